@@ -1,0 +1,399 @@
+#include "app/automation.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+  // Words split on blanks; a double-quoted text stays one word, quotes kept.
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    if (line[i] == '"') {
+      w += line[i++];
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          w += line[i];
+          w += line[i + 1];
+          i += 2;
+          continue;
+        }
+        w += line[i];
+        if (line[i++] == '"') break;
+      }
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::string stripComment(const std::string& line) {
+  bool inText = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && inText) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') inText = !inText;
+    if (line[i] == '#' && !inText) return line.substr(0, i);
+  }
+  return line;
+}
+
+bool readInt(const std::string& s, long long& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == 0;
+}
+
+bool readNum(const std::string& s, double& v) {
+  v = rt::parseNumber(s);
+  return !std::isnan(v);
+}
+
+// A written VALUE: number, "text", true, false, undefined, or a clip path.
+bool readValue(const std::string& s, rt::Value& v, rt::Player* p) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
+    std::string t;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      if (s[i] == '\\' && i + 2 < s.size()) {
+        char n = s[++i];
+        t += n == 'n' ? '\n' : n == 't' ? '\t' : n;
+      } else {
+        t += s[i];
+      }
+    }
+    v = rt::Value(t);
+    return true;
+  }
+  if (s == "true") return v = rt::Value(true), true;
+  if (s == "false") return v = rt::Value(false), true;
+  if (s == "undefined") return v = rt::Value(), true;
+  double n;
+  if (readNum(s, n)) return v = rt::Value(n), true;
+  if (p && (s.rfind("_root", 0) == 0)) {
+    rt::Ref r = p->root().find(s);
+    v = r ? rt::Value(r.ptr()) : rt::Value();
+    return true;
+  }
+  return p == nullptr && s.rfind("_root", 0) == 0;  // checked again at run time
+}
+
+std::string quote(const std::string& t) {
+  std::string r = "\"";
+  for (char c : t) {
+    if (c == '"' || c == '\\') r += '\\';
+    if (c == '\n') {
+      r += "\\n";
+      continue;
+    }
+    r += c;
+  }
+  return r + "\"";
+}
+
+// Resolves PATH from the main timeline: the whole path as a clip, or its
+// last segment as a variable or property of the clip before it.
+rt::Value readPath(rt::Player& p, const std::string& path) {
+  rt::Ref root = p.root();
+  rt::Ref asClip = root.find(path);
+  if (asClip) {
+    // A variable that merely holds a clip is read as that variable.
+    return rt::Value(asClip.ptr());
+  }
+  return root.getPath(path);
+}
+
+bool compare(const rt::Value& a, const std::string& op, const rt::Value& b) {
+  using K = rt::Value::Kind;
+  if (op == "==" || op == "!=") {
+    bool eq;
+    if (a.isUndefined() || b.isUndefined()) eq = a.isUndefined() && b.isUndefined();
+    else if (a.kind() == K::Text && b.kind() == K::Text) eq = a.text() == b.text();
+    else if (a.kind() == K::Clip || b.kind() == K::Clip) eq = rt::equals(a, b);
+    else {
+      double x = a.num(), y = b.num();
+      eq = (std::isnan(x) && std::isnan(y)) || std::fabs(x - y) <= 1e-6;
+    }
+    return op == "==" ? eq : !eq;
+  }
+  double x = a.num(), y = b.num();
+  if (op == "<") return x < y;
+  if (op == "<=") return x <= y + 1e-6;
+  if (op == ">") return x > y;
+  if (op == ">=") return x + 1e-6 >= y;
+  return false;
+}
+
+}  // namespace
+
+int parseKey(const std::string& w) {
+  static const std::pair<const char*, int> names[] = {
+      {"space", 32}, {"left", 37}, {"up", 38}, {"right", 39}, {"down", 40},
+      {"enter", 13}, {"escape", 27}, {"shift", 16}, {"control", 17}, {"backspace", 8}, {"tab", 9}};
+  std::string l = rt::foldCase(w);
+  for (auto& [n, c] : names)
+    if (l == n) return c;
+  if (w.size() == 1 && std::isalpha(static_cast<unsigned char>(w[0]))) return std::toupper(w[0]);
+  if (w.size() == 1 && std::isdigit(static_cast<unsigned char>(w[0]))) return w[0];
+  long long v;
+  if (readInt(w, v) && v > 0 && v < 256) return int(v);
+  return -1;
+}
+
+std::string formatValue(const rt::Value& v) {
+  switch (v.kind()) {
+    case rt::Value::Kind::Undefined: return "undefined";
+    case rt::Value::Kind::Number: return rt::formatNumber(v.num());
+    case rt::Value::Kind::Text: return quote(v.text());
+    case rt::Value::Kind::Bool: return v.truthy() ? "true" : "false";
+    case rt::Value::Kind::Clip: {
+      auto c = v.clip();
+      return c ? c->path() : "undefined";
+    }
+    case rt::Value::Kind::Object: return "[object]";
+  }
+  return "undefined";
+}
+
+std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
+                                                std::string& err) {
+  std::vector<Command> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  bool waited = false;
+  auto fail = [&](const std::string& why) {
+    err = file + ":" + std::to_string(lineNo) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    auto w = words(stripComment(raw));
+    if (w.empty()) continue;
+    Command c;
+    c.line = lineNo;
+    const std::string& op = w[0];
+    auto need = [&](size_t n) { return w.size() == n; };
+    using Op = Command::Op;
+    if (op == "seed") {
+      if (!need(2) || !readInt(w[1], c.n) || c.n < 0 || c.n > 0xffffffffLL) return fail("seed needs a number");
+      if (waited) return fail("seed must come before the first wait");
+      c.op = Op::Seed;
+    } else if (op == "wait") {
+      if (!need(2) || !readInt(w[1], c.n) || c.n < 0) return fail("wait needs a frame count");
+      c.op = Op::Wait;
+      waited = true;
+    } else if (op == "keydown" || op == "keyup" || op == "key") {
+      if (!need(2) || (c.n = parseKey(w[1])) < 0) return fail(op + " needs a key");
+      c.op = op == "keydown" ? Op::KeyDown : op == "keyup" ? Op::KeyUp : Op::Key;
+    } else if (op == "mousemove" || op == "click") {
+      if (!need(3) || !readNum(w[1], c.x) || !readNum(w[2], c.y)) return fail(op + " needs X Y");
+      c.op = op == "click" ? Op::Click : Op::MouseMove;
+    } else if (op == "mousedown" || op == "mouseup") {
+      if (!need(1)) return fail(op + " takes no arguments");
+      c.op = op == "mousedown" ? Op::MouseDown : Op::MouseUp;
+    } else if (op == "print" || op == "bounds") {
+      if (!need(2)) return fail(op + " needs a path");
+      c.op = op == "print" ? Op::Print : Op::Bounds;
+      c.path = w[1];
+    } else if (op == "expect") {
+      if (!need(4)) return fail("expect needs PATH OP VALUE");
+      static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
+      bool ok = false;
+      for (auto* o : ops) ok |= w[2] == o;
+      if (!ok) return fail("unknown comparison " + w[2]);
+      rt::Value v;
+      if (!readValue(w[3], v, nullptr)) return fail("bad value " + w[3]);
+      c.op = Op::Expect;
+      c.path = w[1];
+      c.cmp = w[2];
+      c.valueText = w[3];
+    } else if (op == "set") {
+      if (!need(3)) return fail("set needs PATH VALUE");
+      rt::Value v;
+      if (!readValue(w[2], v, nullptr)) return fail("bad value " + w[2]);
+      c.op = Op::Set;
+      c.path = w[1];
+      c.valueText = w[2];
+    } else if (op == "call") {
+      if (w.size() < 3) return fail("call needs PATH METHOD");
+      static const char* methods[] = {"play", "stop", "gotoAndStop", "gotoAndPlay", "nextFrame", "prevFrame"};
+      bool ok = false;
+      for (auto* m : methods) ok |= w[2] == m;
+      if (!ok) return fail("unknown method " + w[2]);
+      bool wantsArg = w[2].rfind("goto", 0) == 0;
+      if (wantsArg != (w.size() == 4)) return fail(w[2] + (wantsArg ? " needs a frame" : " takes no argument"));
+      c.op = Op::Call;
+      c.path = w[1];
+      c.args.assign(w.begin() + 2, w.end());
+    } else if (op == "goto") {
+      if (!need(2)) return fail("goto needs a frame");
+      c.op = Op::Goto;
+      c.path = w[1];
+    } else if (op == "screenshot") {
+      if (!need(2)) return fail("screenshot needs a file");
+      c.op = Op::Screenshot;
+      c.path = w[1];
+    } else if (op == "trace") {
+      if (!need(2) || (w[1] != "on" && w[1] != "off")) return fail("trace needs on or off");
+      c.op = w[1] == "on" ? Op::TraceOn : Op::TraceOff;
+    } else {
+      return fail("unknown command " + op);
+    }
+    out.push_back(std::move(c));
+  }
+  if (in.bad()) return fail("cannot be read");
+  return out;
+}
+
+ScriptRunner::ScriptRunner(std::vector<Command> cmds, std::string file, std::ostream& out, std::ostream& err)
+    : cmds_(std::move(cmds)), file_(std::move(file)), out_(out), err_(err) {}
+
+std::optional<uint32_t> ScriptRunner::seed() const {
+  std::optional<uint32_t> s;
+  for (auto& c : cmds_) {
+    if (c.op == Command::Op::Wait) break;
+    if (c.op == Command::Op::Seed) s = uint32_t(c.n);
+  }
+  return s;
+}
+
+long long ScriptRunner::runUntilWait(rt::Player& p) {
+  while (pc_ < cmds_.size()) {
+    const Command& c = cmds_[pc_++];
+    if (c.op == Command::Op::Wait) {
+      if (c.n > 0) return c.n;
+      continue;
+    }
+    exec(c, p);
+  }
+  return 0;
+}
+
+void ScriptRunner::exec(const Command& c, rt::Player& p) {
+  using Op = Command::Op;
+  rt::Ref root = p.root();
+  switch (c.op) {
+    case Op::Seed:
+    case Op::Wait: break;
+    case Op::KeyDown: p.keyDown(int(c.n)); break;
+    case Op::KeyUp: p.keyUp(int(c.n)); break;
+    case Op::Key:
+      p.keyDown(int(c.n));
+      p.keyUp(int(c.n));
+      break;
+    case Op::MouseMove: p.mouseMove(c.x, c.y); break;
+    case Op::MouseDown: p.mouseDown(); break;
+    case Op::MouseUp: p.mouseUp(); break;
+    case Op::Click:
+      p.mouseMove(c.x, c.y);
+      p.mouseDown();
+      p.mouseUp();
+      break;
+    case Op::Print: out_ << c.path << " = " << formatValue(readPath(p, c.path)) << "\n"; break;
+    case Op::Expect: {
+      rt::Value want;
+      readValue(c.valueText, want, &p);
+      rt::Value got = readPath(p, c.path);
+      if (!compare(got, c.cmp, want)) {
+        out_ << "FAIL line " << c.line << ": " << c.path << " = " << formatValue(got) << "\n";
+        failed_ = true;
+      }
+      break;
+    }
+    case Op::Set: {
+      rt::Value v;
+      readValue(c.valueText, v, &p);
+      root.setPath(c.path, v);
+      break;
+    }
+    case Op::Call: {
+      rt::Ref target = root.find(c.path);
+      const std::string& m = c.args[0];
+      if (m == "play") target.play();
+      else if (m == "stop") target.stop();
+      else if (m == "nextFrame") target.nextFrame();
+      else if (m == "prevFrame") target.prevFrame();
+      else {
+        double n = rt::parseNumber(c.args[1]);
+        bool play = m == "gotoAndPlay";
+        if (!std::isnan(n)) play ? target.gotoAndPlay(int(n)) : target.gotoAndStop(int(n));
+        else play ? target.gotoAndPlay(c.args[1]) : target.gotoAndStop(c.args[1]);
+      }
+      break;
+    }
+    case Op::Goto: {
+      double n = rt::parseNumber(c.path);
+      if (!std::isnan(n)) root.gotoAndStop(int(n));
+      else root.gotoAndStop(c.path);
+      break;
+    }
+    case Op::Bounds: {
+      rt::Ref target = root.find(c.path);
+      rt::Rect r = target.bounds(root);
+      out_ << c.path << " bounds = ";
+      if (r.empty) out_ << "empty\n";
+      else
+        out_ << rt::formatNumber(r.xmin) << " " << rt::formatNumber(r.xmax) << " " << rt::formatNumber(r.ymin)
+             << " " << rt::formatNumber(r.ymax) << "\n";
+      break;
+    }
+    case Op::Screenshot: {
+      std::string why = "no renderer in this build";
+      if (!screenshot || !screenshot(p, c.path, why)) {
+        err_ << file_ << ":" << c.line << ": screenshot " << c.path << " failed: " << why << "\n";
+        failed_ = true;
+      }
+      break;
+    }
+    case Op::TraceOn: trace_ = true; break;
+    case Op::TraceOff: trace_ = false; break;
+  }
+  out_.flush();
+}
+
+// --- recording -----------------------------------------------------------------------
+
+Recorder::Recorder(std::ostream& out, uint32_t seed) : out_(out) {
+  out_ << "# recorded by murkvale --record\nseed " << seed << "\n";
+}
+
+void Recorder::flushWait() {
+  if (pending_ > 0) out_ << "wait " << pending_ << "\n";
+  pending_ = 0;
+}
+
+void Recorder::frameDone() { ++pending_; }
+
+void Recorder::key(bool down, int code) {
+  flushWait();
+  out_ << (down ? "keydown " : "keyup ") << code << "\n";
+}
+
+void Recorder::mouseMove(double x, double y) {
+  flushWait();
+  out_ << "mousemove " << rt::formatNumber(x) << " " << rt::formatNumber(y) << "\n";
+}
+
+void Recorder::mouseButton(bool down) {
+  flushWait();
+  out_ << (down ? "mousedown" : "mouseup") << "\n";
+}
+
+void Recorder::finish() {
+  flushWait();
+  out_.flush();
+}
+
+}  // namespace app

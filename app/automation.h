@@ -1,0 +1,87 @@
+// The automation script: a plain-text list of input, waits and checks that
+// drives the game frame by frame, with or without a window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/player.h"
+
+namespace app {
+
+struct Command {
+  enum class Op {
+    Seed, Wait, KeyDown, KeyUp, Key, MouseMove, MouseDown, MouseUp, Click, Print, Expect, Set,
+    Call, Goto, Bounds, Screenshot, TraceOn, TraceOff
+  };
+  Op op;
+  int line = 0;
+  long long n = 0;          // seed, wait count, key code
+  double x = 0, y = 0;      // pointer
+  std::string path;         // PATH, FILE, METHOD's clip, goto frame
+  std::string cmp;          // expect operator
+  std::string valueText;    // VALUE as written
+  std::vector<std::string> args;  // call: METHOD ARG...
+};
+
+// Parses a script. On error, returns nullopt and sets err to one line that
+// names the file and line.
+std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
+                                                std::string& err);
+
+// Key names of the script: space, left, up, right, down, single letters,
+// or a code. -1 when not a key.
+int parseKey(const std::string& word);
+
+// Formats a value as scripts and traces write it.
+std::string formatValue(const rt::Value& v);
+
+class ScriptRunner {
+ public:
+  ScriptRunner(std::vector<Command> cmds, std::string file, std::ostream& out, std::ostream& err);
+
+  // The seed named before the first wait, if any.
+  std::optional<uint32_t> seed() const;
+  // Runs commands up to the next wait or the end. Returns the frame count of
+  // that wait (0 at the end of the script).
+  long long runUntilWait(rt::Player& p);
+  bool done() const { return pc_ >= cmds_.size(); }
+  bool failed() const { return failed_; }
+  bool tracing() const { return trace_; }
+  // Where screenshots get their drawings.
+  std::function<bool(rt::Player&, const std::string&, std::string&)> screenshot;
+
+ private:
+  void exec(const Command& c, rt::Player& p);
+
+  std::vector<Command> cmds_;
+  std::string file_;
+  std::ostream& out_;
+  std::ostream& err_;
+  size_t pc_ = 0;
+  bool failed_ = false;
+  bool trace_ = false;
+};
+
+// Writes every input of a windowed run, frame by frame, as a script that
+// replays the same game.
+class Recorder {
+ public:
+  Recorder(std::ostream& out, uint32_t seed);
+  void frameDone();  // one frame cycle completed
+  void key(bool down, int code);
+  void mouseMove(double x, double y);
+  void mouseButton(bool down);
+  void finish();
+
+ private:
+  void flushWait();
+  std::ostream& out_;
+  long long pending_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,192 @@
+#include "app/launch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "game/game.h"
+#include "runtime/desktop/desktop.h"
+#include "runtime/render/render.h"
+
+namespace app {
+
+namespace {
+
+bool isDir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeDirs(const std::string& p) {
+  if (p.empty() || isDir(p)) return true;
+  auto slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
+  return ::mkdir(p.c_str(), 0700) == 0 || isDir(p);
+}
+
+// The host of a headless run: quitting ends the script early.
+class HeadlessHost : public rt::HostDevice {
+ public:
+  bool quit = false;
+  void fscommand(const std::string& cmd, const std::string&) override {
+    if (cmd == "quit") quit = true;
+  }
+};
+
+}  // namespace
+
+std::string programDir(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string p = n > 0 ? std::string(buf, size_t(n)) : std::string(argv0 ? argv0 : ".");
+  auto slash = p.find_last_of('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+std::string assetDir(const std::string& progDir) {
+  if (isDir(progDir + "/assets/art")) return progDir + "/assets";
+  return MURKVALE_SOURCE_ASSETS;
+}
+
+std::string defaultDataDir() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.local/share";
+  else return {};
+  std::string dir = base + "/murkvale";
+  return makeDirs(dir) ? dir : std::string();
+}
+
+int runHeadless(const rt::Library& lib, const LaunchOptions& o, const std::string& progDir,
+                const std::string& artDir, std::ostream& out, std::ostream& err) {
+  ScriptRunner runner(o.script, o.scriptFile, out, err);
+  HeadlessHost host;
+  rt::PlayerOptions po;
+  po.seed = o.seed ? *o.seed : runner.seed() ? *runner.seed() : 1u;
+  if (o.seed && runner.seed()) po.seed = *runner.seed();
+  po.dataDir = o.dataDir;
+  po.musicDir = progDir;
+  po.host = &host;
+  rt::Player* pp = nullptr;
+  po.trace = [&](const std::string& line) {
+    if (runner.tracing() && pp) out << "@" << pp->framesDone() << " " << line << "\n";
+  };
+  rt::Player player(lib, po);
+  pp = &player;
+  runner.screenshot = [&](rt::Player& p, const std::string& file, std::string& why) {
+    return render::writeScreenshot(lib, p, artDir + "/art", file, why);
+  };
+  // Commands before the first wait act before the first frame cycle; the
+  // main timeline's first frame is already shown then.
+  player.start();
+  while (!host.quit) {
+    long long frames = runner.runUntilWait(player);
+    if (frames == 0 && runner.done()) break;
+    for (long long i = 0; i < frames && !host.quit; ++i) player.step();
+  }
+  out.flush();
+  return runner.failed() ? 1 : 0;
+}
+
+int launch(const LaunchOptions& o, const char* argv0) {
+  const std::string prog = programDir(argv0);
+  const std::string assets = assetDir(prog);
+  rt::Library lib;
+  try {
+    game::build(lib);
+  } catch (const std::exception& e) {
+    std::cerr << "murkvale: " << e.what() << "\n";
+    return 1;
+  }
+  if (auto why = lib.check(); !why.empty()) {
+    std::cerr << "murkvale: " << why << "\n";
+    return 1;
+  }
+  if (auto why = lib.loadArt(assets + "/art"); !why.empty()) {
+    std::cerr << "murkvale: broken asset " << why << "\n";
+    return 1;
+  }
+  LaunchOptions opts = o;
+  if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+  else if (!makeDirs(opts.dataDir)) {
+    std::cerr << "murkvale: cannot create data directory " << opts.dataDir << "\n";
+    return 2;
+  }
+  if (opts.headless) return runHeadless(lib, opts, prog, assets, std::cout, std::cerr);
+
+  desktop::Options d;
+  d.dataDir = opts.dataDir;
+  d.musicDir = prog;
+  d.artDir = assets + "/art";
+  d.soundDir = assets + "/sound";
+  // A windowed run without a script plays with any seed.
+  if (opts.seed) d.seed = *opts.seed;
+  else if (!opts.script.empty()) d.seed = 1;
+  else d.seed = uint32_t(std::random_device{}());
+
+  std::unique_ptr<ScriptRunner> runner;
+  std::unique_ptr<Recorder> recorder;
+  std::ofstream recordOut;
+  struct Drive : desktop::Driver {
+    ScriptRunner* runner = nullptr;
+    Recorder* recorder = nullptr;
+    long long waiting = 0;
+    void beforeFrame(rt::Player& p) override {
+      if (!runner) return;
+      if (waiting > 0) {
+        --waiting;
+        return;
+      }
+      if (runner->done()) return;
+      waiting = runner->runUntilWait(p);
+      if (waiting > 0) --waiting;
+    }
+    void afterFrame(rt::Player&) override {
+      if (recorder) recorder->frameDone();
+    }
+    void onKey(bool down, int code) override {
+      if (recorder) recorder->key(down, code);
+    }
+    void onMouseMove(double x, double y) override {
+      if (recorder) recorder->mouseMove(x, y);
+    }
+    void onMouseButton(bool down) override {
+      if (recorder) recorder->mouseButton(down);
+    }
+  } drive;
+  if (!opts.script.empty()) {
+    runner = std::make_unique<ScriptRunner>(opts.script, opts.scriptFile, std::cout, std::cerr);
+    if (runner->seed()) d.seed = *runner->seed();
+    rt::Library* libp = &lib;
+    std::string art = d.artDir;
+    runner->screenshot = [libp, art](rt::Player& p, const std::string& file, std::string& why) {
+      return render::writeScreenshot(*libp, p, art, file, why);
+    };
+    drive.runner = runner.get();
+    d.trace = [r = runner.get()](uint64_t frame, const std::string& line) {
+      if (r->tracing()) std::cout << "@" << frame << " " << line << "\n";
+    };
+  }
+  if (!opts.recordFile.empty()) {
+    recordOut.open(opts.recordFile, std::ios::binary | std::ios::trunc);
+    if (!recordOut) {
+      std::cerr << "murkvale: cannot write " << opts.recordFile << "\n";
+      return 2;
+    }
+    recorder = std::make_unique<Recorder>(recordOut, d.seed);
+    drive.recorder = recorder.get();
+  }
+  d.driver = &drive;
+  int rc = desktop::run(lib, d);
+  if (recorder) recorder->finish();
+  if (rc == 0 && runner && runner->failed()) rc = 1;
+  return rc;
+}
+
+}  // namespace app

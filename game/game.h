@@ -1,0 +1,26 @@
+// The whole game as a library of clip symbols for the runtime.
+#pragma once
+
+#include <string>
+
+#include "runtime/symbol.h"
+
+namespace game {
+
+// Name of the main timeline's symbol.
+inline constexpr const char* kRoot = "_root";
+inline constexpr int kRootFrames = 20;
+
+// Defines every symbol of the game, the main timeline included.
+void build(rt::Library& lib);
+
+// Each subsystem adds its symbols and its share of the main timeline.
+void buildFlow(rt::Library& lib);      // game/
+void buildStages(rt::Library& lib);    // stages/
+void buildPlayer(rt::Library& lib);    // player/
+void buildEnemies(rt::Library& lib);   // enemies/
+
+// The main timeline symbol, for the subsystems to add to.
+rt::Symbol& root(rt::Library& lib);
+
+}  // namespace game

@@ -1,0 +1,28 @@
+// Audio output through SDL2_mixer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/devices.h"
+
+namespace desktop {
+
+class SdlAudio : public rt::AudioDevice {
+ public:
+  explicit SdlAudio(std::string soundDir);
+  ~SdlAudio() override;
+  // Opens the sound device. False with a reason when there is none; the
+  // game then runs silent.
+  bool open(std::string& why);
+  int start(const std::string& linkage, double offsetSeconds, int loops) override;
+  void stop(int voice) override;
+  void stopAll() override;
+  int playMusic(const std::string& path, bool& ok) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,527 @@
+#include "runtime/player.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace rt {
+
+namespace {
+// Timeline placements sort below every depth a script asks for.
+constexpr int64_t kTimelineBase = -(int64_t(1) << 40);
+int64_t timelineKey(int depth) { return kTimelineBase + depth; }
+}  // namespace
+
+int NullAudio::playMusic(const std::string& path, bool& ok) {
+  struct stat st;
+  ok = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  return ok ? next_++ : -1;
+}
+
+// --- Sound and Record objects ------------------------------------------------
+
+void Sound::start(double offset, int loops) {
+  if (linkage_.empty()) return;
+  if (p_->hasTrace()) p_->traceEvent("sound start " + linkage_);
+  int v = p_->audio().start(linkage_, offset, loops < 1 ? 1 : loops);
+  if (v >= 0) {
+    if (voices_.size() > 16) voices_.erase(voices_.begin());
+    voices_.push_back(v);
+  }
+}
+
+void Sound::stop() {
+  for (int v : voices_) p_->audio().stop(v);
+  voices_.clear();
+}
+
+bool Record::flush() {
+  if (p_->hasTrace())
+    data.forEach([&](const std::string& k, const Value& v) {
+      std::string shown = v.isText() ? "\"" + v.text() + "\"" : v.isUndefined() ? "undefined" : v.str();
+      p_->traceEvent("record write " + name_ + " " + k + " " + shown);
+    });
+  return p_->records().write(name_, data);
+}
+
+// --- Player --------------------------------------------------------------------
+
+Player::Player(const Library& lib, PlayerOptions opts)
+    : lib_(lib),
+      opts_(std::move(opts)),
+      audio_(opts_.audio ? opts_.audio : &nullAudio_),
+      host_(opts_.host ? opts_.host : &nullHost_),
+      records_(opts_.dataDir),
+      rng_(opts_.seed) {}
+
+Player::~Player() {
+  // Break parent/child cycles held through handlers capturing refs.
+  for (auto& c : order_) {
+    c->onEnterFrame = nullptr;
+    c->handlers = Handlers{};
+  }
+  timers_.clear();
+}
+
+void Player::traceEvent(const std::string& line) {
+  if (opts_.trace) opts_.trace(line);
+}
+
+void Player::start() {
+  if (root_) return;
+  std::vector<ClipPtr> batch;
+  collecting_ = &batch;
+  root_ = instantiate(lib_.get(opts_.rootSymbol), nullptr, "_root", 0, 0, -1, Transform{}, Handlers{});
+  collecting_ = nullptr;
+  traceEvent("frame 1");
+  initBatch(batch);
+}
+
+ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view name, int depth, int64_t key,
+                            int placement, const Transform& tf, const Handlers& h) {
+  auto c = std::make_shared<Clip>();
+  c->sym = &sym;
+  c->player = this;
+  c->parent = parent;
+  c->name = std::string(name);
+  c->folded = foldCase(name);
+  c->depth = depth;
+  c->key = key;
+  c->placement = placement;
+  c->tf = tf;
+  c->handlers = h;
+  c->text = sym.text;
+  c->serial = ++serial_;
+  c->bornCycle = cycle_;
+  if (parent) {
+    auto it = parent->children.find(key);
+    if (it != parent->children.end()) remove(*it->second);
+    parent->children[key] = c;
+    if (!c->folded.empty()) {
+      auto& slot = parent->byName[c->folded];
+      if (!slot || slot->depth > depth || slot->removed()) slot = c.get();
+    }
+  }
+  if (sym.kind == SymbolKind::Movie) {
+    order_.push_back(c);
+    if (collecting_) collecting_->push_back(c);
+    buildChildren(*c);
+  }
+  return c;
+}
+
+void Player::buildChildren(Clip& c) {
+  const auto& ps = c.sym->placements;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const Placement& p = ps[i];
+    if (!p.contains(c.frame)) continue;
+    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), int(i), p.at(c.frame), p.handlers);
+  }
+}
+
+void Player::detach(Clip& c) {
+  if (!c.parent) return;
+  Clip* p = c.parent;
+  auto it = p->children.find(c.key);
+  if (it != p->children.end() && it->second.get() == &c) p->children.erase(it);
+  auto n = p->byName.find(c.folded);
+  if (n != p->byName.end() && n->second == &c) {
+    p->byName.erase(n);
+    // Another child of the same name becomes reachable.
+    for (auto& [k, ch] : p->children)
+      if (ch->folded == c.folded && !ch->removed()) {
+        p->byName[c.folded] = ch.get();
+        break;
+      }
+  }
+}
+
+void Player::markRemoved(Clip& c) {
+  c.isRemoved = true;
+  ++removedSince_;
+  if (c.musicVoice >= 0) {
+    audio_->stop(c.musicVoice);
+    c.musicVoice = -1;
+  }
+  for (auto& [k, ch] : c.children) markRemoved(*ch);
+}
+
+void Player::remove(Clip& c) {
+  if (c.removed() || !c.parent) return;  // the main timeline stays
+  ClipPtr keep = c.shared_from_this();
+  detach(c);
+  markRemoved(c);
+}
+
+// Brings the timeline-placed children in line with the clip's current frame:
+// a placement that spans the old and the new frame keeps its instance.
+void Player::syncChildren(Clip& c) {
+  const auto& ps = c.sym->placements;
+  std::vector<Clip*> leaving;
+  for (auto& [k, ch] : c.children)
+    if (ch->placement >= 0 && !ps[ch->placement].contains(c.frame)) leaving.push_back(ch.get());
+  for (Clip* ch : leaving) remove(*ch);
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const Placement& p = ps[i];
+    if (!p.contains(c.frame)) continue;
+    auto it = c.children.find(timelineKey(p.depth));
+    if (it != c.children.end() && it->second->placement == int(i)) {
+      Clip& ch = *it->second;
+      if (!p.keys.empty()) {
+        Transform t = p.at(c.frame);
+        if (!(ch.locked & kLockX)) ch.tf.x = t.x;
+        if (!(ch.locked & kLockY)) ch.tf.y = t.y;
+        if (!(ch.locked & kLockXScale)) ch.tf.xscale = t.xscale;
+        if (!(ch.locked & kLockYScale)) ch.tf.yscale = t.yscale;
+        if (!(ch.locked & kLockRot)) ch.tf.rotation = t.rotation;
+        if (!(ch.locked & kLockAlpha)) ch.tf.alpha = t.alpha;
+      }
+      continue;
+    }
+    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), int(i), p.at(c.frame), p.handlers);
+  }
+}
+
+void Player::setFrame(Clip& c, int frame) {
+  c.frame = frame;
+  if (&c == root_.get()) traceEvent("frame " + std::to_string(frame));
+  syncChildren(c);
+}
+
+void Player::runFrameScripts(Clip& c, int frame) {
+  auto it = c.sym->scripts.find(frame);
+  if (it == c.sym->scripts.end()) return;
+  Ref self(&c);
+  for (const Script& s : it->second) {
+    if (c.removed() || c.frame != frame) return;  // a script moved it on
+    s(self);
+  }
+}
+
+// New instances first run the script of the frame they show (parents before
+// children, as they were created), then their load handlers.
+void Player::initBatch(std::vector<ClipPtr>& batch) {
+  for (auto& c : batch)
+    if (!c->removed()) runFrameScripts(*c, c->frame);
+  for (auto& c : batch)
+    if (!c->removed() && c->handlers.load) c->handlers.load(Ref(c));
+}
+
+void Player::gotoFrame(Clip& c, int frame, bool play) {
+  if (c.removed()) return;
+  frame = std::clamp(frame, 1, c.sym->frames);
+  c.playing = play;
+  if (frame == c.frame) return;  // the frame already shown runs nothing
+  std::vector<ClipPtr> batch;
+  auto* outer = collecting_;
+  collecting_ = &batch;
+  setFrame(c, frame);
+  collecting_ = outer;
+  // The frame's own script runs before its new children's first frames,
+  // and those children already exist when it runs.
+  runFrameScripts(c, frame);
+  initBatch(batch);
+}
+
+void Player::gotoLabel(Clip& c, std::string_view label, bool play) {
+  int f = c.sym->frameOfLabel(std::string(label));
+  if (f == 0) {
+    // A frame number written as text ("3") is a number.
+    double n = parseNumber(label);
+    if (std::isnan(n)) return;
+    f = int(n);
+  }
+  gotoFrame(c, f, play);
+}
+
+ClipPtr Player::duplicate(Clip& src, std::string_view name, int depth) {
+  if (!src.parent || src.removed()) return nullptr;
+  std::vector<ClipPtr> batch;
+  auto* outer = collecting_;
+  collecting_ = &batch;
+  ClipPtr c = instantiate(*src.sym, src.parent, name, depth, depth, -1, src.tf, src.handlers);
+  c->tint = src.tint;
+  collecting_ = outer;
+  initBatch(batch);
+  return c->removed() ? nullptr : c;
+}
+
+ClipPtr Player::attach(Clip& parent, const Symbol& sym, std::string_view name, int depth) {
+  if (parent.removed()) return nullptr;
+  std::vector<ClipPtr> batch;
+  auto* outer = collecting_;
+  collecting_ = &batch;
+  ClipPtr c = instantiate(sym, &parent, name, depth, depth, -1, Transform{}, Handlers{});
+  collecting_ = outer;
+  initBatch(batch);
+  return c->removed() ? nullptr : c;
+}
+
+void Player::loadMovie(Clip& c, std::string_view file) {
+  std::string f(file);
+  // Only a plain file name beside the program: nothing a script passes can
+  // reach elsewhere.
+  bool plain = !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." &&
+               f != "..";
+  if (c.musicVoice >= 0) {
+    audio_->stop(c.musicVoice);
+    c.musicVoice = -1;
+  }
+  bool ok = false;
+  int voice = -1;
+  if (plain) voice = audio_->playMusic((opts_.musicDir.empty() ? "." : opts_.musicDir) + "/" + f, ok);
+  traceEvent("music load " + f + (ok ? " ok" : " missing"));
+  if (ok) {
+    c.musicVoice = voice;
+    traceEvent("sound start " + f);
+  }
+}
+
+// --- the frame cycle ---------------------------------------------------------------
+
+void Player::advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered) {
+  if (c.removed()) return;
+  if (c.playing && c.bornCycle != cycle_ && c.sym->frames > 1) {
+    int next = c.frame < c.sym->frames ? c.frame + 1 : 1;
+    size_t mark = entered.size();
+    std::vector<ClipPtr> batch;
+    collecting_ = &batch;
+    setFrame(c, next);
+    collecting_ = nullptr;
+    entered.emplace_back(c.shared_from_this(), next);
+    // Children this frame places queue their first frames right after it.
+    for (auto& n : batch) entered.emplace_back(n, n->frame);
+    (void)mark;
+  }
+  // Children in depth order; a snapshot, since nothing here may add to the
+  // list we walk but removal through sync can.
+  std::vector<Clip*> kids;
+  kids.reserve(c.children.size());
+  for (auto& [k, ch] : c.children)
+    if (ch->isMovie() && ch->bornCycle != cycle_) kids.push_back(ch.get());
+  for (Clip* ch : kids) advance(*ch, entered);
+}
+
+void Player::step() {
+  if (!root_) start();
+  ++cycle_;
+  inStep_ = true;
+  // 1. Every playing timeline advances one frame, wrapping to frame 1.
+  std::vector<std::pair<ClipPtr, int>> entered;
+  advance(*root_, entered);
+  // 2. Scripts of the frames just entered: a parent before the clips its new
+  //    frame placed (which already exist), in the order they were entered.
+  std::vector<ClipPtr> fresh;
+  for (auto& [c, f] : entered) {
+    if (c->bornCycle == cycle_ && c->placement >= 0) fresh.push_back(c);
+    if (!c->removed()) runFrameScripts(*c, f);
+  }
+  // 3. Load handlers of the instances placed by step 1.
+  for (auto& c : fresh)
+    if (!c->removed() && c->handlers.load) c->handlers.load(Ref(c));
+  // 4. Per-frame handlers from the newest instance to the oldest; the main
+  //    timeline is the oldest, so its per-frame function runs last. Instances
+  //    made in this cycle wait for the next one.
+  const size_t n = order_.size();
+  for (size_t i = n; i-- > 0;) {
+    Clip* c = order_[i].get();
+    if (c->removed() || c->bornCycle == cycle_) continue;
+    ClipPtr keep = order_[i];
+    if (c->handlers.enterFrame) c->handlers.enterFrame(Ref(keep));
+    if (!c->removed() && c->onEnterFrame) {
+      Script fn = c->onEnterFrame;  // it may replace itself while it runs
+      fn(Ref(keep));
+    }
+  }
+  inStep_ = false;
+  // The interval timer fires between frames, on the game's clock.
+  runTimers();
+  compact();
+}
+
+void Player::compact() {
+  if (removedSince_ < 64 && removedSince_ * 4 < order_.size()) return;
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [](const ClipPtr& c) {
+                                if (!c->removed()) return false;
+                                // Handlers may capture refs; drop them so
+                                // nothing keeps a removed clip alive.
+                                c->onEnterFrame = nullptr;
+                                c->handlers = Handlers{};
+                                c->children.clear();
+                                c->byName.clear();
+                                return true;
+                              }),
+               order_.end());
+  removedSince_ = 0;
+}
+
+// --- drawing -------------------------------------------------------------------------
+
+void Player::draw(DrawSink& sink) {
+  if (root_) drawClip(*root_, Matrix{}, sink);
+}
+
+void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink) {
+  if (!c.tf.visible || c.removed()) return;
+  Matrix m = parentM * c.localMatrix();
+  double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
+  if (alpha <= 0) return;
+  bool group = alpha < 1;
+  if (group) sink.beginGroup(alpha);
+  switch (c.sym->kind) {
+    case SymbolKind::Drawing: sink.drawArt(*c.sym, m, c.tint); break;
+    case SymbolKind::Text: {
+      std::string t = (!c.sym->var.empty() && c.parent) ? Ref(c.parent).getPath(c.sym->var).str() : c.text;
+      sink.drawText(*c.sym, t, m);
+      break;
+    }
+    case SymbolKind::Movie:
+      for (auto& [k, ch] : c.children) {
+        if (c.tint >= 0 && ch->tint < 0) ch->tint = c.tint;  // a tint colours the whole clip
+        drawClip(*ch, m, sink);
+      }
+      break;
+  }
+  if (group) sink.endGroup();
+}
+
+// --- input ---------------------------------------------------------------------------
+
+void Player::keyDown(int code) {
+  keys_.insert(code);
+  lastKey_ = code;
+  std::vector<ClipPtr> snap;
+  for (auto& c : order_)
+    if (!c->removed() && c->handlers.keyDown) snap.push_back(c);
+  for (auto it = snap.rbegin(); it != snap.rend(); ++it)
+    if (!(*it)->removed()) (*it)->handlers.keyDown(Ref(*it));
+}
+
+void Player::keyUp(int code) {
+  keys_.erase(code);
+  lastKey_ = code;
+  std::vector<ClipPtr> snap;
+  for (auto& c : order_)
+    if (!c->removed() && c->handlers.keyUp) snap.push_back(c);
+  for (auto it = snap.rbegin(); it != snap.rend(); ++it)
+    if (!(*it)->removed()) (*it)->handlers.keyUp(Ref(*it));
+}
+
+// The topmost visible button under the pointer.
+Clip* Player::buttonAt(Clip& c, double x, double y) {
+  if (c.removed() || !c.tf.visible || !c.isMovie()) return nullptr;
+  if (c.handlers.isButton()) return Ref(&c).hitTestPoint(x, y) ? &c : nullptr;
+  for (auto it = c.children.rbegin(); it != c.children.rend(); ++it)
+    if (Clip* b = buttonAt(*it->second, x, y)) return b;
+  return nullptr;
+}
+
+void Player::mouseMove(double x, double y) {
+  px_ = x;
+  py_ = y;
+  if (!root_) return;
+  Clip* now = buttonAt(*root_, x, y);
+  auto before = hovered_.lock();
+  if (before && before->removed()) before = nullptr;
+  if (before.get() == now) return;
+  hovered_ = now ? now->shared_from_this() : nullptr;
+  if (before && before->handlers.rollOut) before->handlers.rollOut(Ref(before));
+  if (now && !now->removed() && now->handlers.rollOver) now->handlers.rollOver(Ref(now));
+}
+
+void Player::mouseDown() {
+  pointerDown_ = true;
+  if (!root_) return;
+  Clip* b = buttonAt(*root_, px_, py_);
+  pressed_ = b ? b->shared_from_this() : nullptr;
+  if (b && b->handlers.press) b->handlers.press(Ref(b));
+}
+
+void Player::mouseUp() {
+  pointerDown_ = false;
+  auto b = pressed_.lock();
+  pressed_.reset();
+  if (b && !b->removed() && b->handlers.release && Ref(b).hitTestPoint(px_, py_)) b->handlers.release(Ref(b));
+}
+
+void Player::hideMouse() {
+  if (!mouseHidden_) host_->hideMouse();
+  mouseHidden_ = true;
+}
+
+// --- randomness, time, host ------------------------------------------------------------
+
+// Our own mapping from the generator's raw 32-bit output, so that every
+// library build gives the same game.
+int Player::random(double n) {
+  if (!(n >= 1)) return 0;
+  uint64_t r = rng_();
+  uint64_t k = uint64_t(std::floor(n));
+  return int((r * k) >> 32);
+}
+
+double Player::mathRandom() {
+  uint64_t hi = rng_() >> 5, lo = rng_() >> 6;  // 53 random bits
+  return double((hi << 26) | lo) / 9007199254740992.0;
+}
+
+int Player::setInterval(Script fn, Ref target, double ms) {
+  int64_t period = std::max<int64_t>(1, int64_t(std::llround(ms * 3)));
+  int64_t now = int64_t(cycle_) * 100;  // a frame is 100 thirds of a ms
+  timers_.push_back(Timer{nextTimer_, std::move(fn), std::move(target), period, now + period});
+  return nextTimer_++;
+}
+
+void Player::clearInterval(int id) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
+                timers_.end());
+}
+
+void Player::runTimers() {
+  int64_t now = int64_t(cycle_) * 100;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    // Copy: the callback may add or clear timers.
+    int id = timers_[i].id;
+    while (i < timers_.size() && timers_[i].id == id && timers_[i].nextThirds <= now) {
+      timers_[i].nextThirds += timers_[i].periodThirds;
+      Script fn = timers_[i].fn;
+      Ref target = timers_[i].target;
+      fn(target);
+    }
+  }
+}
+
+void Player::setQuality(const std::string& q) {
+  std::string up = q;
+  for (char& ch : up) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (up != "LOW" && up != "MEDIUM" && up != "HIGH" && up != "BEST") return;
+  if (up == quality_) return;
+  quality_ = up;
+  traceEvent("quality " + up);
+  host_->qualityChanged(up);
+}
+
+void Player::fscommand(const std::string& command, const std::string& arg) {
+  std::string cmd = command;
+  if (cmd.rfind("FSCommand:", 0) == 0) cmd = cmd.substr(10);
+  traceEvent(arg.empty() ? "fscommand " + cmd : "fscommand " + cmd + " " + arg);
+  host_->fscommand(cmd, arg);
+}
+
+void Player::stopAllSounds() {
+  traceEvent("sound stopall");
+  audio_->stopAll();
+  // Loaded music is silenced too; its holder no longer owns a voice.
+  for (auto& c : order_) c->musicVoice = -1;
+}
+
+std::shared_ptr<Record> Player::sharedObject(const std::string& name) {
+  auto r = std::make_shared<Record>(this, name);
+  r->data = records_.read(name);
+  return r;
+}
+
+}  // namespace rt

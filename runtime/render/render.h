@@ -1,0 +1,41 @@
+// The cairo renderer of the display list, shared by the window and the
+// headless screenshot.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/player.h"
+
+namespace render {
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Parses every drawing's SVG under artDir once (drawings named by the
+  // library's symbols). False with "file: reason" in err.
+  bool load(const rt::Library& lib, const std::string& artDir, std::string& err);
+  // Draws the player's display list into cr. The caller has set cr's matrix
+  // so that user space is stage pixels (550 x 450) and clipped to the stage;
+  // pixelScale is output pixels per stage pixel (for caches and hinting).
+  void draw(rt::Player& player, cairo_t* cr, double pixelScale);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Draws the player's current picture at 550 x 450 and writes it as a PNG.
+// The SVG drawings under artDir are parsed on first use only, so a headless
+// run that takes no screenshot rasterises nothing. False with a one-line
+// reason in err when it cannot.
+bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
+                     const std::string& pngPath, std::string& err);
+
+}  // namespace render
