@@ -1,0 +1,83 @@
+// Runs every script under tests/scenarios/ through the real program,
+// headless. A script passes when the program exits 0 (every `expect` held)
+// and its output holds, in order, every line its header announces with
+// `# want: LINE`. `# exit: N` expects another exit status instead.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+Result runScript(const fs::path& script, const fs::path& dataDir) {
+  std::string cmd = std::string("'") + MURKVALE_BIN + "' --headless --data-dir '" + dataDir.string() +
+                    "' --script '" + script.string() + "' 2>&1";
+  Result r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::vector<std::string> scenarios() {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(MURKVALE_SCENARIOS))
+    if (e.path().extension() == ".txt") out.push_back(e.path().stem().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class Scenario : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, Passes) {
+  fs::path script = fs::path(MURKVALE_SCENARIOS) / (GetParam() + ".txt");
+  std::ifstream f(script);
+  std::vector<std::string> want;
+  int wantStatus = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.rfind("# want: ", 0) == 0) want.push_back(line.substr(8));
+    if (line.rfind("# exit: ", 0) == 0) wantStatus = std::stoi(line.substr(8));
+  }
+  fs::path data = fs::temp_directory_path() / ("murkvale-scn-" + GetParam() + "-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  Result r = runScript(script, data);
+  fs::remove_all(data);
+  EXPECT_EQ(r.status, wantStatus) << r.out;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  size_t at = 0;
+  for (auto& w : want) {
+    while (at < lines.size() && lines[at] != w) ++at;
+    EXPECT_LT(at, lines.size()) << "missing (in order): " << w << "\n--- output ---\n" << r.out;
+    if (at < lines.size()) ++at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Scenario, ::testing::ValuesIn(scenarios()),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
