@@ -1,6 +1,7 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,10 +118,18 @@ bool RecordStore::decode(const std::string& text, VarMap& out) {
 VarMap RecordStore::read(const std::string& name) const {
   VarMap out;
   if (dir_.empty() || !validName(name)) return out;
-  std::ifstream f(fileFor(name), std::ios::binary);
-  if (!f) return out;
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (text.size() > (1 << 20)) return out;
+  const std::string path = fileFor(name);
+  struct stat st;
+  // Only a plain file of sane size is read; anything else is no record.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return out;
+  std::string text;
+  try {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return out;
+    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return out;
+  }
   VarMap parsed;
   if (decode(text, parsed)) out = std::move(parsed);
   return out;

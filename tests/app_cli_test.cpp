@@ -1,0 +1,93 @@
+// The command line and the automation script format, through the real
+// program: exit statuses, messages and the printed value formats.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome run(const std::string& args, const std::string& stdinText = "") {
+  fs::path in = fs::temp_directory_path() / ("murkvale-cli-in-" + std::to_string(::getpid()));
+  std::ofstream(in) << stdinText;
+  std::string cmd = std::string("'") + MURKVALE_BIN + "' " + args + " < '" + in.string() + "' 2>&1";
+  Outcome r{-1, ""};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  fs::remove(in);
+  return r;
+}
+
+std::string scriptFile(const std::string& name, const std::string& text) {
+  fs::path p = fs::temp_directory_path() / ("murkvale-cli-" + std::to_string(::getpid()) + "-" + name);
+  std::ofstream(p) << text;
+  return p.string();
+}
+
+TEST(Cli, ExitStatusesAndMessages) {
+  std::string bad = scriptFile("bad.txt", "wait 1\n\nfly away\n");
+  std::string late = scriptFile("late.txt", "wait 1\nseed 4\n");
+  std::string failing = scriptFile("fail.txt", "wait 1\nexpect _root._currentframe == 2\nexpect _root.nothing == 0\n");
+  struct Case {
+    std::string args, stdinText;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"--version", "", 0, "murkvale "},
+      {"--help", "", 0, "usage: murkvale"},
+      {"--bogus", "", 2, "unknown argument --bogus"},
+      {"--headless", "", 2, "--headless needs --script"},
+      {"--seed -4 --headless --script -", "", 2, "--seed needs a number"},
+      {"--headless --script /no/such/file.txt", "", 2, "/no/such/file.txt:0: cannot be read"},
+      {"--headless --script " + bad, "", 2, bad + ":3: unknown command fly"},
+      {"--headless --script " + late, "", 2, late + ":2: seed must come before the first wait"},
+      {"--headless --script -", "wait 1\nkey nokey\n", 2, "-:2: key needs a key"},
+      {"--headless --script " + failing, "", 1, "FAIL line 2: _root._currentframe = 1\nFAIL line 3: _root.nothing = undefined"},
+      {"--headless --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
+  };
+  for (auto& c : cases) {
+    Outcome r = run(c.args, c.stdinText);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST(Cli, PrintsValuesInTheirWrittenForms) {
+  Outcome r = run("--headless --script -",
+              "set _root.n 275.9\nset _root.t \"12\"\nset _root.q \"say \\\"hi\\\"\"\nset _root.b true\n"
+              "wait 1\nprint _root.n\nprint _root.t\nprint _root.q\nprint _root.b\nprint _root.none\n"
+              "print _root\nexpect _root.t == 12\nexpect _root.t < 13\nexpect _root.n == 275.9000001\n"
+              "expect _root.none == undefined\nexpect _root.none != 0\nbounds _root.none\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "_root.n = 275.9\n_root.t = \"12\"\n_root.q = \"say \\\"hi\\\"\"\n_root.b = true\n"
+            "_root.none = undefined\n_root = _root\n_root.none bounds = empty\n");
+}
+
+TEST(Cli, SameSeedSameRun) {
+  // The seed reaches the game: a headless run prints the same thing twice
+  // and its trace counts frames from the start.
+  std::string s = "seed 9\ntrace on\nwait 3\ngoto sar\nwait 1\ngoto 3\n";
+  Outcome a = run("--headless --script -", s), b = run("--headless --script -", s);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("@3 frame 18\n"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("@4 frame 3\n"), std::string::npos) << a.out;
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The frame cycle, timeline operations and display-list changes, checked by
+// probes that record what ran in which order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/player.h"
+
+namespace {
+
+using rt::Handlers;
+using rt::Library;
+using rt::Placement;
+using rt::Ref;
+
+struct Log {
+  std::vector<std::string> lines;
+  rt::Script say(std::string s) {
+    return [this, s](Ref) { lines.push_back(s); };
+  }
+  std::vector<std::string> take() { return std::exchange(lines, {}); }
+};
+
+Handlers probe(Log& log, const std::string& name) {
+  Handlers h;
+  h.load = log.say("load " + name);
+  h.enterFrame = log.say("ef " + name);
+  return h;
+}
+
+// _root (2 frames, playing): "a" on both frames holds "c"; "b" only on 2.
+struct CycleFixture : ::testing::Test {
+  Library lib;
+  Log log;
+  std::unique_ptr<rt::Player> player;
+
+  void SetUp() override {
+    auto& root = lib.clip("_root", 2);
+    root.script(1, [this](Ref self) {
+      log.lines.push_back("R1");
+      self.setOnEnterFrame(log.say("tick"));
+    });
+    root.script(2, log.say("R2"));
+    root.place(Placement{.depth = 1, .name = "a", .symbol = "A", .first = 1, .last = 2, .handlers = probe(log, "a")});
+    root.place(Placement{.depth = 2, .name = "b", .symbol = "B", .first = 2, .last = 2, .handlers = probe(log, "b")});
+    auto& a = lib.clip("A", 2);
+    a.script(1, log.say("A1")).script(2, log.say("A2"));
+    a.place(Placement{.depth = 1, .name = "c", .symbol = "C", .first = 1, .last = 2, .handlers = probe(log, "c")});
+    lib.clip("B", 1).script(1, log.say("B1"));
+    lib.clip("C", 1);
+    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+  }
+};
+
+TEST_F(CycleFixture, RunsEachPhaseInOrder) {
+  player->start();
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"R1", "A1", "load a", "load c"}));
+  struct Case {
+    const char* what;
+    std::vector<std::string> want;
+  } cases[] = {
+      // The new frame's script first, then the first frame of what it
+      // placed, then the clips already there; loads; per-frame newest first
+      // with the new "b" skipped and the main timeline last.
+      {"enter frame 2", {"R2", "B1", "A2", "load b", "ef c", "ef a", "tick"}},
+      // "b" leaves; "a" and its child "c" stay the same instances.
+      {"wrap to frame 1", {"R1", "A1", "ef c", "ef a", "tick"}},
+      // A fresh "b" is newer than "a", so it runs first from its second frame.
+      {"frame 2 again", {"R2", "B1", "A2", "load b", "ef c", "ef a", "tick"}},
+  };
+  for (auto& c : cases) {
+    player->step();
+    EXPECT_EQ(log.take(), c.want) << c.what;
+  }
+}
+
+TEST_F(CycleFixture, GotoActsAtOnce) {
+  player->start();
+  log.take();
+  Ref root = player->root();
+  Ref a = root.child("a");
+  a.set("kept", 7);
+  root.gotoAndStop(2);
+  // Target frame's script, then the new child's first frame, then its load.
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"R2", "B1", "load b"}));
+  EXPECT_TRUE(root.child("b").valid());
+  EXPECT_EQ(root.child("a").num("kept"), 7) << "a placement spanning both frames keeps its instance";
+  root.gotoAndStop(2);
+  EXPECT_TRUE(log.take().empty()) << "a goto to the frame shown runs nothing";
+  Ref b = root.child("b");
+  root.gotoAndStop(1);
+  EXPECT_FALSE(b.valid()) << "a child absent from the target frame leaves at once";
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"R1"}));
+  player->step();  // the main timeline was stopped by the goto; "a" plays on
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"A2", "ef c", "ef a", "tick"}));
+  root.gotoAndPlay(2);
+  log.take();
+  player->step();
+  EXPECT_EQ(root.currentFrame(), 1) << "gotoAndPlay keeps playing and wraps";
+}
+
+TEST_F(CycleFixture, LabelsAndMissingTargetsAreQuiet) {
+  lib.mutableFind("_root")->label(2, "second");
+  player->start();
+  Ref root = player->root();
+  root.gotoAndStop("SECOND");
+  EXPECT_EQ(root.currentFrame(), 2) << "labels match without regard to case";
+  root.gotoAndStop("nowhere");
+  EXPECT_EQ(root.currentFrame(), 2);
+  Ref none = root.find("a.nothing.deeper");
+  EXPECT_FALSE(none.valid());
+  none.gotoAndStop(2);
+  none.set("x", 1);
+  EXPECT_TRUE(none.get("x").isUndefined());
+  EXPECT_TRUE(none.bounds(root).empty);
+  EXPECT_FALSE(none.hitTest(root));
+}
+
+// --- display list -------------------------------------------------------------------
+
+struct ListFixture : ::testing::Test {
+  Library lib;
+  std::unique_ptr<rt::Player> player;
+  int ticks = 0;
+
+  void SetUp() override {
+    auto& root = lib.clip("_root", 3);
+    root.stopEveryFrame();
+    Handlers h;
+    h.enterFrame = [this](Ref self) {
+      ++ticks;
+      self.set("n", self.num("n") + 1);
+    };
+    root.place(Placement{.depth = 5, .name = "src", .symbol = "Three", .first = 1, .last = 2, .handlers = h});
+    root.place(Placement{.depth = 9, .name = "tween", .symbol = "Box", .first = 1, .last = 3,
+                         .keys = {{1, {.x = 0}}, {3, {.x = 100}}}});
+    auto& three = lib.clip("Three", 3);
+    three.stopEveryFrame();
+    lib.drawing("Box", "", rt::Rect::of(-10, 10, -5, 5));
+    lib.clip("BoxClip", 1).place(Placement{.symbol = "Box"});
+    lib.linkage("boxclip", "BoxClip");
+    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+    player->start();
+  }
+};
+
+TEST_F(ListFixture, DuplicateCopiesHandlersAndStartsOnFrameOne) {
+  Ref root = player->root();
+  Ref src = root.child("src");
+  src.gotoAndStop(3);
+  src.setX(42);
+  Ref dup = src.duplicate("copy1", 1);
+  ASSERT_TRUE(dup.valid());
+  EXPECT_EQ(dup.currentFrame(), 1);
+  EXPECT_EQ(dup.x(), 42) << "the copy takes the original's transform";
+  EXPECT_TRUE(dup.get("n").isUndefined()) << "variables are not copied";
+  player->step();
+  EXPECT_EQ(dup.num("n"), 1) << "handlers are copied";
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(ListFixture, ScriptDepthsReplaceAndSitAboveTheTimeline) {
+  Ref root = player->root();
+  Ref first = root.child("src").duplicate("one", 1);
+  Ref second = root.child("src").duplicate("two", 1);
+  EXPECT_FALSE(first.valid()) << "a script depth already taken is replaced";
+  EXPECT_TRUE(second.valid());
+  // Draw order: timeline placements first, whatever their depth.
+  struct Order : rt::DrawSink {
+    std::vector<double> xs;
+    void beginGroup(double) override {}
+    void endGroup() override {}
+    void drawArt(const rt::Symbol&, const rt::Matrix& m, int32_t) override { xs.push_back(m.tx); }
+    void drawText(const rt::Symbol&, const std::string&, const rt::Matrix&) override {}
+  } order;
+  Ref made = root.attach("boxclip", "made", 0);
+  ASSERT_TRUE(made.valid());
+  made.setX(77);
+  root.child("tween").setX(-1);
+  player->draw(order);
+  EXPECT_EQ(order.xs, (std::vector<double>{-1, 77})) << "depth 0 by script draws above timeline depth 9";
+  EXPECT_FALSE(root.attach("no such linkage", "x", 4).valid());
+}
+
+TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {
+  Ref root = player->root();
+  Ref holder = root.createEmpty("mcu", 10);
+  Ref src = root.child("src");
+  root.gotoAndStop(3);
+  EXPECT_FALSE(src.valid()) << "timeline clip leaves with its frame";
+  EXPECT_TRUE(holder.valid()) << "script-made clip stays";
+  holder.remove();
+  EXPECT_FALSE(holder.valid());
+  EXPECT_FALSE(root.child("mcu").valid());
+  holder.remove();  // twice is harmless
+  root.remove();    // the main timeline cannot be removed
+  EXPECT_TRUE(root.valid());
+}
+
+TEST_F(ListFixture, ScriptWrittenTransformIsNoLongerAnimated) {
+  Ref root = player->root();
+  Ref tween = root.child("tween");
+  root.gotoAndStop(2);
+  EXPECT_DOUBLE_EQ(tween.x(), 50) << "motion between keyframes is interpolated";
+  tween.setY(7);
+  root.gotoAndStop(3);
+  EXPECT_DOUBLE_EQ(tween.x(), 100) << "x is still the timeline's";
+  EXPECT_DOUBLE_EQ(tween.y(), 7) << "y was written by a script";
+  tween.setX(-3);
+  root.gotoAndStop(1);
+  EXPECT_DOUBLE_EQ(tween.x(), -3);
+}
+
+TEST_F(ListFixture, RemovedDuringTheCycleIsSkipped) {
+  Ref root = player->root();
+  Ref src = root.child("src");
+  Ref dup = src.duplicate("d", 2);
+  // The newer clip removes the older one during the per-frame walk.
+  dup.setOnEnterFrame([src](Ref) { src.remove(); });
+  ticks = 0;
+  player->step();
+  EXPECT_EQ(ticks, 1) << "only the duplicate's copied handler ran; src was removed before its turn";
+  EXPECT_FALSE(src.valid());
+}
+
+// --- buttons and keys ----------------------------------------------------------------
+
+TEST(Input, PressGoesToTheTopmostVisibleButton) {
+  Library lib;
+  lib.clip("_root", 1);
+  lib.drawing("Box", "", rt::Rect::of(0, 100, 0, 100));
+  auto& btn = lib.clip("Btn", 1);
+  btn.place(Placement{.symbol = "Box"});
+  std::vector<std::string> got;
+  auto button = [&](const std::string& n) {
+    Handlers h;
+    h.press = [&got, n](Ref) { got.push_back("press " + n); };
+    h.release = [&got, n](Ref) { got.push_back("release " + n); };
+    h.rollOver = [&got, n](Ref) { got.push_back("over " + n); };
+    h.rollOut = [&got, n](Ref) { got.push_back("out " + n); };
+    return h;
+  };
+  auto& root = *lib.mutableFind("_root");
+  root.place(Placement{.depth = 1, .name = "low", .symbol = "Btn", .handlers = button("low")});
+  root.place(Placement{.depth = 2, .name = "high", .symbol = "Btn", .tf = {.x = 50}, .handlers = button("high")});
+  rt::Player p(lib, {});
+  p.start();
+  p.mouseMove(75, 50);
+  p.mouseDown();
+  p.mouseUp();
+  p.mouseMove(25, 50);
+  p.root().child("high").setVisible(false);
+  p.mouseMove(75, 50);
+  p.mouseDown();
+  p.mouseMove(300, 300);
+  p.mouseUp();
+  EXPECT_EQ(got, (std::vector<std::string>{"over high", "press high", "release high", "out high", "over low",
+                                           "press low", "out low"}))
+      << "release outside the button is not a release";
+}
+
+TEST(Input, KeysReachHandlersBetweenFrames) {
+  Library lib;
+  auto& root = lib.clip("_root", 1);
+  std::vector<int> codes;
+  Handlers h;
+  h.keyDown = [&](Ref self) { codes.push_back(self.player().keyCode()); };
+  h.keyUp = [&](Ref self) { codes.push_back(-self.player().keyCode()); };
+  root.place(Placement{.depth = 1, .name = "k", .symbol = "K", .handlers = h});
+  lib.clip("K", 1);
+  rt::Player p(lib, {});
+  p.start();
+  p.keyDown(81);
+  EXPECT_TRUE(p.keyIsDown(81));
+  p.keyUp(81);
+  EXPECT_FALSE(p.keyIsDown(81));
+  EXPECT_EQ(codes, (std::vector<int>{81, -81}));
+}
+
+}  // namespace
