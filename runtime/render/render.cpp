@@ -1,0 +1,287 @@
+#include "runtime/render/render.h"
+
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/render/art.h"
+#include "runtime/render/text.h"
+
+namespace render {
+
+namespace {
+
+rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+cairo_matrix_t toCairo(const rt::Matrix& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+
+// One thing the display list asked for this frame, in device pixels. A
+// group's children follow it up to `end`.
+struct Node {
+  enum Kind : uint8_t { Group, Drawing, Text } kind;
+  int32_t tint = -1;
+  int end = 0;
+  double alpha = 1;
+  const Art* art = nullptr;
+  const rt::Symbol* sym = nullptr;
+  const Laid* laid = nullptr;
+  rt::Matrix m;
+  rt::Rect box;  // device box of everything it inks; empty when nothing
+};
+
+}  // namespace
+
+struct Renderer::Impl : rt::DrawSink {
+  std::map<std::string, Art> arts;  // by art name: symbols may share a file
+  std::unordered_map<const rt::Symbol*, const Art*> bySym;
+  TextCache text;
+
+  // Per frame.
+  std::vector<Node> nodes;
+  std::vector<int> open;
+  rt::Matrix base;
+  rt::Rect clip;
+  int q = 2;
+  uint64_t frame = 0;
+
+  // --- collecting -------------------------------------------------------------
+  void beginGroup(double alpha) override {
+    Node n;
+    n.kind = Node::Group;
+    n.alpha = alpha;
+    open.push_back(int(nodes.size()));
+    nodes.push_back(n);
+  }
+  void endGroup() override {
+    if (open.empty()) return;
+    int g = open.back();
+    open.pop_back();
+    nodes[g].end = int(nodes.size());
+    if (!open.empty()) nodes[open.back()].box.add(nodes[g].box);
+  }
+  void leaf(Node&& n) {
+    if (!open.empty()) nodes[open.back()].box.add(n.box);
+    nodes.push_back(std::move(n));
+  }
+  void drawArt(const rt::Symbol& drawing, const rt::Matrix& m, int32_t tint) override {
+    auto it = bySym.find(&drawing);
+    if (it == bySym.end()) return;  // art-less fixture or a symbol made after load
+    Node n;
+    n.kind = Node::Drawing;
+    n.art = it->second;
+    n.sym = &drawing;
+    n.tint = tint;
+    n.m = base * m;
+    n.box = n.m.map(n.art->box);
+    if (!n.box.empty) {
+      // Edge pixels of anti-aliased shapes and strokes past the viewBox.
+      n.box.xmin -= 1, n.box.ymin -= 1, n.box.xmax += 1, n.box.ymax += 1;
+    }
+    leaf(std::move(n));
+  }
+  void drawText(const rt::Symbol& field, const std::string& t, const rt::Matrix& m) override {
+    if (t.empty()) return;
+    Node n;
+    n.kind = Node::Text;
+    n.sym = &field;
+    n.laid = &text.get(field, t, q, frame);
+    n.m = base * m;
+    n.box = n.m.map(n.laid->ink);
+    if (!n.box.empty) n.box.xmin -= 2, n.box.ymin -= 2, n.box.xmax += 2, n.box.ymax += 2;
+    leaf(std::move(n));
+  }
+
+  // --- painting ---------------------------------------------------------------
+  bool shown(const Node& n) const { return n.box.overlaps(clip); }
+  int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
+
+  void paintArt(cairo_t* cr, const Node& n, double alpha) {
+    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_matrix_t cm = toCairo(n.m);
+    cairo_set_matrix(cr, &cm);
+    if (n.tint >= 0) {
+      // A tint is a silhouette: the drawing's coverage in one colour.
+      uint32_t c = uint32_t(n.tint);
+      cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
+      cairo_mask_surface(cr, rec, 0, 0);
+    } else {
+      cairo_set_source_surface(cr, rec, 0, 0);
+      if (alpha < 1)
+        cairo_paint_with_alpha(cr, alpha);
+      else
+        cairo_paint(cr);
+    }
+  }
+
+  void paintGroup(cairo_t* cr, int g, double alpha) {
+    const Node& n = nodes[g];
+    // A translucent layer only as big as what it holds.
+    double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
+    double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    paintRange(cr, g + 1, n.end, 1);
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+  }
+
+  void paintRange(cairo_t* cr, int i, int end, double alpha) {
+    while (i < end) {
+      const Node& n = nodes[i];
+      if (!shown(n)) {
+        i = next(i);
+        continue;
+      }
+      switch (n.kind) {
+        case Node::Drawing: paintArt(cr, n, alpha); break;
+        case Node::Text:
+          if (alpha < 1) {
+            paintGroup1(cr, i, alpha);
+          } else {
+            cairo_matrix_t cm = toCairo(n.m);
+            cairo_set_matrix(cr, &cm);
+            TextCache::show(cr, *n.sym, *n.laid, 1);
+          }
+          break;
+        case Node::Group: {
+          double a = alpha * n.alpha;
+          // A group holding one thing needs no layer of its own: a drawing
+          // painted with alpha is composited as a whole, and nested groups
+          // multiply their alphas.
+          int only = -1, count = 0;
+          for (int j = i + 1; j < n.end && count < 2; j = next(j))
+            if (shown(nodes[j])) only = j, ++count;
+          if (count == 1 && nodes[only].kind != Node::Text)
+            paintRange(cr, only, next(only), a);
+          else if (count > 0)
+            paintGroup(cr, i, a);
+          break;
+        }
+      }
+      i = next(i);
+    }
+  }
+
+  // A single text under alpha: glyphs that touch (joined Persian letters)
+  // must not show their overlap, so it gets a layer too.
+  void paintGroup1(cairo_t* cr, int i, double alpha) {
+    const Node& n = nodes[i];
+    double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
+    double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    cairo_matrix_t cm = toCairo(n.m);
+    cairo_set_matrix(cr, &cm);
+    TextCache::show(cr, *n.sym, *n.laid, 1);
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+  }
+
+  void draw(rt::Player& player, cairo_t* cr) {
+    ++frame;
+    text.sweep(frame);
+    q = qualityLevel(player.quality());
+    cairo_save(cr);
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    base = fromCairo(cm);
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    clip = base.map(rt::Rect::of(cx0, cx1, cy0, cy1));
+    cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : q == 1 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_GOOD);
+    nodes.clear();
+    open.clear();
+    player.draw(*this);
+    while (!open.empty()) endGroup();  // a sink left unbalanced still paints
+    paintRange(cr, 0, int(nodes.size()), 1);
+    cairo_restore(cr);
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::load(const rt::Library& lib, const std::string& artDir, std::string& err) {
+  impl_->arts.clear();
+  impl_->bySym.clear();
+  for (auto& [name, sym] : lib.symbols()) {
+    if (sym->kind != rt::SymbolKind::Drawing || sym->art.empty()) continue;
+    auto it = impl_->arts.find(sym->art);
+    if (it == impl_->arts.end()) {
+      Art a;
+      if (!a.load(artDir + "/" + sym->art + ".svg", err)) {
+        impl_->arts.clear();
+        impl_->bySym.clear();
+        return false;
+      }
+      it = impl_->arts.emplace(sym->art, std::move(a)).first;
+    }
+    impl_->bySym[sym.get()] = &it->second;
+  }
+  return true;
+}
+
+void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { impl_->draw(player, cr); }
+
+namespace {
+
+// Which drawing symbols a renderer was loaded for: a library freed and
+// another made at the same address must not reuse the old one.
+std::vector<std::pair<const rt::Symbol*, std::string>> drawingsOf(const rt::Library& lib) {
+  std::vector<std::pair<const rt::Symbol*, std::string>> out;
+  for (auto& [name, sym] : lib.symbols())
+    if (sym->kind == rt::SymbolKind::Drawing && !sym->art.empty()) out.emplace_back(sym.get(), sym->art);
+  return out;
+}
+
+struct Cached {
+  std::unique_ptr<Renderer> renderer;
+  std::vector<std::pair<const rt::Symbol*, std::string>> drawings;
+};
+
+}  // namespace
+
+bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
+                     const std::string& pngPath, std::string& err) {
+  // One renderer per library and art folder, made on the first screenshot.
+  static std::map<std::pair<const rt::Library*, std::string>, Cached> renderers;
+  Cached& c = renderers[{&lib, artDir}];
+  auto drawings = drawingsOf(lib);
+  if (!c.renderer || c.drawings != drawings) {
+    c.renderer.reset();
+    auto fresh = std::make_unique<Renderer>();
+    if (!fresh->load(lib, artDir, err)) return false;
+    c.renderer = std::move(fresh);
+    c.drawings = std::move(drawings);
+  }
+  Renderer* r = c.renderer.get();
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
+  cairo_t* cr = cairo_create(img);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
+  cairo_clip(cr);
+  r->draw(player, cr, 1);
+  cairo_destroy(cr);
+  cairo_surface_flush(img);
+  cairo_status_t st = cairo_surface_write_to_png(img, pngPath.c_str());
+  cairo_surface_destroy(img);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    err = pngPath + ": " + cairo_status_to_string(st);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace render

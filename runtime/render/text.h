@@ -1,0 +1,58 @@
+// Text fields laid out by pango once per shown text and kept while shown.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/geometry.h"
+#include "runtime/symbol.h"
+
+namespace render {
+
+// 0 LOW (no anti-aliasing), 1 MEDIUM (fast), 2 HIGH/BEST (good).
+int qualityLevel(const std::string& quality);
+
+struct Laid {
+  PangoLayout* layout = nullptr;
+  double x = 0, y = 0;  // top left of the layout in the field's coordinates
+  rt::Rect ink;         // inked box in the field's coordinates
+  uint64_t used = 0;
+};
+
+class TextCache {
+ public:
+  TextCache();
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The layout of text in field at quality level q; valid until the next
+  // sweep.
+  const Laid& get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame);
+  // Forgets layouts not used for a while, so changing scores do not pile up.
+  void sweep(uint64_t frame);
+  static void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
+
+ private:
+  struct Key {
+    const rt::Symbol* sym;
+    int q;
+    std::string text;
+    bool operator==(const Key& o) const { return sym == o.sym && q == o.q && text == o.text; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.sym) * 31) ^ size_t(k.q);
+    }
+  };
+  // One pango context per quality level and direction.
+  std::array<PangoContext*, 6> ctx_{};
+  std::unordered_map<Key, Laid, KeyHash> cache_;
+};
+
+}  // namespace render
