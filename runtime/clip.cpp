@@ -34,8 +34,8 @@ void Clip::boundsIn(const Matrix& m, Rect& out) const {
 }
 
 Clip* Clip::childNamed(std::string_view f) const {
-  auto it = byName.find(std::string(f));
-  return it == byName.end() ? nullptr : it->second;
+  Clip* const* c = byName.find(f);
+  return c ? *c : nullptr;
 }
 
 // --- Ref: navigation ---------------------------------------------------------
@@ -43,14 +43,13 @@ Clip* Clip::childNamed(std::string_view f) const {
 Player& Ref::player() const { return *c_->player; }
 
 Ref Ref::parent() const { return valid() && c_->parent ? Ref(c_->parent) : Ref(); }
-Ref Ref::root() const { return valid() ? Ref(c_->root()) : Ref(); }
+Ref Ref::root() const { return valid() ? c_->player->root() : Ref(); }
 
 Ref Ref::child(std::string_view name) const {
   if (!valid()) return {};
-  auto f = foldCase(name);
-  if (Clip* ch = c_->childNamed(f)) return Ref(ch);
+  if (Clip* ch = c_->childNamed(name)) return Ref(ch);
   // A variable may hold a clip.
-  if (auto* v = c_->vars.find(f)) return Ref(v->clip());
+  if (auto* v = c_->vars.find(name)) return Ref(v->clip());
   return {};
 }
 
@@ -139,9 +138,8 @@ Value Ref::get(std::string_view name) const {
     if (ieq(name, "_parent")) return Value(parent().ptr());
   }
   if (c.sym->kind == SymbolKind::Text && ieq(name, "text")) return Value(fieldText(c));
-  auto f = foldCase(name);
-  if (auto* v = c.vars.find(f)) return *v;
-  if (Clip* ch = c.childNamed(f)) return Value(ch->shared_from_this());
+  if (auto* v = c.vars.find(name)) return *v;
+  if (Clip* ch = c.childNamed(name)) return Value(ch->shared_from_this());
   return {};
 }
 
@@ -197,10 +195,10 @@ void Ref::set(std::string_view name, Value v) const {
     if (ieq(name, "_quality")) return c.player->setQuality(v.str());
     if (ieq(name, "_name")) {
       if (c.parent) {
-        if (c.parent->byName[c.folded] == &c) c.parent->byName.erase(c.folded);
+        if (c.parent->byName.slot(c.folded) == &c) c.parent->byName.erase(c.folded);
         c.name = v.str();
         c.folded = foldCase(c.name);
-        c.parent->byName[c.folded] = &c;
+        c.parent->byName.slot(c.folded) = &c;
       }
       return;
     }

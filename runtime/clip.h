@@ -44,7 +44,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   std::string text;           // unbound text fields
   int32_t tint = -1;          // Color.setRGB; -1 = none
   std::map<int64_t, ClipPtr> children;
-  std::unordered_map<std::string, Clip*> byName;
+  NameIndex<Clip*> byName;
   uint64_t serial = 0;
   uint64_t bornCycle = 0;
   int musicVoice = -1;
@@ -55,6 +55,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   int totalFrames() const { return sym->frames; }
   std::string path() const;
   Matrix localMatrix() const {
+    if (tf.rotation == 0) return Matrix{tf.xscale / 100.0, 0, 0, tf.yscale / 100.0, tf.x, tf.y};
     return Matrix::fromTransform(tf.x, tf.y, tf.xscale, tf.yscale, tf.rotation);
   }
   Matrix globalMatrix() const;

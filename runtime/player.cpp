@@ -100,7 +100,7 @@ ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view na
     if (it != parent->children.end()) remove(*it->second);
     parent->children[key] = c;
     if (!c->folded.empty()) {
-      auto& slot = parent->byName[c->folded];
+      auto& slot = parent->byName.slot(c->folded);
       if (!slot || slot->depth > depth || slot->removed()) slot = c.get();
     }
   }
@@ -126,13 +126,13 @@ void Player::detach(Clip& c) {
   Clip* p = c.parent;
   auto it = p->children.find(c.key);
   if (it != p->children.end() && it->second.get() == &c) p->children.erase(it);
-  auto n = p->byName.find(c.folded);
-  if (n != p->byName.end() && n->second == &c) {
-    p->byName.erase(n);
+  Clip** n = p->byName.find(c.folded);
+  if (n && *n == &c) {
+    p->byName.erase(c.folded);
     // Another child of the same name becomes reachable.
     for (auto& [k, ch] : p->children)
       if (ch->folded == c.folded && !ch->removed()) {
-        p->byName[c.folded] = ch.get();
+        p->byName.slot(c.folded) = ch.get();
         break;
       }
   }
@@ -159,10 +159,16 @@ void Player::remove(Clip& c) {
 // a placement that spans the old and the new frame keeps its instance.
 void Player::syncChildren(Clip& c) {
   const auto& ps = c.sym->placements;
-  std::vector<Clip*> leaving;
+  if (ps.empty()) return;
+  bool anyLeaving = false;
   for (auto& [k, ch] : c.children)
-    if (ch->placement >= 0 && !ps[ch->placement].contains(c.frame)) leaving.push_back(ch.get());
-  for (Clip* ch : leaving) remove(*ch);
+    if (ch->placement >= 0 && !ps[ch->placement].contains(c.frame)) anyLeaving = true;
+  if (anyLeaving) {
+    std::vector<Clip*> leaving;
+    for (auto& [k, ch] : c.children)
+      if (ch->placement >= 0 && !ps[ch->placement].contains(c.frame)) leaving.push_back(ch.get());
+    for (Clip* ch : leaving) remove(*ch);
+  }
   for (size_t i = 0; i < ps.size(); ++i) {
     const Placement& p = ps[i];
     if (!p.contains(c.frame)) continue;
@@ -285,7 +291,6 @@ void Player::advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered) {
   if (c.removed()) return;
   if (c.playing && c.bornCycle != cycle_ && c.sym->frames > 1) {
     int next = c.frame < c.sym->frames ? c.frame + 1 : 1;
-    size_t mark = entered.size();
     std::vector<ClipPtr> batch;
     collecting_ = &batch;
     setFrame(c, next);
@@ -293,15 +298,11 @@ void Player::advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered) {
     entered.emplace_back(c.shared_from_this(), next);
     // Children this frame places queue their first frames right after it.
     for (auto& n : batch) entered.emplace_back(n, n->frame);
-    (void)mark;
   }
-  // Children in depth order; a snapshot, since nothing here may add to the
-  // list we walk but removal through sync can.
-  std::vector<Clip*> kids;
-  kids.reserve(c.children.size());
+  // Children in depth order. No script runs in this phase, and advancing a
+  // child changes only that child's own children, so the map is stable.
   for (auto& [k, ch] : c.children)
-    if (ch->isMovie() && ch->bornCycle != cycle_) kids.push_back(ch.get());
-  for (Clip* ch : kids) advance(*ch, entered);
+    if (ch->isMovie() && ch->bornCycle != cycle_) advance(*ch, entered);
 }
 
 void Player::step() {
@@ -328,11 +329,12 @@ void Player::step() {
   for (size_t i = n; i-- > 0;) {
     Clip* c = order_[i].get();
     if (c->removed() || c->bornCycle == cycle_) continue;
-    ClipPtr keep = order_[i];
-    if (c->handlers.enterFrame) c->handlers.enterFrame(Ref(keep));
+    if (!c->handlers.enterFrame && !c->onEnterFrame) continue;
+    Ref self(order_[i]);  // keeps the clip alive even if a handler removes it
+    if (c->handlers.enterFrame) c->handlers.enterFrame(self);
     if (!c->removed() && c->onEnterFrame) {
       Script fn = c->onEnterFrame;  // it may replace itself while it runs
-      fn(Ref(keep));
+      fn(self);
     }
   }
   inStep_ = false;

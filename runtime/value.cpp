@@ -9,12 +9,19 @@
 
 namespace rt {
 
-Value::Value(std::shared_ptr<Clip> c) : kind_(c ? Kind::Clip : Kind::Undefined), clip_(c) {}
+Value::Value(std::shared_ptr<Clip> c) : kind_(c ? Kind::Clip : Kind::Undefined) {
+  if (c) ref_ = std::weak_ptr<Clip>(c);
+}
 
 std::shared_ptr<Clip> Value::clip() const {
   if (kind_ != Kind::Clip) return nullptr;
-  auto c = clip_.lock();
+  auto c = std::get<std::weak_ptr<Clip>>(ref_).lock();
   return (c && !c->removed()) ? c : nullptr;
+}
+
+const std::string& Value::text() const {
+  static const std::string none;
+  return kind_ == Kind::Text ? *std::get<std::shared_ptr<const std::string>>(ref_) : none;
 }
 
 double parseNumber(std::string_view s) {
@@ -56,7 +63,7 @@ double Value::num() const {
     case Kind::Undefined: return 0;
     case Kind::Number:
     case Kind::Bool: return num_;
-    case Kind::Text: return parseNumber(text_);
+    case Kind::Text: return parseNumber(text());
     case Kind::Clip:
     case Kind::Object: return std::numeric_limits<double>::quiet_NaN();
   }
@@ -68,7 +75,7 @@ std::string Value::str() const {
     case Kind::Undefined: return "";
     case Kind::Number: return formatNumber(num_);
     case Kind::Bool: return num_ != 0 ? "true" : "false";
-    case Kind::Text: return text_;
+    case Kind::Text: return text();
     case Kind::Clip: {
       auto c = clip();
       return c ? c->path() : "";
@@ -83,9 +90,9 @@ bool Value::truthy() const {
     case Kind::Undefined: return false;
     case Kind::Number:
     case Kind::Bool: return num_ != 0 && !std::isnan(num_);
-    case Kind::Text: return !text_.empty();
+    case Kind::Text: return !text().empty();
     case Kind::Clip: return clip() != nullptr;
-    case Kind::Object: return obj_ != nullptr;
+    case Kind::Object: return object<Object>() != nullptr;
   }
   return false;
 }
@@ -108,8 +115,8 @@ std::string foldCase(std::string_view s) {
 }
 
 const Value* VarMap::find(std::string_view name) const {
-  auto it = map_.find(foldCase(name));
-  return it == map_.end() ? nullptr : &it->second.second;
+  auto* e = map_.find(name);
+  return e ? &e->second : nullptr;
 }
 
 Value VarMap::get(std::string_view name) const {
@@ -118,14 +125,11 @@ Value VarMap::get(std::string_view name) const {
 }
 
 void VarMap::set(std::string_view name, Value v) {
-  auto key = foldCase(name);
-  auto it = map_.find(key);
-  if (it == map_.end())
-    map_.emplace(std::move(key), std::make_pair(std::string(name), std::move(v)));
-  else
-    it->second.second = std::move(v);
+  auto& e = map_.slot(name);
+  if (e.first.empty()) e.first = std::string(name);
+  e.second = std::move(v);
 }
 
-void VarMap::erase(std::string_view name) { map_.erase(foldCase(name)); }
+void VarMap::erase(std::string_view name) { map_.erase(name); }
 
 }  // namespace rt

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
 namespace rt {
 
@@ -23,11 +25,11 @@ class Value {
   Value(double n) : kind_(Kind::Number), num_(n) {}
   Value(int n) : kind_(Kind::Number), num_(n) {}
   Value(bool b) : kind_(Kind::Bool), num_(b ? 1 : 0) {}
-  Value(const char* s) : kind_(Kind::Text), text_(s) {}
-  Value(std::string s) : kind_(Kind::Text), text_(std::move(s)) {}
-  Value(std::string_view s) : kind_(Kind::Text), text_(s) {}
+  Value(const char* s) : Value(std::string(s)) {}
+  Value(std::string_view s) : Value(std::string(s)) {}
+  Value(std::string s) : kind_(Kind::Text), ref_(std::make_shared<const std::string>(std::move(s))) {}
   Value(std::shared_ptr<Clip> c);
-  Value(std::shared_ptr<Object> o) : kind_(Kind::Object), obj_(std::move(o)) {}
+  Value(std::shared_ptr<Object> o) : kind_(Kind::Object), ref_(std::move(o)) {}
 
   Kind kind() const { return kind_; }
   bool isUndefined() const { return kind_ == Kind::Undefined; }
@@ -41,19 +43,19 @@ class Value {
   // "true"/"false", no value as "".
   std::string str() const;
   bool truthy() const;
-  const std::string& text() const { return text_; }
+  const std::string& text() const;
   std::shared_ptr<Clip> clip() const;
   template <class T>
   std::shared_ptr<T> object() const {
-    return std::dynamic_pointer_cast<T>(obj_);
+    if (kind_ != Kind::Object) return nullptr;
+    return std::dynamic_pointer_cast<T>(std::get<std::shared_ptr<Object>>(ref_));
   }
 
  private:
   Kind kind_ = Kind::Undefined;
   double num_ = 0;
-  std::string text_;
-  std::weak_ptr<Clip> clip_;
-  std::shared_ptr<Object> obj_;
+  // Numbers, the common case, copy without touching this.
+  std::variant<std::monostate, std::shared_ptr<const std::string>, std::weak_ptr<Clip>, std::shared_ptr<Object>> ref_;
 };
 
 // Equality as the game's scripts compare: no value equals only no value; a
@@ -70,6 +72,81 @@ double parseNumber(std::string_view s);
 
 // Case-folded key for variable and instance names.
 std::string foldCase(std::string_view s);
+inline bool hasUpper(std::string_view s) {
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+// Hash of a name with its case folded, computed without building a string.
+inline uint32_t foldedHash(std::string_view s) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    h = (h ^ uint8_t(c)) * 16777619u;
+  }
+  return h;
+}
+inline bool foldedEqual(std::string_view folded, std::string_view name) {
+  if (folded.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
+// A map keyed by names without regard to case. Scripts look names up every
+// frame: a flat vector sorted by stored hashes never allocates to look up
+// and stays small in memory.
+template <class T>
+class NameIndex {
+ public:
+  struct Entry {
+    uint32_t hash;
+    std::string key;  // folded
+    T value;
+  };
+  T* find(std::string_view name) {
+    uint32_t h = foldedHash(name);
+    for (size_t i = lower(h); i < items_.size() && items_[i].hash == h; ++i)
+      if (foldedEqual(items_[i].key, name)) return &items_[i].value;
+    return nullptr;
+  }
+  const T* find(std::string_view name) const { return const_cast<NameIndex*>(this)->find(name); }
+  T& slot(std::string_view name) {
+    if (T* v = find(name)) return *v;
+    uint32_t h = foldedHash(name);
+    auto at = items_.insert(items_.begin() + long(lower(h)), Entry{h, foldCase(name), T{}});
+    return at->value;
+  }
+  void erase(std::string_view name) {
+    uint32_t h = foldedHash(name);
+    for (size_t i = lower(h); i < items_.size() && items_[i].hash == h; ++i)
+      if (foldedEqual(items_[i].key, name)) {
+        items_.erase(items_.begin() + long(i));
+        return;
+      }
+  }
+  void clear() { items_.clear(); }
+  size_t size() const { return items_.size(); }
+  const std::vector<Entry>& items() const { return items_; }
+
+ private:
+  // Kept sorted by hash: lookups are a binary search, however many
+  // variables the main timeline gathers.
+  size_t lower(uint32_t h) const {
+    size_t lo = 0, hi = items_.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (items_[mid].hash < h) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  std::vector<Entry> items_;
+};
 
 // Variables of a clip; names match without regard to case.
 class VarMap {
@@ -82,12 +159,12 @@ class VarMap {
   size_t size() const { return map_.size(); }
   template <class F>
   void forEach(F f) const {
-    for (auto& [k, v] : map_) f(v.first, v.second);
+    for (auto& e : map_.items()) f(e.value.first, e.value.second);
   }
 
  private:
   // folded name -> (name as first written, value)
-  std::unordered_map<std::string, std::pair<std::string, Value>> map_;
+  NameIndex<std::pair<std::string, Value>> map_;
 };
 
 }  // namespace rt
