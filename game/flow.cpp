@@ -1,12 +1,45 @@
+#include "game/flow.h"
+
 #include "game/game.h"
-#include "runtime/clip.h"
+#include "runtime/player.h"
 
 namespace game {
+
+void defineFunction(const rt::Ref& on, std::string_view name, rt::Script fn) {
+  on.set(name, rt::Value(std::shared_ptr<rt::Object>(std::make_shared<Function>(std::move(fn)))));
+}
+
+bool callFunction(const rt::Ref& on, std::string_view name) {
+  auto f = on.get(name).object<Function>();
+  if (!f || !f->fn) return false;
+  f->fn(on);
+  return true;
+}
+
+void makeMusicHolder(const rt::Ref& root, const std::string& file) {
+  rt::Ref mcu = root.createEmpty("mcu", 10);
+  mcu.set("_xscale", 6);
+  mcu.set("_yscale", 6);
+  mcu.setX(900);
+  mcu.setY(900);
+  mcu.loadMovie(file);
+}
+
+void sendScreenCommands(const rt::Ref& root) {
+  if (!root) return;
+  rt::Player& p = root.player();
+  p.fscommand("FSCommand:allowscale", "false");
+  p.fscommand("FSCommand:showmenu", "false");
+  p.fscommand("FSCommand:trapallkeys", "true");
+}
 
 void buildFlow(rt::Library& lib) {
   rt::Symbol& r = root(lib);
   // The main timeline never plays on its own: every screen stops it.
   r.stopEveryFrame();
+  buildFurniture(lib);
+  buildInterludes(lib);
+  buildEntries(lib);
 }
 
 }  // namespace game

@@ -1,0 +1,50 @@
+// Pieces of the screen flow that several game files share: named functions
+// kept on a clip, the music holder, and the builders of game/flow*.cpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/clip.h"
+#include "runtime/symbol.h"
+#include "runtime/value.h"
+
+namespace game {
+
+// A function stored in a clip variable (`_root.savei`, `_root.create`), so
+// that scripts find it by name like any other variable.
+struct Function : rt::Object {
+  explicit Function(rt::Script f) : fn(std::move(f)) {}
+  rt::Script fn;
+};
+
+// Stores fn under name on the clip; calling it later runs fn with that clip
+// as its self.
+void defineFunction(const rt::Ref& on, std::string_view name, rt::Script fn);
+// Calls the function stored under name; a missing name does nothing.
+// True when something ran.
+bool callFunction(const rt::Ref& on, std::string_view name);
+
+// Makes a fresh `mcu` at depth 10 of the main timeline (replacing the last
+// one), far off stage at 6 %, and loads the external music file into it.
+void makeMusicHolder(const rt::Ref& root, const std::string& file);
+
+// Host commands every screen but the game-over one sends on entry.
+void sendScreenCommands(const rt::Ref& root);
+
+// Builders, run by buildFlow in this order.
+void buildFurniture(rt::Library& lib);   // game/furniture.cpp
+void buildInterludes(rt::Library& lib);  // game/interlude.cpp
+void buildEntries(rt::Library& lib);     // game/flow_entry.cpp
+
+// Root tick variants (game/flow_tick.cpp).
+enum class Tick { Shaking, Pointer, Interlude, StageA, StageB, StageC, Spaceship };
+rt::Script rootTick(Tick variant);
+
+// Save records (game/records.cpp): defines `savei` and `saveii` on the main
+// timeline and reads both records into the load screen's hidden fields.
+void defineSaveFunctions(const rt::Ref& root);
+void readRecords(const rt::Ref& root);
+
+}  // namespace game

@@ -1,0 +1,221 @@
+// The six interludes between stages and the load screen: the score, GO,
+// MENU and SAVE; and on the load screen SAVE and LOAD over the two records.
+#include <cmath>
+#include <string>
+
+#include "game/flow.h"
+#include "game/game.h"
+#include "game/screens_button.h"
+#include "runtime/player.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kInterludes[] = {5, 7, 9, 11, 13, 16};
+constexpr int kLoadScreen = 18;
+
+// Root depths of these screens (their frames hold no other screen).
+namespace depth {
+constexpr int kBackground = 100;
+constexpr int kLife = 105;
+constexpr int kPlaque = 110;
+constexpr int kTexts = 120;
+constexpr int kButtons = 130;
+constexpr int kHidden = 200;
+constexpr int kFadeOut = 390;
+}  // namespace depth
+
+// Hidden items sit below the stage, where the mask hides them.
+constexpr double kHiddenY = 480;
+
+rt::TextStyle ink(double size, uint32_t color, bool bold = true, rt::Align align = rt::Align::Left) {
+  rt::TextStyle s;
+  s.size = size;
+  s.color = color;
+  s.bold = bold;
+  s.align = align;
+  return s;
+}
+
+// The black fade-out GO starts: nine frames, the last one entering the next
+// stage.
+void buildFadeOut(rt::Library& lib) {
+  rt::Symbol& m = lib.clip("flow.fadeOut", 9);
+  const double alpha[] = {12, 24, 41, 58, 78, 88, 94, 100};  // frames 2 to 9
+  rt::Placement p;
+  p.depth = 1;
+  p.symbol = "flow.black";
+  p.first = 2;
+  p.last = 9;
+  for (int f = 2; f <= 9; ++f) {
+    rt::Keyframe k;
+    k.frame = f;
+    k.tf.alpha = alpha[f - 2];
+    p.keys.push_back(k);
+  }
+  m.place(p);
+  m.script(1, [](rt::Ref self) { self.stop(); });
+  m.script(9, [](rt::Ref self) { self.root().nextFrame(); });
+}
+
+// The night swamp's small life: fireflies drifting over the water and a
+// frog on its lily pad that blinks now and then.
+void buildSwampLife(rt::Library& lib) {
+  lib.drawing("flow.firefly", "flow/firefly");
+  lib.drawing("flow.frogPad", "flow/frog_pad");
+  lib.drawing("flow.frogBlink", "flow/frog_blink");
+  constexpr int kLoop = 120;
+  rt::Symbol& s = lib.clip("flow.swampLife", kLoop);
+  struct Path {
+    double x[4], y[4], a[4];
+  };
+  const Path flies[] = {
+      {{62, 96, 130, 62}, {250, 222, 260, 250}, {20, 100, 50, 20}},
+      {{470, 432, 455, 470}, {160, 190, 136, 160}, {90, 30, 100, 90}},
+      {{300, 332, 270, 300}, {120, 96, 84, 120}, {40, 100, 20, 40}},
+      {{505, 520, 480, 505}, {300, 262, 286, 300}, {100, 40, 80, 100}},
+      {{150, 182, 196, 150}, {96, 130, 80, 96}, {60, 20, 100, 60}},
+  };
+  int d = 1;
+  for (const Path& fp : flies) {
+    rt::Placement p;
+    p.depth = d++;
+    p.symbol = "flow.firefly";
+    p.first = 1;
+    p.last = kLoop;
+    const int at[] = {1, 40, 80, kLoop};
+    for (int i = 0; i < 4; ++i) {
+      rt::Keyframe k;
+      k.frame = at[i];
+      k.tf.x = fp.x[i];
+      k.tf.y = fp.y[i];
+      k.tf.alpha = fp.a[i];
+      p.keys.push_back(k);
+    }
+    s.place(p);
+  }
+  rt::Placement frog;
+  frog.depth = 10;
+  frog.symbol = "flow.frogPad";
+  frog.first = 1;
+  frog.last = kLoop;
+  frog.tf.x = 70;
+  frog.tf.y = 404;
+  s.place(frog);
+  rt::Placement lids = frog;
+  lids.depth = 11;
+  lids.symbol = "flow.frogBlink";
+  lids.first = 60;
+  lids.last = 64;
+  s.place(lids);
+}
+
+rt::Placement at(int depth, const std::string& name, const std::string& symbol, int frame, double x, double y) {
+  return placeAt(depth, name, symbol, frame, frame, x, y);
+}
+
+rt::Placement button(const std::string& name, const std::string& symbol, int frame, double x, double y,
+                     rt::Script press, rt::Script release = {}) {
+  rt::Placement p = at(depth::kButtons + (y > 330 ? 2 : y > 280 ? 1 : 0), name, symbol, frame, x, y);
+  p.handlers = buttonHandlers(std::move(press));
+  p.handlers.release = std::move(release);
+  return p;
+}
+
+void toTitle(rt::Ref self) { self.root().gotoAndStop(3); }
+
+// The hidden copies of the state that the screens carry below the stage.
+void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const char*> vars) {
+  int d = depth::kHidden + 10;
+  double x = 10;
+  for (const char* v : vars) {
+    r.place(at(d++, "", std::string("flow.field.") + v, frame, x, kHiddenY + 30));
+    x += 100;
+  }
+}
+
+// LOAD's level text picks the interlude to resume at; anything but 1 to 6
+// leaves the player here.
+void resumeFromRecord(rt::Ref self) {
+  rt::Ref root = self.root();
+  double level = rt::parseNumber(root.find("inp").get("text").str());
+  for (int k = 1; k <= 6; ++k)
+    if (level == k) {
+      root.gotoAndStop("l_" + std::to_string(k));
+      return;
+    }
+}
+
+}  // namespace
+
+void buildInterludes(rt::Library& lib) {
+  buildFadeOut(lib);
+  buildSwampLife(lib);
+  lib.drawing("flow.swampBack", "flow/swamp_back");
+  lib.drawing("flow.scorePlaque", "flow/score_plaque");
+  lib.drawing("flow.loadPlaque", "flow/load_plaque");
+  lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score", ink(20, 0xeaf5d0));
+  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), "sv", ink(26, 0xffa63d, true, rt::Align::Center));
+  // Unbound hidden fields: the score copy and the load screen's two texts.
+  lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", ink(10, 0xffffff, false));
+  for (const char* v : {"levelReached", "niknik", "nok", "sv"})
+    lib.field(std::string("flow.field.") + v, rt::Rect::of(0, 90, 0, 16), v, ink(10, 0xffffff, false));
+
+  const std::string go = menuButton(lib, "flow.button.go", "GO");
+  const std::string menu = menuButton(lib, "flow.button.menu", "MENU");
+  const std::string save = menuButton(lib, "flow.button.save", "SAVE");
+  const std::string load = menuButton(lib, "flow.button.load", "LOAD");
+
+  rt::Symbol& r = root(lib);
+  for (int f : kInterludes) {
+    r.place(at(depth::kBackground, "", "flow.swampBack", f, 0, 0));
+    r.place(at(depth::kLife, "", "flow.swampLife", f, 0, 0));
+    r.place(at(depth::kPlaque, "", "flow.scorePlaque", f, 196, 178));
+    r.place(at(depth::kTexts, "", "flow.yourScore", f, 221, 197));
+    r.place(at(depth::kTexts + 1, "", "flow.scoreField", f, 351, 191));
+    r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find("mmm").play(); }));
+    r.place(button("menu", menu, f, 217, 303, toTitle));
+    r.place(button("save", save, f, 217, 348, [](rt::Ref self) { self.root().gotoAndStop("sar"); }));
+    r.place(at(depth::kHidden, "sasa", "flow.hiddenText", f, 10, kHiddenY));
+    placeHiddenFields(r, f, {"levelReached", "niknik", "nok"});
+    r.place(at(depth::kFadeOut, "mmm", "flow.fadeOut", f, 0, 0));
+  }
+
+  const int f = kLoadScreen;
+  r.place(at(depth::kBackground, "", "flow.swampBack", f, 0, 0));
+  r.place(at(depth::kLife, "", "flow.swampLife", f, 0, 0));
+  r.place(at(depth::kPlaque, "", "flow.loadPlaque", f, 196, 246));
+  r.place(button(
+      "save", save, f, 217, 261,
+      // Reached from an interlude, SAVE takes that interlude's progress;
+      // reached from the title, it writes back what was read.
+      [](rt::Ref self) {
+        rt::Ref root = self.root();
+        if (!rt::equals(root.get("nok"), rt::Value(1))) return;
+        root.find("inp").set("text", root.get("levelReached").str());
+        root.find("inp2").set("text", root.get("sv").str());
+      },
+      [](rt::Ref self) {
+        rt::Ref root = self.root();
+        callFunction(root, "savei");
+        callFunction(root, "saveii");
+      }));
+  r.place(button(
+      "load", load, f, 217, 300,
+      [](rt::Ref self) {
+        rt::Ref root = self.root();
+        // The score stays a text; later increments read it as a number.
+        rt::Value score(root.find("inp2").get("text").str());
+        root.set("niknik", score);
+        root.set("sv", score);
+      },
+      resumeFromRecord));
+  r.place(button("menu", menu, f, 217, 337, toTitle));
+  r.place(at(depth::kHidden, "inp", "flow.hiddenText", f, 10, kHiddenY));
+  r.place(at(depth::kHidden + 1, "inp2", "flow.hiddenText", f, 110, kHiddenY));
+  placeHiddenFields(r, f, {"levelReached", "sv", "niknik", "nok"});
+  r.place(at(depth::kFadeOut, "mmm", "flow.fadeOut", f, 0, 0));
+}
+
+}  // namespace game
