@@ -16,6 +16,7 @@ void build(rt::Library& lib);
 
 // Each subsystem adds its symbols and its share of the main timeline.
 void buildFlow(rt::Library& lib);      // game/
+void buildScreens(rt::Library& lib);   // game/: intro, story, title, end screens
 void buildStages(rt::Library& lib);    // stages/
 void buildPlayer(rt::Library& lib);    // player/
 void buildEnemies(rt::Library& lib);   // enemies/

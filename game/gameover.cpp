@@ -1,0 +1,70 @@
+// Frame 20, "games": the game-over picture growing into place; and the white
+// fade `gameover` that every stage holds for the death sequence to start.
+#include "game/game.h"
+#include "game/screens.h"
+#include "game/screens_button.h"
+#include "runtime/player.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kGameOver = 20;
+constexpr int kPictureFrames = 60;
+constexpr int kFadeFrames = 39;
+// Above every stage's content and below the screen furniture: the white must
+// cover the hero, the HUD and the rest.
+constexpr int kFadeDepth = 899;
+constexpr int kStageFrames[] = {4, 6, 8, 10, 12, 14, 15, 17};
+
+rt::Transform at(double x, double y, double xscale, double yscale, double alpha = 100) {
+  rt::Transform t;
+  t.x = x, t.y = y, t.xscale = xscale, t.yscale = yscale, t.alpha = alpha;
+  return t;
+}
+
+void buildPicture(rt::Library& lib) {
+  lib.drawing("screens.gameOverArt", "screens/game_over");
+  rt::Symbol& pic = lib.clip("screens.gameOverPicture", kPictureFrames);
+  // Grows out of the middle of its final place: at 45.8 % x 35.2 % the
+  // picture's centre is already where it ends up.
+  rt::Placement p = placeAt(1, "", "screens.gameOverArt", 1, kPictureFrames, 87.1, 25.6, 45.8, 35.2);
+  p.keys = {{1, at(87.1, 25.6, 45.8, 35.2)}, {kPictureFrames, at(0, 0, 100, 100)}};
+  pic.place(p);
+  pic.script(2, [](rt::Ref self) { startSound(self, kGameOverSound); });
+  pic.script(kPictureFrames, [](rt::Ref self) { self.stop(); });
+}
+
+void buildFade(rt::Library& lib) {
+  lib.drawing("screens.whiteOut", "screens/white_out");
+  rt::Symbol& fade = lib.clip("screens.gameover", kFadeFrames);
+  // Empty at frame 1; from 3/256 on frame 2 to 249/256 on frame 37, then
+  // solid white.
+  rt::Placement white = placeAt(1, "", "screens.whiteOut", 2, kFadeFrames, 0, 0);
+  white.keys = {{2, at(0, 0, 100, 100, 3 * 100.0 / 256)},
+                {37, at(0, 0, 100, 100, 249 * 100.0 / 256)},
+                {38, at(0, 0, 100, 100, 100)}};
+  fade.place(white);
+  fade.script(1, [](rt::Ref self) { self.stop(); });
+  fade.script(kFadeFrames, [](rt::Ref self) {
+    self.player().stopAllSounds();
+    rt::Ref root = self.root();
+    root.set("sv", 0);
+    root.gotoAndStop("games");
+  });
+}
+
+}  // namespace
+
+void buildGameOver(rt::Library& lib) {
+  buildPicture(lib);
+  buildFade(lib);
+
+  rt::Symbol& r = root(lib);
+  r.place(placeAt(depth::kContent, "gameOverPicture", "screens.gameOverPicture", kGameOver, kGameOver, 57.4, 105.8,
+                  124.5, 100));
+  // One fade per stage frame, so every stage starts with a fresh one.
+  for (int f : kStageFrames) r.place(placeAt(kFadeDepth, "gameover", "screens.gameover", f, f, -240.1, -87.0));
+}
+
+}  // namespace game

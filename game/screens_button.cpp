@@ -1,0 +1,110 @@
+#include "game/screens_button.h"
+
+#include "runtime/player.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kMenuOverFrames = 6;  // idle frame + five frames of the arrow sliding in
+
+rt::TextStyle labelStyle(double size, uint32_t color, rt::Align align) {
+  rt::TextStyle st;
+  st.size = size;
+  st.color = color;
+  st.bold = true;
+  st.align = align;
+  return st;
+}
+
+// Shared look of every menu bar: drawn once, reused by all of them.
+void defineMenuArt(rt::Library& lib) {
+  if (lib.find("screens.menuBarUp")) return;
+  lib.drawing("screens.menuBarUp", "screens/menu_bar_up");
+  lib.drawing("screens.menuBarOver", "screens/menu_bar_over");
+  lib.drawing("screens.menuArrow", "screens/menu_arrow");
+  lib.drawing("screens.labelBar", "screens/label_bar");
+}
+
+}  // namespace
+
+rt::Value startSound(const rt::Ref& any, const std::string& linkage, double offsetSeconds, int loops) {
+  if (!any) return {};
+  auto s = any.player().newSound();
+  s->attachSound(linkage);
+  s->start(offsetSeconds, loops);
+  return rt::Value(std::static_pointer_cast<rt::Object>(s));
+}
+
+rt::Placement placeAt(int depth, std::string name, std::string symbol, int first, int last, double x, double y,
+                      double xscale, double yscale) {
+  rt::Placement p;
+  p.depth = depth;
+  p.name = std::move(name);
+  p.symbol = std::move(symbol);
+  p.first = first;
+  p.last = last;
+  p.tf.x = x;
+  p.tf.y = y;
+  p.tf.xscale = xscale;
+  p.tf.yscale = yscale;
+  return p;
+}
+
+const std::string& menuButton(rt::Library& lib, const std::string& name, const std::string& label) {
+  defineMenuArt(lib);
+  const std::string idle = name + ".label";
+  const std::string lit = name + ".labelLit";
+  // The label sits left of centre so the arrow has room on the right.
+  lib.text(idle, rt::Rect::of(2, 94, 9, 28), label, labelStyle(14, 0xeaf5d0, rt::Align::Center));
+  lib.text(lit, rt::Rect::of(2, 94, 9, 28), label, labelStyle(14, 0x1d2b12, rt::Align::Center));
+
+  rt::Symbol& s = lib.clip(name, kMenuOverFrames);
+  s.place(placeAt(1, "", "screens.menuBarUp", 1, 1, 0, 0));
+  s.place(placeAt(1, "", "screens.menuBarOver", 2, kMenuOverFrames, 0, 0));
+  rt::Placement arrow = placeAt(2, "", "screens.menuArrow", 2, kMenuOverFrames, 0, 0);
+  rt::Transform from, to;
+  from.x = 88, from.y = 18, from.alpha = 0;
+  to.x = 97, to.y = 18, to.alpha = 100;
+  arrow.keys = {{2, from}, {kMenuOverFrames, to}};
+  s.place(arrow);
+  s.place(placeAt(3, "", idle, 1, 1, 0, 0));
+  s.place(placeAt(3, "", lit, 2, kMenuOverFrames, 0, 0));
+  s.script(1, [](rt::Ref self) { self.stop(); });
+  s.script(kMenuOverFrames, [](rt::Ref self) { self.stop(); });
+  return s.name;
+}
+
+const std::string& labelButton(rt::Library& lib, const std::string& name, const std::string& label,
+                               const LabelLook& look) {
+  defineMenuArt(lib);
+  const std::string idle = name + ".label";
+  const std::string lit = name + ".labelLit";
+  rt::Rect box = rt::Rect::of(0, look.width, 0, look.height);
+  lib.text(idle, box, label, labelStyle(look.size, look.color, rt::Align::Center));
+  lib.text(lit, box, label, labelStyle(look.size, look.bar ? look.color : look.hoverColor, rt::Align::Center));
+
+  rt::Symbol& s = lib.clip(name, 2);
+  if (look.bar) {
+    // The bar art is 100 x 20; stretched to the label's box.
+    s.place(placeAt(1, "", "screens.labelBar", 2, 2, 0, 0, look.width, look.height * 5));
+  }
+  s.place(placeAt(2, "", idle, 1, 1, 0, 0));
+  s.place(placeAt(2, "", lit, 2, 2, 0, 0));
+  s.script(1, [](rt::Ref self) { self.stop(); });
+  s.script(2, [](rt::Ref self) { self.stop(); });
+  return s.name;
+}
+
+rt::Handlers buttonHandlers(rt::Script press, bool click) {
+  rt::Handlers h;
+  h.press = std::move(press);
+  h.rollOver = [click](rt::Ref self) {
+    self.gotoAndPlay(2);
+    if (click) startSound(self, kClickSound);
+  };
+  h.rollOut = [](rt::Ref self) { self.gotoAndStop(1); };
+  return h;
+}
+
+}  // namespace game
