@@ -1,0 +1,133 @@
+// The two save records through the real program: a SAVE in one run is
+// there for LOAD in the next; a corrupt or unwritable record never breaks
+// the load screen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+  int status = -1;
+  std::string out;
+};
+
+GameRun runGame(const fs::path& dataDir, const std::string& script) {
+  fs::path file = dataDir.parent_path() / (dataDir.filename().string() + "-script.txt");
+  std::ofstream(file) << script;
+  std::string cmd = std::string("'") + MURKVALE_BIN + "' --headless --data-dir '" + dataDir.string() +
+                    "' --script '" + file.string() + "' 2>&1";
+  GameRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  fs::remove(file);
+  return r;
+}
+
+// Button centres on the interlude and the load screen.
+constexpr const char* kInterludeSave = "click 260 366\n";
+constexpr const char* kLoadSave = "click 260 279\n";
+constexpr const char* kLoadLoad = "click 260 318\n";
+
+// SAVE on interlude 3 with the given score, in one run of the program.
+std::string saveAtInterlude3(int score) {
+  return "goto l_3\nset _root.sv " + std::to_string(score) + "\n" + kInterludeSave + "wait 1\n" + kLoadSave + "wait 1\n";
+}
+
+class Records : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("murkvale-flow-rec-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(Records, SaveInOneRunLoadsInTheNext) {
+  GameRun save = runGame(dir, saveAtInterlude3(42));
+  ASSERT_EQ(save.status, 0) << save.out;
+
+  GameRun load = runGame(dir, std::string("goto sar\n") +
+                              "expect _root.inp.text == \"3\"\n"
+                              "expect _root.inp2.text == \"42\"\n" +
+                              kLoadLoad +
+                              "expect _root._currentframe == 9\n"
+                              "expect _root.sv == \"42\"\n"
+                              "wait 1\n"
+                              "expect _root.sasa.text == \"42\"\n"
+                              // GO then enters stage 4 with the loaded score.
+                              "click 260 275\nwait 9\n"
+                              "expect _root._currentframe == 10\n"
+                              "expect _root.sv == \"42\"\n");
+  EXPECT_EQ(load.status, 0) << load.out;
+}
+
+TEST_F(Records, SaveFromTheTitleWritesBackWhatWasStored) {
+  ASSERT_EQ(runGame(dir, saveAtInterlude3(17)).status, 0);
+  // The title's LOAD opens the screen with nok 3: SAVE keeps the stored
+  // texts even though the game's own state now says otherwise.
+  GameRun again = runGame(dir, std::string("goto menu\nset _root.levelReached 5\nset _root.sv 99\ngoto sar\n") + kLoadSave +
+                               "wait 1\n");
+  ASSERT_EQ(again.status, 0) << again.out;
+  GameRun check = runGame(dir,
+                      "goto sar\nexpect _root.inp.text == \"3\"\nexpect _root.inp2.text == \"17\"\n");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// Files of the two records in the data directory, each spoilt a different
+// way; the screen must read every one of them as empty.
+TEST_F(Records, CorruptRecordsReadAsEmpty) {
+  const std::pair<const char*, const char*> spoilt[] = {
+      {"garbage", "\x01\x02not a record at all\xff\n"},
+      {"truncated", "murkvale-record 1\na\ts\t3\n"},
+      {"bad checksum", "murkvale-record 1\na\ts\t3\nend 00000000\n"},
+      {"empty file", ""},
+  };
+  for (auto& [what, text] : spoilt) {
+    SCOPED_TRACE(what);
+    for (const char* rec : {"quonel", "quonel2"}) std::ofstream(dir / (std::string(rec) + ".rec"), std::ios::binary) << text;
+    GameRun r = runGame(dir, std::string("goto sar\n") +
+                             "expect _root.inp.text == \"\"\n"
+                             "expect _root.inp2.text == \"\"\n" +
+                             kLoadLoad + "expect _root._currentframe == 18\nexpect _root.sv == \"\"\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+  }
+  // A good level record next to a spoilt score record resumes with an
+  // empty score.
+  ASSERT_EQ(runGame(dir, saveAtInterlude3(8)).status, 0);
+  std::ofstream(dir / "quonel2.rec", std::ios::binary) << "nonsense";
+  GameRun r = runGame(dir, std::string("goto sar\n") + kLoadLoad +
+                           "expect _root._currentframe == 9\nexpect _root.sv == \"\"\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(Records, UnwritableRecordIsLostSilently) {
+  // A directory where the record's file would go: nothing can be written
+  // there, whoever runs the test.
+  fs::create_directories(dir / "quonel.rec");
+  fs::create_directories(dir / "quonel.rec.tmp");
+  GameRun save = runGame(dir, saveAtInterlude3(5) + "expect _root._currentframe == 18\n");
+  EXPECT_EQ(save.status, 0) << save.out;
+  EXPECT_EQ(save.out.find("quonel"), std::string::npos) << "nothing is reported: " << save.out;
+  // The score record beside it was written; the level record was not.
+  GameRun load = runGame(dir, "goto sar\nexpect _root.inp.text == \"\"\nexpect _root.inp2.text == \"5\"\n");
+  EXPECT_EQ(load.status, 0) << load.out;
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The stage root ticks against stand-in clips of the hero, the death cloud,
+// the life bar and the ship: which trigger fires on which stage, and what
+// each one does to the clips it names.
+#include <gtest/gtest.h>
+
+#include "game/flow.h"
+#include "game/game.h"
+#include "runtime/player.h"
+
+namespace {
+
+constexpr int kStages[] = {4, 6, 8, 10, 12, 14, 17};
+
+rt::Placement at(int depth, const char* name, const char* symbol, int first, int last, double x, double y) {
+  rt::Placement p;
+  p.depth = depth;
+  p.name = name;
+  p.symbol = symbol;
+  p.first = first;
+  p.last = last;
+  p.tf.x = x;
+  p.tf.y = y;
+  return p;
+}
+
+// The flow alone, plus stand-ins for what the hero, hurt and flight code
+// put on the stage frames.
+struct Game {
+  rt::Library lib;
+  std::unique_ptr<rt::Player> player;
+
+  Game() {
+    rt::Symbol& r = game::root(lib);
+    r.label(3, "menu").label(18, "sar");
+    game::buildFlow(lib);
+
+    lib.drawing("t.box", "", rt::Rect::of(-10, 10, -20, 20));
+    rt::Symbol& hero = lib.clip("t.hero", 5);
+    hero.label(5, "dead");
+    hero.place(at(1, "", "t.box", 1, 4, 0, 0));
+    hero.stopEveryFrame();
+    lib.clip("t.badal", 88).script(1, [](rt::Ref s) { s.stop(); });
+    lib.clip("t.hara", 84).script(1, [](rt::Ref s) { s.stop(); });
+    lib.clip("t.akh", 2).stopEveryFrame();
+    rt::Symbol& bar = lib.clip("t.sosmar", 4);
+    bar.stopEveryFrame();
+    bar.script(4, [](rt::Ref s) { s.root().set("margdead", 1); });
+    lib.clip("t.men", 1).place(at(1, "sosmar", "t.sosmar", 1, 1, 0, 0));
+    lib.clip("t.hurt", 1).place(at(1, "", "t.box", 1, 1, 0, 0));
+    lib.clip("t.mooo", 2).stopEveryFrame();
+    lib.clip("t.ship", 1).place(at(1, "mooo", "t.mooo", 1, 1, 20, 10));
+
+    for (int f : kStages) {
+      r.place(at(700, "circle", "t.hero", f, f, 200, 300));
+      r.place(at(701, "akh", "t.akh", f, f, -50, -50));
+      r.place(at(702, "hara", "t.hara", f, f, 0, 0));
+      r.place(at(703, "vayvay", "t.hurt", f, f, 200, 300));
+    }
+    for (int f : {4, 6, 8, 10, 12, 14, 15, 17}) {
+      r.place(at(704, "badal", "t.badal", f, f, 0, 0));
+      r.place(at(705, "men", "t.men", f, f, 2.5, 3));
+    }
+    r.place(at(706, "spaceship", "t.ship", 15, 15, 100, 200));
+
+    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+    player->start();
+  }
+  rt::Ref root() const { return player->root(); }
+  rt::Ref get(const char* path) const { return root().find(path); }
+  double num(const char* path) const { return root().getPath(path).num(); }
+};
+
+TEST(FlowTick, OutOfAmmunitionEndsTheGameOnlyWhereArmed) {
+  struct Case {
+    int frame;
+    double moot;
+    bool ends;
+  };
+  const Case cases[] = {
+      {4, 0, true},   {14, 0, true},  // stage 1 and stage 6 on foot: at once
+      {6, 0, false},  {6, 1, true},   {8, 0, false}, {8, 1, true},
+      {10, 0, false}, {12, 1, true},  {17, 0, false}, {17, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frame " + std::to_string(c.frame) + " moot " + std::to_string(int(c.moot)));
+    Game g;
+    g.root().gotoAndStop(c.frame);
+    g.root().set("shoot", 0);
+    g.root().set("moot", c.moot);
+    g.player->step();
+    EXPECT_EQ(g.get("hara").isPlaying(), c.ends);
+    EXPECT_EQ(g.num("men.sosmar._currentframe"), c.ends ? 4 : 1);
+    EXPECT_EQ(g.num("margdead"), c.ends ? 1 : 0);
+    // Ammunition left never ends anything.
+    Game full;
+    full.root().gotoAndStop(c.frame);
+    full.root().set("moot", 1);
+    full.player->step();
+    EXPECT_FALSE(full.get("hara").isPlaying());
+  }
+}
+
+TEST(FlowTick, DeathTriggerReplacesTheHeroEveryFrameWhileArmed) {
+  Game g;
+  g.root().gotoAndStop(6);
+  g.root().set("poyan", 0);
+  g.get("akh").gotoAndStop(2);
+  g.root().set("margdead", 1);
+  g.player->step();
+  EXPECT_EQ(g.num("circle._currentframe"), 5);  // "dead"
+  EXPECT_EQ(g.num("badal._x"), 160);
+  EXPECT_EQ(g.num("badal._y"), 267);
+  EXPECT_TRUE(g.get("badal").isPlaying());
+  EXPECT_EQ(g.num("poyan"), 1);
+  EXPECT_EQ(g.num("akh._currentframe"), 1);
+  // It keeps following the hero while both flags stay up...
+  g.get("circle").setX(300);
+  g.player->step();
+  EXPECT_EQ(g.num("badal._x"), 260);
+  // ... and stops once the cloud disarms it.
+  g.root().set("gog", 0);
+  g.get("circle").setX(100);
+  g.player->step();
+  EXPECT_EQ(g.num("badal._x"), 260);
+}
+
+TEST(FlowTick, StageFiveHidesTheHeroWhileTheHurtOverlapsHim) {
+  for (int frame : {12, 10}) {
+    SCOPED_TRACE(frame);
+    Game g;
+    g.root().gotoAndStop(frame);
+    g.player->step();
+    EXPECT_EQ(g.num("circle._alpha"), frame == 12 ? 0 : 100);
+    g.get("vayvay").setX(400);
+    g.get("circle").setAlpha(50);
+    g.player->step();
+    EXPECT_EQ(g.num("circle._alpha"), frame == 12 ? 100 : 50);
+  }
+}
+
+TEST(FlowTick, ShipDeathLeavesTheCloudFollowingTheWreck) {
+  Game g;
+  g.root().gotoAndStop(14);
+  g.root().gotoAndStop(15);
+  g.get("spaceship").set("speed", 4);
+  g.root().set("margdead", 1);
+  g.root().set("gog", 1);
+  g.root().set("poyan", 0);
+  g.player->step();
+  EXPECT_EQ(g.num("sosana"), 1);
+  EXPECT_EQ(g.num("spaceship.mooo._currentframe"), 2);
+  EXPECT_EQ(g.num("spaceship._x"), 100.5);
+  EXPECT_EQ(g.num("spaceship.speed"), 0);
+  EXPECT_EQ(g.num("poyan"), 1);
+  EXPECT_EQ(g.num("badal._x"), 100.5 + 20 - 40);
+  EXPECT_EQ(g.num("badal._y"), 200 + 10 - 33);
+  EXPECT_TRUE(g.get("badal").isPlaying());
+  // Disarmed, the cloud still follows the body's bob.
+  g.root().set("gog", 0);
+  g.get("spaceship.mooo").setY(25);
+  g.player->step();
+  EXPECT_EQ(g.num("badal._y"), 200 + 25 - 33);
+  EXPECT_EQ(g.num("spaceship._x"), 100.5);
+}
+
+TEST(FlowTick, EveryTickButTheFlightsHidesThePointer) {
+  Game g;
+  g.root().gotoAndStop(15);
+  g.player->step();
+  EXPECT_FALSE(g.player->mouseHidden());
+  g.root().gotoAndStop(16);
+  g.player->step();
+  EXPECT_TRUE(g.player->mouseHidden());
+}
+
+TEST(FlowTick, CursorFollowsThePointer) {
+  Game g;
+  g.root().gotoAndStop(18);
+  g.player->mouseMove(123, 45);
+  g.player->step();
+  EXPECT_EQ(g.num("cors._x"), 123);
+  EXPECT_EQ(g.num("cors._y"), 45);
+}
+
+TEST(FlowTick, FadeCoverClearsAtItsScreensPace) {
+  struct Case {
+    int frame;
+    int framesToClear;
+  };
+  for (const Case& c : {Case{3, 50}, Case{5, 25}, Case{18, 25}, Case{19, 200}}) {
+    SCOPED_TRACE(c.frame);
+    Game g;
+    g.root().gotoAndStop(c.frame);
+    for (int i = 0; i < c.framesToClear; ++i) g.player->step();
+    EXPECT_NEAR(g.num("fadeCover._alpha"), 0, 1e-9);
+    for (int i = 0; i < 5; ++i) g.player->step();
+    EXPECT_LT(g.num("fadeCover._alpha"), 0);
+    EXPECT_GE(g.num("fadeCover._alpha"), -4);
+  }
+}
+
+TEST(FlowTick, OneSmokeTimerHoweverOftenTheFlightIsEntered) {
+  Game g;
+  for (int visit = 0; visit < 3; ++visit) {
+    g.root().gotoAndStop(14);
+    g.root().gotoAndStop(15);
+  }
+  // Count the timer's calls into the main timeline's `create`.
+  auto calls = std::make_shared<int>(0);
+  game::defineFunction(g.root(), "create", [calls](rt::Ref) { ++*calls; });
+  for (int i = 0; i < 12; ++i) g.player->step();  // 400 ms of game time
+  EXPECT_EQ(*calls, 5);
+}
+
+}  // namespace
