@@ -1,0 +1,434 @@
+// Renders a parsed definition: each note is a voice (oscillators, envelope,
+// filter) mixed into a stereo float bus, then echo and reverb, then the bus
+// is folded for seamless loops, limited and written as 16-bit PCM.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/synth/def.h"
+
+namespace synth {
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+// A sine table with linear interpolation: accurate enough for audio and far
+// cheaper than std::sin per oscillator per sample.
+struct SineTable {
+  static constexpr int kSize = 4096;
+  float v[kSize + 1];
+  SineTable() {
+    for (int i = 0; i <= kSize; ++i) v[i] = float(std::sin(kTau * i / kSize));
+  }
+  // phase in cycles, any value
+  double operator()(double phase) const {
+    phase -= std::floor(phase);
+    double x = phase * kSize;
+    int i = int(x);
+    double f = x - i;
+    return v[i] + (v[i + 1] - v[i]) * f;
+  }
+};
+const SineTable& sine() {
+  static const SineTable t;
+  return t;
+}
+
+// xorshift32: small, fast and the same on every machine.
+struct Rng {
+  uint32_t s;
+  explicit Rng(uint32_t seed) : s(seed ? seed : 0x9e3779b9u) {}
+  uint32_t next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+  }
+  double bipolar() { return double(next() >> 8) * (2.0 / 16777216.0) - 1.0; }
+  double unit() { return double(next() >> 8) / 16777216.0; }
+};
+
+uint32_t mix(uint32_t a, uint32_t b) {
+  uint32_t h = a * 0x85ebca6bu ^ (b + 0x9e3779b9u + (a << 6) + (a >> 2));
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  return h ? h : 1;
+}
+
+// Band-limiting correction at a waveform's jump (polynomial step).
+inline double blep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
+}
+
+// A trapezoidal state-variable filter: stable at any cutoff we allow.
+struct Svf {
+  double ic1 = 0, ic2 = 0, a1 = 1, a2 = 0, a3 = 0, k = 2;
+  void set(double fc, double res, double rate) {
+    fc = std::clamp(fc, 10.0, rate * 0.45);
+    double g = std::tan(M_PI * fc / rate);
+    k = 2.0 - 2.0 * res;
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+  }
+  double run(double x, FilterType type) {
+    double v3 = x - ic2;
+    double v1 = a1 * ic1 + a2 * v3;
+    double v2 = ic2 + a2 * ic1 + a3 * v3;
+    ic1 = 2 * v1 - ic1;
+    ic2 = 2 * v2 - ic2;
+    switch (type) {
+      case FilterType::Low: return v2;
+      case FilterType::Band: return v1;
+      case FilterType::High: return x - k * v1 - v2;
+      default: return x;
+    }
+  }
+};
+
+inline double saturate(double x) {
+  // tanh-like and cheap; flat beyond +-3.
+  if (x > 3) return 1;
+  if (x < -3) return -1;
+  return x * (27 + x * x) / (27 + 9 * x * x);
+}
+
+struct Osc {
+  double phase = 0, inc = 0, fmPhase = 0, subPhase = 0;
+  double gl = 0.7071, gr = 0.7071;
+  double noise = 0, noiseAcc = 1;
+};
+
+bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteIndex, std::vector<float>& bus,
+           int64_t busFrames) {
+  const double rate = def.info.rate;
+  const int64_t start = int64_t(std::llround(n.start * rate));
+  if (start >= busFrames) return true;
+  const double held = std::max(n.held, 0.0);
+  const double release = ins.release;
+  const int64_t length = int64_t(std::ceil((held + release) * rate)) + 1;
+  const int64_t end = std::min(busFrames, start + length);
+  if (end <= start) return true;
+
+  Rng rng(mix(def.seed, uint32_t(noteIndex) * 2654435761u + 17));
+  std::vector<Osc> oscs;
+  const int uni = ins.unison;
+  for (int p : n.pitches) {
+    double f = 440.0 * std::exp2((p - 69) / 12.0);
+    for (int u = 0; u < uni; ++u) {
+      Osc o;
+      double spread = uni > 1 ? double(u) / (uni - 1) * 2.0 - 1.0 : 0.0;  // -1..1
+      double cents = ins.unisonCents * 0.5 * spread;
+      o.inc = f * std::exp2(cents / 1200.0) / rate;
+      // Detuned copies start apart so they do not cancel at the onset.
+      o.phase = uni > 1 ? rng.unit() : 0.0;
+      double pan = std::clamp(ins.pan + 0.6 * spread, -1.0, 1.0);
+      double a = (pan + 1) * M_PI / 4;
+      o.gl = std::cos(a);
+      o.gr = std::sin(a);
+      oscs.push_back(o);
+    }
+  }
+  const double norm = 1.0 / std::sqrt(double(uni));
+  const bool stereoVoice = uni > 1;
+  double monoL = 0.7071, monoR = 0.7071;
+  {
+    double a = (ins.pan + 1) * M_PI / 4;
+    monoL = std::cos(a);
+    monoR = std::sin(a);
+  }
+
+  const SineTable& sn = sine();
+  Svf fl, fr;
+  const bool filtered = ins.filter != FilterType::None;
+  const bool sweeping = filtered && ins.sweepFrom > 0;
+  if (filtered) {
+    double fc = sweeping ? ins.sweepFrom : ins.cutoff;
+    fl.set(fc, ins.resonance, rate);
+    fr = fl;
+  }
+  const double glideTime = ins.glideTime > 0 ? ins.glideTime : std::max(held, 1e-3);
+  const bool pitchMoves = ins.glideSemis != 0 || (ins.vibDepth > 0 && ins.vibRate > 0);
+  const bool fm = ins.fmIndex > 0;
+  const double fmDecayK = fm && ins.fmDecay > 0 ? std::exp(-1.0 / (ins.fmDecay * rate)) : 1.0;
+  double fmIndex = ins.fmIndex;
+  const double noiseStep = ins.noiseRate > 0 ? ins.noiseRate / rate : 1.0;
+
+  // Envelope: linear attack, exponential decay towards the sustain level,
+  // exponential release that is also faded linearly to reach zero exactly.
+  const double A = ins.attack, S = ins.sustain;
+  const double decayK = ins.decay > 0 ? std::exp(-4.0 / (ins.decay * rate)) : 0.0;
+  const double releaseK = release > 0 ? std::exp(-4.0 / (release * rate)) : 0.0;
+  double decayE = 1.0, releaseE = 1.0, level = 0, releaseFrom = -1;
+  const int64_t heldFrames = int64_t(std::llround(held * rate));
+  const int64_t releaseFrames = std::max<int64_t>(1, int64_t(std::llround(release * rate)));
+  const double amp = n.velocity * ins.gain;
+  const double driveNorm = ins.drive > 0 ? 1.0 / saturate(ins.drive) : 1.0;
+
+  for (int64_t i = 0, f = start; f < end; ++i, ++f) {
+    const double t = i / rate;
+    if (i < heldFrames) {
+      if (t < A) level = t / A;
+      else {
+        level = S + (1.0 - S) * decayE;
+        decayE *= decayK;
+      }
+    } else {
+      if (releaseFrom < 0) releaseFrom = level;
+      int64_t r = i - heldFrames;
+      if (r >= releaseFrames) break;
+      level = releaseFrom * releaseE * (1.0 - double(r) / releaseFrames);
+      releaseE *= releaseK;
+    }
+
+    double ratio = 1.0;
+    if (pitchMoves) {
+      double semis = ins.glideSemis * std::min(t / glideTime, 1.0);
+      if (ins.vibDepth > 0 && t >= ins.vibDelay) {
+        double ramp = std::min((t - ins.vibDelay) / 0.25, 1.0);
+        semis += ins.vibDepth * ramp * sn(ins.vibRate * (t - ins.vibDelay));
+      }
+      ratio = std::exp2(semis / 12.0);
+    }
+
+    double l = 0, r = 0;
+    for (Osc& o : oscs) {
+      const double inc = o.inc * ratio;
+      double ph = o.phase;
+      if (fm) {
+        ph += fmIndex * sn(o.fmPhase) / kTau;
+        ph -= std::floor(ph);
+        o.fmPhase += inc * ins.fmRatio;
+        if (o.fmPhase >= 1) o.fmPhase -= std::floor(o.fmPhase);
+      }
+      double s;
+      switch (ins.wave) {
+        case Wave::Sine: s = sn(ph); break;
+        case Wave::Triangle: s = 4.0 * std::fabs(ph - 0.5) - 1.0; break;
+        case Wave::Saw: s = 2.0 * ph - 1.0 - blep(ph, inc); break;
+        case Wave::Square: {
+          s = ph < ins.duty ? 1.0 : -1.0;
+          s += blep(ph, inc);
+          double q = ph - ins.duty;
+          if (q < 0) q += 1.0;
+          s -= blep(q, inc);
+          break;
+        }
+        case Wave::Noise:
+        default:
+          o.noiseAcc += noiseStep;
+          if (o.noiseAcc >= 1.0) {
+            o.noiseAcc -= std::floor(o.noiseAcc);
+            o.noise = rng.bipolar();
+          }
+          s = o.noise;
+          break;
+      }
+      if (ins.sub > 0) {
+        s += ins.sub * sn(o.subPhase);
+        o.subPhase += inc * 0.5;
+        if (o.subPhase >= 1) o.subPhase -= 1;
+      }
+      o.phase += inc;
+      if (o.phase >= 1) o.phase -= std::floor(o.phase);
+      if (stereoVoice) {
+        l += s * o.gl;
+        r += s * o.gr;
+      } else {
+        l += s;
+      }
+    }
+    if (fm) fmIndex *= fmDecayK;
+
+    if (filtered) {
+      if (sweeping && (i & 15) == 0) {
+        double k = std::min(t / ins.sweepTime, 1.0);
+        double fc = std::exp(std::log(ins.sweepFrom) + (std::log(ins.cutoff) - std::log(ins.sweepFrom)) * k);
+        fl.set(fc, ins.resonance, rate);
+        fr.a1 = fl.a1, fr.a2 = fl.a2, fr.a3 = fl.a3, fr.k = fl.k;
+      }
+      l = fl.run(l, ins.filter);
+      if (stereoVoice) r = fr.run(r, ins.filter);
+    }
+    if (ins.drive > 0) {
+      // Full scale in stays full scale out; only the shape changes.
+      l = saturate(l * ins.drive) * driveNorm;
+      if (stereoVoice) r = saturate(r * ins.drive) * driveNorm;
+    }
+    double g = level * amp * norm;
+    if (ins.tremDepth > 0) g *= 1.0 - ins.tremDepth * (0.5 + 0.5 * sn(ins.tremRate * t));
+    float* out = &bus[size_t(f) * 2];
+    if (stereoVoice) {
+      out[0] += float(l * g);
+      out[1] += float(r * g);
+    } else {
+      out[0] += float(l * g * monoL);
+      out[1] += float(l * g * monoR);
+    }
+  }
+  return true;
+}
+
+void echo(const Def& def, std::vector<float>& bus, int64_t frames) {
+  const int64_t d = std::max<int64_t>(1, int64_t(std::llround(def.echoTime * def.info.rate)));
+  std::vector<float> line(size_t(d) * 2, 0.0f);
+  int64_t pos = 0;
+  const float fb = float(def.echoFeedback), wet = float(def.echoMix);
+  for (int64_t f = 0; f < frames; ++f) {
+    float* s = &bus[size_t(f) * 2];
+    float* e = &line[size_t(pos) * 2];
+    float dl = e[0], dr = e[1];
+    // Ping-pong: each side feeds the other, so repeats move across the field.
+    e[0] = s[0] + dr * fb;
+    e[1] = s[1] + dl * fb;
+    s[0] += dl * wet;
+    s[1] += dr * wet;
+    if (++pos == d) pos = 0;
+  }
+}
+
+// A small room: parallel damped combs into series all-passes per side.
+struct Comb {
+  std::vector<float> buf;
+  size_t pos = 0;
+  float store = 0;
+  float run(float in, float fb, float damp) {
+    float out = buf[pos];
+    store = out * (1 - damp) + store * damp;
+    buf[pos] = in + store * fb;
+    if (++pos == buf.size()) pos = 0;
+    return out;
+  }
+};
+struct AllPass {
+  std::vector<float> buf;
+  size_t pos = 0;
+  float run(float in) {
+    float b = buf[pos];
+    float out = b - in;
+    buf[pos] = in + b * 0.5f;
+    if (++pos == buf.size()) pos = 0;
+    return out;
+  }
+};
+
+void reverb(const Def& def, std::vector<float>& bus, int64_t frames, const std::atomic<bool>* cancel) {
+  static const double combMs[6] = {25.31, 26.93, 28.97, 30.75, 32.24, 33.81};
+  static const double passMs[3] = {12.61, 10.0, 7.73};
+  const double rate = def.info.rate;
+  Comb combs[2][6];
+  AllPass passes[2][3];
+  for (int side = 0; side < 2; ++side) {
+    double spread = side ? 0.52 : 0.0;  // ms: the two sides differ slightly for width
+    for (int i = 0; i < 6; ++i) combs[side][i].buf.assign(size_t((combMs[i] + spread) * rate / 1000.0) + 1, 0.0f);
+    for (int i = 0; i < 3; ++i) passes[side][i].buf.assign(size_t((passMs[i] + spread) * rate / 1000.0) + 1, 0.0f);
+  }
+  const float fb = float(0.70 + 0.27 * def.reverbRoom);
+  const float damp = float(0.15 + 0.7 * def.reverbDamp);
+  const float wet = float(def.reverbMix);
+  // Scales the comb bank back to about the level of its input.
+  const float inGain = 0.06f * (1 - fb) / 0.1f;
+  for (int64_t f = 0; f < frames; ++f) {
+    if ((f & 0xffff) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return;
+    float* s = &bus[size_t(f) * 2];
+    float in = (s[0] + s[1]) * inGain;
+    float out[2];
+    for (int side = 0; side < 2; ++side) {
+      float acc = 0;
+      for (auto& c : combs[side]) acc += c.run(in, fb, damp);
+      for (auto& p : passes[side]) acc = p.run(acc);
+      out[side] = acc;
+    }
+    s[0] += out[0] * wet;
+    s[1] += out[1] * wet;
+  }
+}
+
+}  // namespace
+
+bool renderDef(const Def& def, Pcm& out, std::string& err, const std::atomic<bool>* cancel) {
+  const double rate = def.info.rate;
+  const int64_t frames = def.info.frames();
+  if (frames <= 0) {
+    err = def.info.file + ": the sound has no length";
+    return false;
+  }
+  // How far past the end anything still rings: notes, echo and reverb.
+  int64_t busFrames = frames;
+  if (def.info.loop) {
+    double last = 0;
+    for (auto& n : def.notes)
+      last = std::max(last, n.start + n.held + def.instruments[size_t(n.instrument)].release);
+    double tail = std::max(0.0, last - def.info.length);
+    if (def.reverbMix > 0) tail += 0.5 + 3.0 * def.reverbRoom;
+    if (def.echoMix > 0 && def.echoFeedback > 0)
+      tail += def.echoTime * std::min(30.0, std::log(0.001) / std::log(def.echoFeedback));
+    tail = std::min(tail, 30.0);
+    busFrames = frames + int64_t(std::ceil(tail * rate));
+  }
+  std::vector<float> bus(size_t(busFrames) * 2, 0.0f);
+  for (size_t i = 0; i < def.notes.size(); ++i) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      err = "cancelled";
+      return false;
+    }
+    const Note& n = def.notes[i];
+    voice(def, def.instruments[size_t(n.instrument)], n, i, bus, busFrames);
+  }
+  if (def.echoMix > 0) echo(def, bus, busFrames);
+  if (def.reverbMix > 0) reverb(def, bus, busFrames, cancel);
+  if (cancel && cancel->load(std::memory_order_relaxed)) {
+    err = "cancelled";
+    return false;
+  }
+  // A loop's tail is laid over its start, so the last frame runs on into
+  // the first without a seam.
+  for (int64_t f = frames; f < busFrames; ++f) {
+    int64_t to = f % frames;
+    bus[size_t(to) * 2] += bus[size_t(f) * 2];
+    bus[size_t(to) * 2 + 1] += bus[size_t(f) * 2 + 1];
+  }
+  // A one-shot cut short by its length fades over its last few milliseconds
+  // instead of clicking.
+  if (!def.info.loop) {
+    int64_t fade = std::min<int64_t>(frames, int64_t(rate * 0.004) + 1);
+    for (int64_t i = 0; i < fade; ++i) {
+      float g = float(i) / float(fade);
+      bus[size_t(frames - 1 - i) * 2] *= g;
+      bus[size_t(frames - 1 - i) * 2 + 1] *= g;
+    }
+  }
+  const int ch = def.info.channels;
+  std::vector<float> mixdown(size_t(frames) * ch);
+  float peak = 0;
+  for (int64_t f = 0; f < frames; ++f) {
+    float l = bus[size_t(f) * 2] * float(def.gain), r = bus[size_t(f) * 2 + 1] * float(def.gain);
+    if (ch == 1) {
+      float m = (l + r) * 0.70710678f;
+      mixdown[size_t(f)] = m;
+      peak = std::max(peak, std::fabs(m));
+    } else {
+      mixdown[size_t(f) * 2] = l;
+      mixdown[size_t(f) * 2 + 1] = r;
+      peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
+    }
+  }
+  // Never clip: a mix that overshoots is turned down as a whole.
+  const float scale = peak > 0.98f ? 0.98f / peak : 1.0f;
+  out.rate = def.info.rate;
+  out.channels = ch;
+  out.samples.resize(mixdown.size());
+  for (size_t i = 0; i < mixdown.size(); ++i)
+    out.samples[i] = int16_t(std::lrint(std::clamp(mixdown[i] * scale, -1.0f, 1.0f) * 32767.0f));
+  return true;
+}
+
+}  // namespace synth
