@@ -105,7 +105,7 @@ void buildRoll(rt::Library& lib) {
         rt::TextStyle fa = ink(15, kPersianInk, rt::Align::Center);
         fa.font = "Noto Sans Arabic";
         fa.rtl = true;
-        lib.text(name, rt::Rect::of(0, kRollWidth, l.y, l.y + 28), std::string(l.label) + "  " + l.name, fa);
+        lib.text(name, rt::Rect::of(0, kRollWidth, l.y, l.y + 34), std::string(l.label) + "  " + l.name, fa);
         roll.place(placeAt(d++, "", name, 1, 1, 0, 0));
         break;
       }

@@ -28,7 +28,8 @@ struct StoryText {
 };
 
 // Top of each text in the block's own coordinates; the heading's top is the
-// top of the block.
+// top of the block, and the last paragraph's shadow (a pixel lower) is its
+// bottom.
 const std::vector<StoryText>& storyTexts() {
   static const std::vector<StoryText> texts = {
       {"heading", 86.7, 34, 24, kHeadingInk, "Game Story :"},
@@ -52,7 +53,7 @@ const std::vector<StoryText>& storyTexts() {
        "Professor Hollowquill, whose experiment it had been, searched\n"
        "his notes day and night for a way out. At last he put down\n"
        "his pen: there was only one who could help."},
-      {"p5", 1267, 59.6, 14, kStoryInk,
+      {"p5", 1267, 58.6, 14, kStoryInk,
        "He remembered a hero, small but fearless, who had cleared\n"
        "the marshes once before. Murkvale needs him again ...\n"
        "and the frogs are waiting."},
