@@ -1,6 +1,7 @@
 // Clip instances and the handle through which game code reaches them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,7 +44,20 @@ class Clip : public std::enable_shared_from_this<Clip> {
   Script onEnterFrame;        // the per-frame function a script installs
   std::string text;           // unbound text fields
   int32_t tint = -1;          // Color.setRGB; -1 = none
-  std::map<int64_t, ClipPtr> children;
+  // Children sorted by key (drawing order); a flat list, as scripts walk
+  // and test it every frame and change it rarely.
+  using ChildList = std::vector<std::pair<int64_t, ClipPtr>>;
+  ChildList children;
+  ChildList::iterator childAt(int64_t k) {
+    auto it = std::lower_bound(children.begin(), children.end(), k,
+                               [](const auto& e, int64_t key) { return e.first < key; });
+    return (it != children.end() && it->first == k) ? it : children.end();
+  }
+  void putChild(int64_t k, ClipPtr c) {
+    auto it = std::lower_bound(children.begin(), children.end(), k,
+                               [](const auto& e, int64_t key) { return e.first < key; });
+    children.insert(it, {k, std::move(c)});
+  }
   NameIndex<Clip*> byName;
   uint64_t serial = 0;
   uint64_t bornCycle = 0;

@@ -67,6 +67,11 @@ struct Matrix {
   Rect map(const Rect& r) const {
     Rect out;
     if (r.empty) return out;
+    if (b == 0 && c == 0) {  // no rotation: two corners say it all
+      double x0 = a * r.xmin + tx, x1 = a * r.xmax + tx;
+      double y0 = d * r.ymin + ty, y1 = d * r.ymax + ty;
+      return Rect::of(std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1));
+    }
     double x, y;
     apply(r.xmin, r.ymin, x, y);
     out.add(x, y);

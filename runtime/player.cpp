@@ -96,9 +96,9 @@ ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view na
   c->serial = ++serial_;
   c->bornCycle = cycle_;
   if (parent) {
-    auto it = parent->children.find(key);
+    auto it = parent->childAt(key);
     if (it != parent->children.end()) remove(*it->second);
-    parent->children[key] = c;
+    parent->putChild(key, c);
     if (!c->folded.empty()) {
       auto& slot = parent->byName.slot(c->folded);
       if (!slot || slot->depth > depth || slot->removed()) slot = c.get();
@@ -124,7 +124,7 @@ void Player::buildChildren(Clip& c) {
 void Player::detach(Clip& c) {
   if (!c.parent) return;
   Clip* p = c.parent;
-  auto it = p->children.find(c.key);
+  auto it = p->childAt(c.key);
   if (it != p->children.end() && it->second.get() == &c) p->children.erase(it);
   Clip** n = p->byName.find(c.folded);
   if (n && *n == &c) {
@@ -172,7 +172,7 @@ void Player::syncChildren(Clip& c) {
   for (size_t i = 0; i < ps.size(); ++i) {
     const Placement& p = ps[i];
     if (!p.contains(c.frame)) continue;
-    auto it = c.children.find(timelineKey(p.depth));
+    auto it = c.childAt(timelineKey(p.depth));
     if (it != c.children.end() && it->second->placement == int(i)) {
       Clip& ch = *it->second;
       if (!p.keys.empty()) {
