@@ -89,6 +89,12 @@ class Scene {
         if (px(x, y).a > 0) sx += x, ++n;
     return n ? sx / n : -1;
   }
+  std::vector<Px> pixels() const {
+    std::vector<Px> out;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) out.push_back(px(x, y));
+    return out;
+  }
   void save(const std::string& name) const { cairo_surface_write_to_png(img_, ("/tmp/" + name + ".png").c_str()); }
 
   rt::Library lib;
@@ -228,6 +234,62 @@ TEST(RenderAlpha, TintIsASilhouetteKeepingAlpha) {
   EXPECT_NEAR(half.r, 0x20 / 2, 2);
   EXPECT_NEAR(s.px(110, 210).a, 128, 2);  // tint under a 50 % clip
   EXPECT_NEAR(s.px(110, 210).b, 0xc0 / 2, 2);
+}
+
+// --- kept pictures ------------------------------------------------------------------------
+
+// From the second sight on a drawing is copied from a picture made at its
+// scale and angle; the copy must look like the vectors, wherever it goes.
+TEST(RenderCache, KeptPicturesMatchTheVectors) {
+  struct Case {
+    const char* what;
+    double x, y, xs, ys, rot;
+    int tolerance;  // off the quarter-pixel grid the copy moves by up to 1/8 px each way
+  };
+  const Case cases[] = {
+      {"whole pixels", 100, 100, 100, 100, 0, 2},
+      {"quarter pixels", 100.25, 99.75, 100, 100, 0, 2},
+      {"scaled and turned", 200.5, 150.25, 170, -130, 33, 2},
+      {"off the grid", 300.1, 200.37, 100, 100, 12, 64},
+      {"window at 2.4x", 60.3, 80.6, 80, 80, -70, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s(550 * 2, 450 * 2);
+    s.root().place(Scene::at("disc", 1, c.x, c.y, c.xs, c.ys, c.rot));
+    s.root().place(Scene::at("halves", 2, c.x + 30, c.y + 40, c.xs, c.ys, c.rot, 60));
+    double scale = std::string(c.what) == "window at 2.4x" ? 2.4 : 1;
+    s.paint(scale);  // vectors
+    auto vectors = s.pixels();
+    s.paint(scale);  // makes the pictures
+    s.paint(scale);  // copies them
+    auto copied = s.pixels();
+    int worst = 0;
+    long inkV = 0, inkC = 0;
+    for (size_t i = 0; i < vectors.size(); ++i) {
+      const Px &a = vectors[i], &b = copied[i];
+      worst = std::max({worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      inkV += a.a, inkC += b.a;
+    }
+    EXPECT_LE(worst, c.tolerance);
+    EXPECT_NEAR(double(inkC), double(inkV), double(inkV) * 0.002);
+    EXPECT_GT(inkV, 255 * 500);
+  }
+}
+
+TEST(RenderCache, QualityChangeIsNotServedOldPictures) {
+  Scene s;
+  s.root().place(Scene::at("disc", 1, 100.5, 100.5, 200, 200, 10));
+  for (int i = 0; i < 3; ++i) s.paint();
+  EXPECT_GT(s.inked(0, 0, 550, 450, true), 20);
+  s.player().setQuality("LOW");
+  for (int i = 0; i < 3; ++i) {
+    s.paint();
+    EXPECT_EQ(s.inked(0, 0, 550, 450, true), 0) << "frame " << i;
+  }
+  s.player().setQuality("BEST");
+  s.paint();
+  EXPECT_GT(s.inked(0, 0, 550, 450, true), 20);
 }
 
 // --- quality ------------------------------------------------------------------------------

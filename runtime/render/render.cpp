@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/render/art.h"
+#include "runtime/render/bitmaps.h"
 #include "runtime/render/text.h"
 
 namespace render {
@@ -36,6 +37,7 @@ struct Renderer::Impl : rt::DrawSink {
   std::map<std::string, Art> arts;  // by art name: symbols may share a file
   std::unordered_map<const rt::Symbol*, const Art*> bySym;
   TextCache text;
+  Bitmaps bitmaps;
 
   // Per frame.
   std::vector<Node> nodes;
@@ -98,15 +100,22 @@ struct Renderer::Impl : rt::DrawSink {
 
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    cairo_matrix_t cm = toCairo(n.m);
-    cairo_set_matrix(cr, &cm);
+    int x = 0, y = 0;
+    cairo_surface_t* img = bitmaps.get(rec, n.art->box, n.m, frame, x, y);
+    if (img) {
+      cairo_identity_matrix(cr);
+    } else {
+      cairo_matrix_t cm = toCairo(n.m);
+      cairo_set_matrix(cr, &cm);
+    }
+    cairo_surface_t* src = img ? img : rec;
     if (n.tint >= 0) {
       // A tint is a silhouette: the drawing's coverage in one colour.
       uint32_t c = uint32_t(n.tint);
       cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
-      cairo_mask_surface(cr, rec, 0, 0);
+      cairo_mask_surface(cr, src, x, y);
     } else {
-      cairo_set_source_surface(cr, rec, 0, 0);
+      cairo_set_source_surface(cr, src, x, y);
       if (alpha < 1)
         cairo_paint_with_alpha(cr, alpha);
       else
@@ -191,6 +200,7 @@ struct Renderer::Impl : rt::DrawSink {
   void draw(rt::Player& player, cairo_t* cr) {
     ++frame;
     text.sweep(frame);
+    bitmaps.sweep(frame);
     q = qualityLevel(player.quality());
     cairo_save(cr);
     cairo_matrix_t cm;
@@ -213,6 +223,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::load(const rt::Library& lib, const std::string& artDir, std::string& err) {
+  impl_->bitmaps.clear();  // its pictures name the recordings about to go
   impl_->arts.clear();
   impl_->bySym.clear();
   for (auto& [name, sym] : lib.symbols()) {

@@ -1,0 +1,166 @@
+#include "runtime/render/bitmaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+constexpr size_t kBudget = size_t(160) << 20;      // all pictures together
+constexpr double kMaxPixels = 2200.0 * 2200.0;     // one picture
+constexpr uint64_t kIdleFrames = 90;               // three seconds unused
+
+size_t mix(size_t h, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (h ^ std::hash<uint64_t>()(bits)) * 0x9e3779b97f4a7c15ull;
+}
+
+// Cuts a picture down to its inked pixels (overlays are mostly empty) and
+// drops the alpha channel of one that is opaque throughout, so copying it
+// is a plain copy rather than a blend. Returns the picture to keep and where
+// it starts inside the old one.
+cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy) {
+  int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+  int stride = cairo_image_surface_get_stride(img);
+  const unsigned char* d = cairo_image_surface_get_data(img);
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  bool opaque = true;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+      if (row[x] >> 24) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    y0 = std::min(y0, y), y1 = y;
+  }
+  if (x1 < 0) x0 = y0 = 0, x1 = y1 = 0;  // nothing inked: keep one pixel
+  for (int y = y0; y <= y1 && opaque; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+    for (int x = x0; x <= x1; ++x)
+      if ((row[x] >> 24) != 255) {
+        opaque = false;
+        break;
+      }
+  }
+  int nw = x1 - x0 + 1, nh = y1 - y0 + 1;
+  cx = x0, cy = y0;
+  if (nw == w && nh == h && !opaque) return img;
+  cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, img, -x0, -y0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out);
+  cairo_surface_destroy(img);
+  return out;
+}
+
+}  // namespace
+
+size_t Bitmaps::KeyHash::operator()(const Key& k) const {
+  size_t h = std::hash<const void*>()(k.rec) + size_t(k.phase);
+  return mix(mix(mix(mix(h, k.a), k.b), k.c), k.d);
+}
+
+Bitmaps::~Bitmaps() { clear(); }
+
+void Bitmaps::clear() {
+  for (auto& [k, e] : map_)
+    if (e.img) cairo_surface_destroy(e.img);
+  map_.clear();
+  seen_.clear();
+  bytes_ = 0;
+}
+
+cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m,
+                              uint64_t frame, int& x, int& y) {
+  if (box.empty) return nullptr;
+  // Whole pixels and a quarter-pixel phase of the translation.
+  long long qx = std::llround(m.tx * 4), qy = std::llround(m.ty * 4);
+  if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return nullptr;
+  long long ix = qx >= 0 ? qx / 4 : -((-qx + 3) / 4), iy = qy >= 0 ? qy / 4 : -((-qy + 3) / 4);
+  int px = int(qx - ix * 4), py = int(qy - iy * 4);
+  Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
+  auto it = map_.find(key);
+  if (it == map_.end()) {
+    Key lin = key;
+    lin.phase = 0;
+    auto [s, first] = seen_.try_emplace(lin, frame);
+    s->second = frame;
+    if (first) return nullptr;
+    it = map_.try_emplace(key).first;
+  }
+  Entry& e = it->second;
+  e.used = frame;
+  if (!e.img) {
+    rt::Matrix local{m.a, m.b, m.c, m.d, px / 4.0, py / 4.0};
+    rt::Rect r = local.map(box);
+    // One pixel round for the anti-aliased edge.
+    double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
+    double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
+    if ((x1 - x0) * (y1 - y0) > kMaxPixels) {
+      map_.erase(it);
+      return nullptr;
+    }
+    int w = int(x1 - x0), h = int(y1 - y0);
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      map_.erase(it);
+      return nullptr;
+    }
+    cairo_t* cr = cairo_create(img);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, rec, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    int cx = 0, cy = 0;
+    img = trim(img, cx, cy);
+    e.img = img;
+    e.ox = int(x0) + cx;
+    e.oy = int(y0) + cy;
+    bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
+  }
+  x = int(ix) + e.ox;
+  y = int(iy) + e.oy;
+  return e.img;
+}
+
+void Bitmaps::sweep(uint64_t frame) {
+  auto drop = [this](std::unordered_map<Key, Entry, KeyHash>::iterator it) {
+    if (it->second.img) {
+      bytes_ -= size_t(cairo_image_surface_get_stride(it->second.img)) *
+                size_t(cairo_image_surface_get_height(it->second.img));
+      cairo_surface_destroy(it->second.img);
+    }
+    return map_.erase(it);
+  };
+  if (frame % 30 == 0) {
+    for (auto it = map_.begin(); it != map_.end();) it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
+    for (auto it = seen_.begin(); it != seen_.end();) it = it->second + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+  }
+  if (bytes_ <= kBudget) return;
+  // Over budget: the least recently used go first.
+  std::vector<std::pair<uint64_t, Key>> byAge;
+  for (auto& [k, e] : map_)
+    if (e.img) byAge.emplace_back(e.used, k);
+  std::sort(byAge.begin(), byAge.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [used, k] : byAge) {
+    if (bytes_ <= kBudget * 3 / 4) break;
+    drop(map_.find(k));
+  }
+}
+
+}  // namespace render
