@@ -1,0 +1,80 @@
+#include "runtime/desktop/wm.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+namespace desktop {
+
+namespace {
+
+// Xlib comes from the library SDL itself loaded at run time, so the game
+// links no X library.
+struct Xlib {
+  void* lib = nullptr;
+  Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+  int (*getProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                     unsigned char**) = nullptr;
+  int (*freeData)(void*) = nullptr;
+  int (*sync)(Display*, Bool) = nullptr;
+  XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+
+  Xlib() {
+    lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    internAtom = reinterpret_cast<decltype(internAtom)>(::dlsym(lib, "XInternAtom"));
+    getProperty = reinterpret_cast<decltype(getProperty)>(::dlsym(lib, "XGetWindowProperty"));
+    freeData = reinterpret_cast<decltype(freeData)>(::dlsym(lib, "XFree"));
+    sync = reinterpret_cast<decltype(sync)>(::dlsym(lib, "XSync"));
+    setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(lib, "XSetErrorHandler"));
+  }
+  ~Xlib() {
+    if (lib) ::dlclose(lib);
+  }
+  bool ok() const { return internAtom && getProperty && freeData && sync && setErrorHandler; }
+};
+
+bool xError = false;
+int noteError(Display*, XErrorEvent*) {
+  xError = true;
+  return 0;
+}
+
+// The window a window manager names in the property, or 0.
+Window supportingWindow(const Xlib& x, Display* d, Window w, Atom check) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window found = 0;
+  if (x.getProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success && data &&
+      type == XA_WINDOW && format == 32 && n == 1)
+    found = *reinterpret_cast<Window*>(data);
+  if (data) x.freeData(data);
+  return found;
+}
+
+}  // namespace
+
+bool canGoFullscreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Xlib x;
+  if (!x.ok()) return true;
+  Display* d = info.info.x11.display;
+  // The check window of the EWMH convention: the root names it, and it
+  // names itself, unless the manager that made it is gone.
+  Atom check = x.internAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  x.sync(d, False);
+  xError = false;
+  XErrorHandler before = x.setErrorHandler(noteError);
+  Window root = DefaultRootWindow(d);
+  Window wm = supportingWindow(x, d, root, check);
+  bool present = wm != 0 && supportingWindow(x, d, wm, check) == wm;
+  x.sync(d, False);
+  x.setErrorHandler(before);
+  return present && !xError;
+}
+
+}  // namespace desktop

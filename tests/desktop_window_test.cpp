@@ -1,0 +1,380 @@
+// The real window, driven from outside: a private X server (Xvfb), real key
+// and pointer events (xdotool, through the XTEST extension) and the close
+// request a window manager sends. Also what happens with no display at all.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/desktop/viewport.h"
+#include "runtime/value.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+  return (fs::temp_directory_path() / ("murkvale-desktop-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool onPath(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string d;
+  while (std::getline(dirs, d, ':'))
+    if (!d.empty() && ::access((d + "/" + prog).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Environment changes for a child: a value to set, or nullptr to unset.
+using Env = std::map<std::string, const char*>;
+
+// Starts a program with its standard output and error in files.
+pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::string& outFile,
+            const std::string& errFile) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  for (auto& [k, v] : env) {
+    if (v) ::setenv(k.c_str(), v, 1);
+    else ::unsetenv(k.c_str());
+  }
+  int in = ::open("/dev/null", O_RDONLY);
+  int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+// The exit status, or -1 after killing a program that did not end in time.
+int waitFor(pid_t pid, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int st = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &st, 0);
+  return -1;
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result runMurkvale(const std::vector<std::string>& args, const Env& env, double seconds = 60) {
+  std::vector<std::string> argv{MURKVALE_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out = tempPath("out.txt"), err = tempPath("err.txt");
+  int st = waitFor(spawn(argv, env, out, err), seconds);
+  Result r{st, readFile(out), readFile(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+std::string shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+// A private X server on a display number it picks itself.
+class Xvfb {
+ public:
+  bool start() {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int devNull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devNull, 1);
+      ::dup2(devNull, 2);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string num;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (::poll(&pfd, 1, 10000) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      num += c;
+    }
+    ::close(fds[0]);
+    if (num.empty()) return false;
+    display_ = ":" + num;
+    return true;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  std::string xdotool(const std::string& args) const {
+    return shell("DISPLAY=" + display_ + " timeout 20 xdotool " + args + " 2>/dev/null");
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// What a window manager sends when the window's close button is pressed:
+// a WM_DELETE_WINDOW client message. (xdotool's windowclose destroys the
+// window instead, which no real desktop does.) Xlib is loaded at run time
+// so the tests link no X library.
+bool askToClose(const std::string& display, unsigned long window) {
+  void* x = ::dlopen("libX11.so.6", RTLD_NOW);
+  if (!x) return false;
+  using OpenFn = void* (*)(const char*);
+  using AtomFn = unsigned long (*)(void*, const char*, int);
+  using SendFn = int (*)(void*, unsigned long, int, long, void*);
+  using DpyFn = int (*)(void*);
+  auto open = reinterpret_cast<OpenFn>(::dlsym(x, "XOpenDisplay"));
+  auto atom = reinterpret_cast<AtomFn>(::dlsym(x, "XInternAtom"));
+  auto send = reinterpret_cast<SendFn>(::dlsym(x, "XSendEvent"));
+  auto flush = reinterpret_cast<DpyFn>(::dlsym(x, "XFlush"));
+  auto close = reinterpret_cast<DpyFn>(::dlsym(x, "XCloseDisplay"));
+  bool ok = false;
+  if (open && atom && send && flush && close) {
+    if (void* dpy = open(display.c_str())) {
+      // XClientMessageEvent as laid out inside the XEvent union.
+      struct ClientMessage {
+        int type;
+        unsigned long serial;
+        int sendEvent;
+        void* display;
+        unsigned long window;
+        unsigned long messageType;
+        int format;
+        long data[5];
+      };
+      union {
+        ClientMessage m;
+        long pad[24];
+      } ev{};
+      ev.m.type = 33;  // ClientMessage
+      ev.m.display = dpy;
+      ev.m.window = window;
+      ev.m.messageType = atom(dpy, "WM_PROTOCOLS", 0);
+      ev.m.format = 32;
+      ev.m.data[0] = long(atom(dpy, "WM_DELETE_WINDOW", 0));
+      ev.m.data[1] = 0;  // CurrentTime
+      ok = send(dpy, window, 0, 0, &ev) != 0;
+      flush(dpy);
+      close(dpy);
+    }
+  }
+  ::dlclose(x);
+  return ok;
+}
+
+struct Geometry {
+  unsigned long window = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Waits for the game's window and reads where it is on the screen.
+Geometry findWindow(const Xvfb& x) {
+  Geometry g;
+  std::string id = x.xdotool("search --sync --name '^Murkvale$'");
+  g.window = std::strtoul(id.c_str(), nullptr, 10);
+  if (!g.window) return g;
+  // Let it map and settle before measuring.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::stringstream ss(x.xdotool("getwindowgeometry --shell " + std::to_string(g.window)));
+  std::string line;
+  while (std::getline(ss, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = line.substr(0, eq);
+    int v = std::atoi(line.c_str() + eq + 1);
+    if (k == "X") g.x = v;
+    else if (k == "Y") g.y = v;
+    else if (k == "WIDTH") g.w = v;
+    else if (k == "HEIGHT") g.h = v;
+  }
+  return g;
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Each of the wanted lines, in this order, somewhere in text.
+void expectInOrder(const std::string& text, const std::vector<std::string>& wanted) {
+  std::stringstream ss(text);
+  std::string line;
+  size_t i = 0;
+  while (i < wanted.size() && std::getline(ss, line))
+    if (line == wanted[i]) ++i;
+  EXPECT_EQ(i, wanted.size()) << "missing \"" << (i < wanted.size() ? wanted[i] : "") << "\" in:\n" << text;
+}
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(onPath("xdotool")) << "xdotool is needed to drive the window";
+    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+    data_ = tempPath("data");
+    fs::create_directories(data_);
+  }
+  void TearDown() override {
+    if (!data_.empty()) fs::remove_all(data_);
+  }
+  // The game in the private display, without sound so the test never
+  // depends on the machine's audio.
+  pid_t startGame(const std::vector<std::string>& args, const std::string& errFile) {
+    std::vector<std::string> argv{MURKVALE_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, {{"DISPLAY", x_.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
+                 "/dev/null", errFile);
+  }
+
+  Xvfb x_;
+  std::string data_;
+};
+
+TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
+  std::string rec = tempPath("rec.txt"), err = tempPath("rec-err.txt");
+  pid_t game = startGame({"--record", rec, "--data-dir", data_}, err);
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  ASSERT_GT(g.w, 0);
+
+  // Into the window first: the pointer gives it the keys, as a click would.
+  x_.xdotool("mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2));
+  x_.xdotool("windowfocus --sync " + std::to_string(g.window));
+  pause(200);
+  x_.xdotool("keydown Right");
+  pause(300);  // held across several frames; autorepeat must not add presses
+  x_.xdotool("keyup Right");
+  pause(150);
+  int wx = g.w / 5, wy = g.h / 3;
+  x_.xdotool("mousemove " + std::to_string(g.x + wx) + " " + std::to_string(g.y + wy));
+  pause(150);
+  x_.xdotool("click 1");
+  pause(200);
+  ASSERT_TRUE(askToClose(x_.display(), g.window));
+  int status = waitFor(game, 20);
+  EXPECT_EQ(status, 0) << readFile(err);
+
+  auto p = desktop::stageFromWindow(wx, wy, g.w, g.h, g.w, g.h);
+  ASSERT_TRUE(p);
+  std::string move = "mousemove " + rt::formatNumber(p->x) + " " + rt::formatNumber(p->y);
+  std::string script = readFile(rec);
+  expectInOrder(script, {"keydown 39", "keyup 39", move, "mousedown", "mouseup"});
+  // Held for 300 ms, the key went down once.
+  EXPECT_EQ(script.find("keydown 39"), script.rfind("keydown 39")) << script;
+
+  // The recording is itself a script that replays without a window.
+  Result replay = runMurkvale({"--headless", "--script", rec, "--data-dir", data_}, {{"DISPLAY", nullptr}});
+  EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+  fs::remove(rec);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, ExitOnTheTitleScreenQuits) {
+  // Where the EXIT button lies on the title screen, from a headless run.
+  std::string script = tempPath("exit.txt"), err = tempPath("exit-err.txt");
+  std::ofstream(script) << "goto 3\nwait 3\nbounds _root.exit\n";
+  Result where = runMurkvale({"--headless", "--script", script, "--data-dir", data_}, {{"DISPLAY", nullptr}});
+  double x0, x1, y0, y1;
+  ASSERT_EQ(std::sscanf(where.out.c_str(), "_root.exit bounds = %lf %lf %lf %lf", &x0, &x1, &y0, &y1), 4)
+      << where.out << where.err;
+
+  // The same script in the window brings up the title; then a real click.
+  pid_t game = startGame({"--script", script, "--data-dir", data_}, err);
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  desktop::Viewport v = desktop::fitStage(g.w, g.h);
+  int cx = g.x + int(v.x + (x0 + x1) / 2 * v.scale), cy = g.y + int(v.y + (y0 + y1) / 2 * v.scale);
+  x_.xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+  pause(150);
+  x_.xdotool("click 1");
+  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  fs::remove(script);
+  fs::remove(err);
+}
+
+// No display: one line that says so and points to --headless, status 1, and
+// never a window nobody can see.
+TEST(DesktopNoDisplay, SaysSoInOneLine) {
+  struct Case {
+    const char* what;
+    Env env;
+  } cases[] = {
+      {"no display variables", {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}},
+      {"a display nobody serves", {{"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", nullptr}}},
+      {"SDL's off-screen driver", {{"SDL_VIDEODRIVER", "offscreen"}}},
+      {"SDL's dummy driver", {{"SDL_VIDEODRIVER", "dummy"}}},
+  };
+  std::string data = tempPath("nodisplay");
+  for (auto& c : cases) {
+    Result r = runMurkvale({"--data-dir", data}, c.env, 30);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << c.what << "\n" << r.err;
+  }
+  // A test may ask for the off-screen driver; then the first picture is
+  // drawn and shown like any other.
+  Result probe = runMurkvale(
+      {"--data-dir", data},
+      {{"SDL_VIDEODRIVER", "offscreen"}, {"MURKVALE_ALLOW_OFFSCREEN", "1"}, {"MURKVALE_STARTUP_PROBE", "1"},
+       {"SDL_AUDIODRIVER", "dummy"}},
+      30);
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.err.find("first frame after"), std::string::npos) << probe.err;
+  // Headless runs never touch the display.
+  std::string script = tempPath("headless.txt");
+  std::ofstream(script) << "wait 5\nexpect _root._currentframe >= 1\n";
+  Result headless = runMurkvale({"--headless", "--script", script, "--data-dir", data},
+                                {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, 30);
+  EXPECT_EQ(headless.status, 0) << headless.out << headless.err;
+  fs::remove(script);
+  fs::remove_all(data);
+}
+
+}  // namespace
