@@ -83,8 +83,19 @@ void buildRoll(rt::Library& lib) {
   rt::Symbol& roll = lib.clip("screens.creditsRoll", 1);
   int d = 1;
   roll.place(placeAt(d++, "", "screens.rightsBox", 1, 1, 0, 1467));
-  // The interludes' swamp picture, small.
-  roll.place(placeAt(d++, "", "screens.storyFrogs", 1, 1, (kRollWidth - 270) / 2, 209, 60, 60));
+  // The interludes' swamp picture, small, in a frame. Should the interludes'
+  // art be missing, the story's frog scene stands in for it.
+  if (lib.find("flow.swampBack") && lib.find("flow.swampLife")) {
+    lib.drawing("screens.pictureFrame", "screens/picture_frame");
+    rt::Symbol& pic = lib.clip("screens.creditsPicture", 1);
+    pic.place(placeAt(1, "", "flow.swampBack", 1, 1, 0, 0));
+    pic.place(placeAt(2, "", "flow.swampLife", 1, 1, 0, 0));
+    pic.place(placeAt(3, "", "screens.pictureFrame", 1, 1, 0, 0));
+    constexpr double kScale = 26;
+    roll.place(placeAt(d++, "", "screens.creditsPicture", 1, 1, (kRollWidth - 5.5 * kScale) / 2, 209, kScale, kScale));
+  } else {
+    roll.place(placeAt(d++, "", "screens.storyFrogs", 1, 1, (kRollWidth - 270) / 2, 209, 60, 60));
+  }
 
   int n = 0;
   for (const CreditLine& l : creditLines()) {

@@ -35,12 +35,11 @@ void buildQor(rt::Library& lib) {
 
   // The name crushed by the second logo: it flattens onto its base line,
   // sinking a little, and is gone.
-  rt::Symbol& squash = lib.clip("screens.qorSquash", 6);
-  rt::Placement flat = placeAt(1, "", "screens.qorName", 1, 5, 0, 0);
-  flat.keys = {{1, at(0, 0)}, {2, at(0, 1.5, 101, 69)}, {3, at(0, 3, 102, 45)},
-               {4, at(0, 4.5, 103, 24)}, {5, at(0, 6, 104, 1)}};
+  rt::Symbol& squash = lib.clip("screens.qorSquash", 5);
+  rt::Placement flat = placeAt(1, "", "screens.qorName", 1, 4, 0, 0);
+  flat.keys = {{1, at(0, 1.5, 101, 69)}, {2, at(0, 3, 102, 45)}, {3, at(0, 4.5, 103, 24)}, {4, at(0, 6, 104, 1)}};
   squash.place(flat);
-  squash.script(6, [](rt::Ref self) { self.stop(); });
+  squash.script(5, [](rt::Ref self) { self.stop(); });
 
   rt::Symbol& qor = lib.clip("screens.qor", kQorFrames);
   qor.label(kQorFrames, "marg");
