@@ -43,8 +43,8 @@ void buildWalker(rt::Library& lib) {
   // Twelve frames of running, looped. Negative angles swing a limb forward.
   rt::Symbol& w = lib.clip("hero.walker", 12);
   w.place(Put(1, "hero.tereo", 1, 12).name("tereo").tf(at(-17, 1)));
-  w.place(Put(2, "hero.walk.legBack", 1, 12).keys(swing(-2, 20, 26, -26)));
-  w.place(Put(3, "hero.walk.legFront", 1, 12).keys(swing(3, 20, -26, 26)));
+  w.place(Put(2, "hero.walk.legBack", 1, 12).keys(swing(-2, 19.6, 26, -26)));
+  w.place(Put(3, "hero.walk.legFront", 1, 12).keys(swing(3, 19.6, -26, 26)));
   w.place(Put(4, "hero.walk.body", 1, 12).keys({key(1, at(0, 0)), key(4, at(0, -1.5)), key(7, at(0, 0)), key(10, at(0, -1.5)),
                     key(12, at(0, -0.5))}));
   w.place(Put(5, "hero.walk.arm", 1, 12).keys(swing(9, -1, 22, -22)));

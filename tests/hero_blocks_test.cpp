@@ -1,0 +1,437 @@
+// The hero against the real stage frames: landings, side stops, head
+// bumps, walking off, the stand-pose bob, pushers, and where everything
+// sits. Driven in process over the whole game library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "player/hero.h"
+#include "player/parts.h"
+#include "runtime/player.h"
+
+namespace {
+
+using rt::Ref;
+
+constexpr int kLeft = 37, kUp = 38, kRight = 39;
+
+struct Game {
+  rt::Library lib;
+  std::unique_ptr<rt::Player> p;
+
+  Game() {
+    game::build(lib);
+    std::string why = lib.loadArt(std::string(MURKVALE_ASSETS) + "/art");
+    EXPECT_EQ(why, "");
+    p = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+    p->start();
+  }
+  Ref root() const { return p->root(); }
+  Ref hero() const { return root().find("circle"); }
+  void enter(int frame) { root().gotoAndStop(frame); }
+  void release() { root().find("akh").gotoAndStop(2); }
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) p->step();
+  }
+  // Steps until a block has landed him; returns the frames it took.
+  int land(int limit = 200) {
+    for (int i = 1; i <= limit; ++i) {
+      step();
+      if (hero().get("jump").isUndefined()) return i;
+    }
+    return -1;
+  }
+  // Puts him somewhere with no vertical motion of his own.
+  void hover(double x, double y) {
+    Ref h = hero();
+    h.setX(x);
+    h.setY(y);
+    h.set("jump", 0);
+    h.set("maxfall", 0);
+    h.set("fall", false);
+  }
+  // Drops him from (x, y) at the given fall speed.
+  void drop(double x, double y, double speed) {
+    Ref h = hero();
+    h.setX(x);
+    h.setY(y);
+    h.set("jump", -speed);
+    h.set("maxfall", -54);
+    h.set("fall", true);
+  }
+  rt::Rect box() const { return hero().bounds(root()); }
+  rt::Rect boxOf(const std::string& path) const { return root().find(path).bounds(root()); }
+};
+
+// Released on a stage and standing on its ground after the drop.
+struct Landed : Game {
+  explicit Landed(int frame) {
+    enter(frame);
+    step();
+    release();
+    EXPECT_GT(land(), 0);
+    step();  // "jump" becomes "stand"
+  }
+};
+
+// --- where the blocks and the hero sit ---------------------------------------------
+
+TEST(HeroRoster, EveryBlockAndPusherHasItsBoxAndRegistration) {
+  Game g;
+  for (int frame : {4, 6, 8, 10, 12, 14, 17}) {
+    g.enter(frame);
+    // Each row's box, found among the frame's clips by its box.
+    auto kids = g.root().raw()->children;
+    auto findBox = [&](double x0, double x1, double y0, double y1, double* regY) {
+      for (auto& [k, c] : kids) {
+        Ref r(c);
+        rt::Rect b = r.bounds(g.root());
+        if (!b.empty && std::fabs(b.xmin - x0) < 1e-6 && std::fabs(b.xmax - x1) < 1e-6 &&
+            std::fabs(b.ymin - y0) < 1e-6 && std::fabs(b.ymax - y1) < 1e-6) {
+          if (regY) *regY = r.y();
+          return true;
+        }
+      }
+      return false;
+    };
+    for (const auto& b : hero::blockRows()) {
+      if (b.frame != frame) continue;
+      double regY = 0;
+      EXPECT_TRUE(findBox(b.x0, b.x1, b.y0, b.y1, &regY)) << "frame " << frame << " block " << b.x0 << ".." << b.x1;
+      EXPECT_NEAR(regY, b.regY, 1e-6) << "frame " << frame << " block " << b.x0;
+      if (!b.name.empty()) {
+        EXPECT_TRUE(g.root().find(b.name).valid()) << b.name;
+      }
+    }
+    for (const auto& p : hero::pusherRows()) {
+      if (p.frame != frame) continue;
+      EXPECT_TRUE(findBox(p.x0, p.x1, p.y0, p.y1, nullptr)) << "frame " << frame << " pusher " << p.x0;
+    }
+    Ref laser = g.root().find("laser");
+    ASSERT_TRUE(laser.valid()) << frame;
+    EXPECT_DOUBLE_EQ(laser.x(), 569.5);
+    EXPECT_DOUBLE_EQ(laser.y(), 486.6);
+    EXPECT_TRUE(g.root().find("akh").valid());
+  }
+}
+
+TEST(HeroRoster, PoseBoxesAtThePlacedScale) {
+  struct Case {
+    const char* pose;
+    hero::PoseBox box;
+    double xscale;
+  };
+  const Case cases[] = {
+      {"stand", hero::kStandBox, 89}, {"walk", hero::kWalkBox, 89}, {"jump", hero::kJumpBox, 89},
+      {"ozaka", hero::kJumpBox, 89},  {"stand", hero::kStandBox, 90}, {"stand", {-55, 35, -56.87, 48.13}, -90},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.enter(4);
+    Ref h = g.hero();
+    h.set("_xscale", c.xscale);
+    h.gotoAndStop(c.pose);
+    double k = std::fabs(c.xscale) / 89;
+    rt::Rect b = g.box();
+    EXPECT_NEAR(b.xmin - h.x(), c.box.x0 * k, 1e-9) << c.pose << " " << c.xscale;
+    EXPECT_NEAR(b.xmax - h.x(), c.box.x1 * k, 1e-9) << c.pose << " " << c.xscale;
+    EXPECT_NEAR(b.ymin - h.y(), c.box.y0, 1e-9) << c.pose;
+    EXPECT_NEAR(b.ymax - h.y(), c.box.y1, 1e-9) << c.pose;
+    // Rounded, the boxes are the whole-pixel ones.
+    std::string pose = c.pose;
+    EXPECT_EQ(std::lround(c.box.y0), pose == "stand" ? -57 : pose == "walk" ? -32 : -36);
+  }
+  Game g;
+  g.enter(4);
+  g.hero().gotoAndStop("dead");
+  EXPECT_TRUE(g.box().empty);
+}
+
+// --- the block rules, case by case ---------------------------------------------------
+
+TEST(HeroBlocks, DropAtStartLandsOnTheGroundInTheJumpPose) {
+  Game g;
+  g.enter(4);
+  g.step();
+  g.release();
+  int frames = g.land();
+  // 1 + 2 + ... : the first frame after release already falls 1 px.
+  EXPECT_EQ(frames, 13);
+  EXPECT_EQ(g.hero().currentFrame(), 3);
+  EXPECT_NEAR(g.box().ymax, 426.9 + 6.35, 1e-9) << "snap leaves the jump pose 6.35 px inside";
+  EXPECT_EQ(g.hero().get("fall").truthy(), false);
+  g.step();
+  EXPECT_EQ(g.hero().currentFrame(), 1);
+  EXPECT_NEAR(g.box().ymax, 426.9 + 6.13, 1e-9);
+}
+
+// A 54 px fall onto the 16 px platform of stage 2 lands whatever the phase
+// of the steps against the platform's top.
+TEST(HeroBlocks, FullSpeedFallNeverPassesAThinPlatform) {
+  for (int offset = 0; offset < 54; offset += 3) {
+    Game g;
+    g.enter(6);
+    g.step();
+    g.release();
+    g.drop(410, -200 + offset, 54);
+    int frames = g.land(40);
+    ASSERT_GT(frames, 0) << offset;
+    EXPECT_NEAR(g.hero().y(), 286.1 - 42, 1e-9) << "landed on nn, offset " << offset;
+  }
+}
+
+TEST(HeroBlocks, FallIsCappedAt54WithoutABlock) {
+  Game g;
+  g.enter(4);
+  g.step();
+  g.release();
+  g.hero().setX(1000);  // beyond every block and wall
+  double last = g.hero().y();
+  std::vector<double> steps;
+  for (int i = 0; i < 60; ++i) {
+    g.step();
+    steps.push_back(g.hero().y() - last);
+    last = g.hero().y();
+  }
+  EXPECT_DOUBLE_EQ(steps[0], 1);
+  EXPECT_DOUBLE_EQ(steps[52], 53);
+  for (int i = 53; i < 60; ++i) EXPECT_DOUBLE_EQ(steps[i], 54) << i;
+}
+
+TEST(HeroBlocks, WalkingIntoAPlatformSideIsHeld) {
+  for (double speed : {6.0, 12.0}) {
+    Game g;
+    g.enter(6);
+    g.step();
+    g.release();
+    g.step();
+    // Level with stage 2's platform (346.6..472.1 x 286.1..301.7), to its left.
+    g.hover(250, 290);
+    g.hero().set("speed", speed);
+    g.p->keyDown(kRight);
+    g.step(20);
+    double held = g.hero().x();
+    g.step(10);
+    EXPECT_DOUBLE_EQ(g.hero().x(), held) << speed;
+    double right = g.box().xmax;
+    EXPECT_LT(right, 346.6) << speed;
+    EXPECT_GE(right + speed, 346.6) << "one more step would enter it, speed " << speed;
+    g.p->keyUp(kRight);
+    // From the right side, the same.
+    g.hover(520, 290);
+    g.p->keyDown(kLeft);
+    g.step(20);
+    held = g.hero().x();
+    g.step(10);
+    EXPECT_DOUBLE_EQ(g.hero().x(), held) << speed;
+    EXPECT_GT(g.box().xmin, 472.1);
+    EXPECT_LE(g.box().xmin - speed, 472.1);
+  }
+}
+
+TEST(HeroBlocks, HeadBumpTurnsTheRiseIntoTheSameFall) {
+  Landed g(6);
+  g.hero().setX(410);  // under stage 2's platform
+  g.step();
+  double ground = g.hero().y();
+  g.p->keyDown(kUp);
+  double lastY = ground;
+  double lastRise = 0;
+  bool bumped = false;
+  for (int i = 0; i < 40 && !bumped; ++i) {
+    g.step();
+    double rise = lastY - g.hero().y();
+    lastY = g.hero().y();
+    if (g.box().ymin <= 301.7) {
+      bumped = true;
+      EXPECT_DOUBLE_EQ(g.hero().num("jump"), -rise) << "the speed he rose with, downward";
+      EXPECT_LT(rise, lastRise);
+      g.step();
+      EXPECT_DOUBLE_EQ(lastY - g.hero().y(), -(rise + 1)) << "falls from the next frame";
+    }
+    lastRise = rise;
+  }
+  EXPECT_TRUE(bumped);
+  g.p->keyUp(kUp);
+  EXPECT_GT(g.land(), 0);
+  EXPECT_NEAR(g.hero().y(), ground, 1e-9) << "back on the ground he left";
+}
+
+TEST(HeroBlocks, WalkingOffAnEdgeDropsHimInTheWalkPose) {
+  Game g;
+  g.enter(6);
+  g.step();
+  g.release();
+  g.drop(420, 200, 1);
+  ASSERT_GT(g.land(), 0);
+  EXPECT_NEAR(g.hero().y(), 286.1 - 42, 1e-9) << "stands on nn";
+  g.p->keyDown(kLeft);
+  int frames = 0;
+  while (g.hero().get("jump").isUndefined() && frames < 40) {
+    g.step();
+    ++frames;
+  }
+  ASSERT_LT(frames, 40);
+  EXPECT_DOUBLE_EQ(g.hero().num("jump"), 0);
+  EXPECT_FALSE(g.hero().get("fall").truthy());
+  EXPECT_LT(g.box().xmax, 346.6) << "off the platform's left end";
+  // Up does nothing in this fall; he keeps the walk pose down to the ground.
+  g.p->keyDown(kUp);
+  for (int i = 0; i < 30; ++i) {
+    g.step();
+    if (g.hero().get("jump").isUndefined()) break;
+    EXPECT_EQ(g.hero().currentFrame(), 2) << i;
+    EXPECT_LE(g.hero().num("jump"), 0) << i;
+  }
+  EXPECT_TRUE(g.hero().get("jump").isUndefined());
+  EXPECT_NEAR(g.box().ymax, 426.9 + 4.82, 1e-9) << "walk-pose snap";
+}
+
+// A landing made in the stand pose leaves him 4.37 px above the top: the
+// walk-off rule lets go, he drops 1 px, then 2 px and is landed again.
+TEST(HeroBlocks, StandPoseSnapBobs) {
+  Game g;
+  g.enter(4);
+  g.step();
+  g.release();
+  g.step();
+  g.hero().set("fall", false);
+  g.step();  // the stand pose, falling slowly from the start
+  ASSERT_EQ(g.hero().currentFrame(), 1);
+  // The walk-off rule gives him a `jump` in the very frame he lands, so
+  // look for the frame whose end position is the snap.
+  const double top = 426.9 - 105.0 / 2;
+  for (int i = 0; i < 40 && std::fabs(g.hero().y() - top) > 1e-9; ++i) g.step();
+  EXPECT_NEAR(g.hero().y(), top, 1e-9);
+  EXPECT_NEAR(g.box().ymax, 426.9 - 4.37, 1e-9);
+  EXPECT_DOUBLE_EQ(g.hero().num("jump"), 0) << "let go in the same frame";
+  std::vector<double> ys, recorded;
+  for (int i = 0; i < 6; ++i) {
+    g.step();
+    ys.push_back(g.hero().y() - top);
+    recorded.push_back(g.hero().num("ymax") - 426.9);
+  }
+  const std::vector<double> wantY = {1, 0, 1, 0, 1, 0};
+  const std::vector<double> wantRecorded = {-4.37, -3.37, -4.37, -3.37, -4.37, -3.37};
+  for (size_t i = 0; i < ys.size(); ++i) {
+    EXPECT_NEAR(ys[i], wantY[i], 1e-9) << i;
+    EXPECT_NEAR(recorded[i], wantRecorded[i], 1e-9) << i;
+  }
+}
+
+TEST(HeroBlocks, PushersMove17PerFrame) {
+  struct Case {
+    const char* what;
+    int frame;
+    double x, y;  // where he stands (his _y on the ground is 384.9)
+    double perFrame;
+  };
+  const Case cases[] = {
+      {"stage 1 low wall", 4, 360, 384.9, -17},
+      {"stage 4 left low wall", 10, 365, 384.9, -17},
+      {"stage 4 right low wall", 10, 455, 384.9, 17},
+      {"right stage edge", 6, 600, 384.9, -17},
+      {"left stage edge", 6, -40, 384.9, 17},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.enter(c.frame);
+    g.step();
+    g.release();
+    g.step();
+    g.hover(c.x, c.y);
+    g.step();
+    double x0 = g.hero().x();
+    g.step();
+    EXPECT_DOUBLE_EQ(g.hero().x() - x0, c.perFrame) << c.what;
+  }
+}
+
+TEST(HeroBlocks, WalkingIntoTheEdgeWallBouncesBack11) {
+  Landed g(6);
+  g.hero().setX(480);
+  g.p->keyDown(kRight);
+  double x = g.hero().x();
+  bool pushed = false;
+  for (int i = 0; i < 40; ++i) {
+    g.step();
+    double dx = g.hero().x() - x;
+    x = g.hero().x();
+    if (dx < 0) {
+      EXPECT_DOUBLE_EQ(dx, -11);
+      pushed = true;
+    }
+  }
+  EXPECT_TRUE(pushed);
+  EXPECT_LT(g.box().xmax, 578 + 6 + 1);
+}
+
+TEST(HeroBlocks, AboveAWallsTopHeIsNotPushed) {
+  Game g;
+  g.enter(6);
+  g.step();
+  g.release();
+  g.step();
+  g.hover(600, 243.1 - 48.35 - 1);  // his jump-pose box just above the wall
+  g.hero().set("fall", true);
+  g.step(2);
+  EXPECT_DOUBLE_EQ(g.hero().x(), 600);
+}
+
+// Stage 3's platform runs its rules before the hero, so it lands him one
+// frame later than a block that runs after him would, from the same fall.
+TEST(HeroBlocks, EarlyBlockActsOnThePreviousMove) {
+  auto framesToLand = [](int frame, double top) {
+    Game g;
+    g.enter(frame);
+    g.step();
+    g.release();
+    g.step();
+    g.drop(280, top - 150, 10);
+    return g.land(60);
+  };
+  int late = framesToLand(12, 301.9);   // stage 5's nn: after the hero
+  int early = framesToLand(8, 295.0);   // stage 3's nn: before him
+  ASSERT_GT(late, 0);
+  EXPECT_EQ(early, late + 1);
+}
+
+// On stage 7 the barrier holds him at the start until the spring is used.
+TEST(HeroBlocks, SpringThrowsHim128AndOpensTheBarrier) {
+  Game g;
+  g.enter(17);
+  g.step();
+  g.release();
+  g.p->keyDown(kRight);
+  g.step(8);
+  EXPECT_LT(g.box().xmax, 185.2 + 6) << "the barrier keeps him left";
+  g.p->keyUp(kRight);
+  // Onto the pad: watch for the throw.
+  double lowest = 1e9, highest = 1e9;
+  bool thrown = false;
+  for (int i = 0; i < 80; ++i) {
+    g.step();
+    if (!thrown && g.hero().num("jump") == 16.5) {
+      thrown = true;
+      lowest = g.hero().y();  // landed on the pad and thrown in one frame
+    }
+    if (thrown) highest = std::min(highest, g.hero().y());
+    if (thrown && g.hero().get("jump").isUndefined()) break;
+  }
+  ASSERT_TRUE(thrown);
+  EXPECT_NEAR(lowest - highest, 128, 1e-9);
+  EXPECT_EQ(g.root().find("vax").currentFrame(), 2);
+  EXPECT_EQ(g.root().find("ohyes").currentFrame(), 2);
+  EXPECT_TRUE(g.root().find("vax").bounds(g.root()).empty);
+  // Now the way right is open.
+  g.p->keyDown(kRight);
+  g.step(30);
+  EXPECT_GT(g.box().xmin, 233.2);
+}
+
+}  // namespace
