@@ -1,0 +1,141 @@
+// mkmusic SOUND_DIR OUT_DIR: renders every definition marked `external` and
+// writes it into OUT_DIR under that name as an Ogg Vorbis stream, which is
+// what the game's music loader (SDL2_mixer) decodes, whatever the file's name.
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "runtime/synth/synth.h"
+
+namespace {
+
+bool writeAll(FILE* f, const unsigned char* p, long n) { return n <= 0 || std::fwrite(p, 1, size_t(n), f) == size_t(n); }
+
+bool writePage(FILE* f, const ogg_page& page) {
+  return writeAll(f, page.header, page.header_len) && writeAll(f, page.body, page.body_len);
+}
+
+// Encodes pcm as Ogg Vorbis into f (variable bit rate, quality q in -0.1..1).
+bool encode(const synth::Pcm& pcm, FILE* f, float quality, std::string& err) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, pcm.channels, pcm.rate, quality) != 0) {
+    vorbis_info_clear(&vi);
+    err = "the encoder refused " + std::to_string(pcm.rate) + " Hz, " + std::to_string(pcm.channels) + " channels";
+    return false;
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_comment_add_tag(&vc, "ENCODER", "murkvale mkmusic");
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  // A fixed serial number keeps the build's output the same every time.
+  ogg_stream_init(&os, 0x4d56);
+
+  bool ok = true;
+  ogg_packet header, comments, codebooks;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &codebooks);
+  ogg_page page;
+  while (ok && ogg_stream_flush(&os, &page) != 0) ok = writePage(f, page);
+
+  const int ch = pcm.channels;
+  const size_t frames = pcm.samples.size() / size_t(ch);
+  const size_t chunk = 4096;
+  bool eos = false;
+  for (size_t at = 0; ok && !eos;) {
+    size_t n = std::min(chunk, frames - at);
+    if (n == 0) {
+      vorbis_analysis_wrote(&vd, 0);  // end of stream
+    } else {
+      float** buf = vorbis_analysis_buffer(&vd, int(n));
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < ch; ++c) buf[c][i] = pcm.samples[(at + i) * size_t(ch) + size_t(c)] / 32768.0f;
+      vorbis_analysis_wrote(&vd, int(n));
+      at += n;
+    }
+    while (ok && vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet op;
+      while (ok && vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ok && ogg_stream_pageout(&os, &page) != 0) {
+          ok = writePage(f, page);
+          if (ogg_page_eos(&page)) eos = true;
+        }
+      }
+    }
+    if (n == 0 && !eos) break;  // nothing more will come
+  }
+  if (!ok) err = "cannot write";
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: mkmusic SOUND_DIR OUT_DIR\n";
+    return 2;
+  }
+  const std::string soundDir = argv[1], outDir = argv[2];
+  std::vector<synth::Info> all;
+  std::string err;
+  if (!synth::list(soundDir, all, err) && all.empty()) {
+    std::cerr << "mkmusic: " << err << "\n";
+    return 1;
+  }
+  int made = 0, failed = 0;
+  for (const auto& info : all) {
+    if (info.external.empty()) continue;
+    synth::Pcm pcm;
+    std::string why;
+    if (!synth::render(soundDir, info.linkage, pcm, why)) {
+      std::cerr << "mkmusic: " << why << "\n";
+      ++failed;
+      continue;
+    }
+    // Written beside the target and renamed over it, so a reader never
+    // sees half a file.
+    const std::string target = outDir + "/" + info.external;
+    const std::string temp = target + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+      std::cerr << "mkmusic: cannot write " << temp << "\n";
+      ++failed;
+      continue;
+    }
+    bool ok = encode(pcm, f, 0.4f, why);
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+      std::cerr << "mkmusic: cannot write " << target << (why.empty() ? "" : ": " + why) << "\n";
+      std::remove(temp.c_str());
+      ++failed;
+      continue;
+    }
+    ++made;
+  }
+  if (!err.empty()) std::cerr << "mkmusic: warning: " << err << "\n";
+  if (failed || made == 0) {
+    if (made == 0 && !failed) std::cerr << "mkmusic: no external music in " << soundDir << "\n";
+    return 1;
+  }
+  return 0;
+}
