@@ -20,13 +20,20 @@
 
 namespace {
 
+// Written out so GCC 12 does not warn falsely about "literal" + std::string.
+std::string named(const char* prefix, int n) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  return s;
+}
+
 const std::string kArt = std::string(MURKVALE_SOURCE_ASSETS) + "/../tests/fixtures/render";
 
 rt::Placement at(const std::string& sym, int depth, double x, double y, double scale = 100, double rot = 0,
                  double alpha = 100) {
   rt::Placement p;
   p.depth = depth;
-  p.name = "n" + std::to_string(depth);
+  p.name = named("n", depth);
   p.symbol = sym;
   p.tf.x = x, p.tf.y = y, p.tf.xscale = p.tf.yscale = scale, p.tf.rotation = rot, p.tf.alpha = alpha;
   return p;
@@ -87,7 +94,7 @@ struct Busy {
     root.place(at("b.fog", depth++, 0, 0));
     ++drawings;
     const double lx[8] = {20, 200, 20, 330, 330, 330, 20, 260}, ly[8] = {16, 16, 410, 410, 40, 70, 60, 100};
-    for (int i = 0; i < 8; ++i) root.place(at("b.l" + std::to_string(i), depth++, lx[i], ly[i]));
+    for (int i = 0; i < 8; ++i) root.place(at(named("b.l", i), depth++, lx[i], ly[i]));
     root.place(at("b.border", depth++, 0, 0));
     ++drawings;
 
@@ -98,7 +105,7 @@ struct Busy {
       std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
       std::exit(1);
     }
-    for (int d = firstMover; d < lastMover; ++d) movers.push_back(player->root().find("n" + std::to_string(d)));
+    for (int d = firstMover; d < lastMover; ++d) movers.push_back(player->root().find(named("n", d)));
   }
 
   // Everything that lives moves a little, as in play; with spin, a third
