@@ -363,10 +363,12 @@ void Player::compact() {
 // --- drawing -------------------------------------------------------------------------
 
 void Player::draw(DrawSink& sink) {
-  if (root_) drawClip(*root_, Matrix{}, sink);
+  if (root_) drawClip(*root_, Matrix{}, sink, -1);
 }
 
-void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink) {
+void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint) {
+  // A tint colours the whole clip; an inner clip's own tint wins.
+  if (c.tint >= 0) tint = c.tint;
   if (!c.tf.visible || c.removed()) return;
   Matrix m = parentM * c.localMatrix();
   double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
@@ -374,17 +376,14 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink) {
   bool group = alpha < 1;
   if (group) sink.beginGroup(alpha);
   switch (c.sym->kind) {
-    case SymbolKind::Drawing: sink.drawArt(*c.sym, m, c.tint); break;
+    case SymbolKind::Drawing: sink.drawArt(*c.sym, m, tint); break;
     case SymbolKind::Text: {
       std::string t = (!c.sym->var.empty() && c.parent) ? Ref(c.parent).getPath(c.sym->var).str() : c.text;
       sink.drawText(*c.sym, t, m);
       break;
     }
     case SymbolKind::Movie:
-      for (auto& [k, ch] : c.children) {
-        if (c.tint >= 0 && ch->tint < 0) ch->tint = c.tint;  // a tint colours the whole clip
-        drawClip(*ch, m, sink);
-      }
+      for (auto& [k, ch] : c.children) drawClip(*ch, m, sink, tint);
       break;
   }
   if (group) sink.endGroup();
