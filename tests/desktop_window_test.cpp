@@ -161,55 +161,73 @@ class Xvfb {
   std::string display_;
 };
 
-// What a window manager sends when the window's close button is pressed:
-// a WM_DELETE_WINDOW client message. (xdotool's windowclose destroys the
-// window instead, which no real desktop does.) Xlib is loaded at run time
-// so the tests link no X library.
-bool askToClose(const std::string& display, unsigned long window) {
-  void* x = ::dlopen("libX11.so.6", RTLD_NOW);
-  if (!x) return false;
-  using OpenFn = void* (*)(const char*);
-  using AtomFn = unsigned long (*)(void*, const char*, int);
-  using SendFn = int (*)(void*, unsigned long, int, long, void*);
-  using DpyFn = int (*)(void*);
-  auto open = reinterpret_cast<OpenFn>(::dlsym(x, "XOpenDisplay"));
-  auto atom = reinterpret_cast<AtomFn>(::dlsym(x, "XInternAtom"));
-  auto send = reinterpret_cast<SendFn>(::dlsym(x, "XSendEvent"));
-  auto flush = reinterpret_cast<DpyFn>(::dlsym(x, "XFlush"));
-  auto close = reinterpret_cast<DpyFn>(::dlsym(x, "XCloseDisplay"));
-  bool ok = false;
-  if (open && atom && send && flush && close) {
-    if (void* dpy = open(display.c_str())) {
-      // XClientMessageEvent as laid out inside the XEvent union.
-      struct ClientMessage {
-        int type;
-        unsigned long serial;
-        int sendEvent;
-        void* display;
-        unsigned long window;
-        unsigned long messageType;
-        int format;
-        long data[5];
-      };
-      union {
-        ClientMessage m;
-        long pad[24];
-      } ev{};
-      ev.m.type = 33;  // ClientMessage
-      ev.m.display = dpy;
-      ev.m.window = window;
-      ev.m.messageType = atom(dpy, "WM_PROTOCOLS", 0);
-      ev.m.format = 32;
-      ev.m.data[0] = long(atom(dpy, "WM_DELETE_WINDOW", 0));
-      ev.m.data[1] = 0;  // CurrentTime
-      ok = send(dpy, window, 0, 0, &ev) != 0;
-      flush(dpy);
-      close(dpy);
-    }
+// Xlib, loaded at run time so the tests link no X library.
+class Xlib {
+ public:
+  explicit Xlib(const std::string& display) {
+    lib_ = ::dlopen("libX11.so.6", RTLD_NOW);
+    if (!lib_) return;
+    auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(lib_, "XOpenDisplay"));
+    atom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(::dlsym(lib_, "XInternAtom"));
+    send_ = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(::dlsym(lib_, "XSendEvent"));
+    focus_ = reinterpret_cast<int (*)(void*, unsigned long, int, unsigned long)>(::dlsym(lib_, "XSetInputFocus"));
+    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(lib_, "XFlush"));
+    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(lib_, "XCloseDisplay"));
+    if (open && atom_ && send_ && focus_ && flush_ && close_) dpy_ = open(display.c_str());
   }
-  ::dlclose(x);
-  return ok;
-}
+  ~Xlib() {
+    if (dpy_) close_(dpy_);
+    if (lib_) ::dlclose(lib_);
+  }
+
+  // What a window manager sends when the window's close button is pressed:
+  // a WM_DELETE_WINDOW client message. (xdotool's windowclose destroys the
+  // window instead, which no real desktop does.)
+  bool askToClose(unsigned long window) {
+    if (!dpy_) return false;
+    // XClientMessageEvent as laid out inside the XEvent union.
+    struct ClientMessage {
+      int type;
+      unsigned long serial;
+      int sendEvent;
+      void* display;
+      unsigned long window;
+      unsigned long messageType;
+      int format;
+      long data[5];
+    };
+    union {
+      ClientMessage m;
+      long pad[24];
+    } ev{};
+    ev.m.type = 33;  // ClientMessage
+    ev.m.display = dpy_;
+    ev.m.window = window;
+    ev.m.messageType = atom_(dpy_, "WM_PROTOCOLS", 0);
+    ev.m.format = 32;
+    ev.m.data[0] = long(atom_(dpy_, "WM_DELETE_WINDOW", 0));
+    bool ok = send_(dpy_, window, 0, 0, &ev) != 0;
+    flush_(dpy_);
+    return ok;
+  }
+  // The keyboard focus to no window at all, as when the user switches to
+  // another program.
+  bool focusNowhere() {
+    if (!dpy_) return false;
+    focus_(dpy_, 0, 0, 0);  // None, RevertToNone, CurrentTime
+    flush_(dpy_);
+    return true;
+  }
+
+ private:
+  void* lib_ = nullptr;
+  void* dpy_ = nullptr;
+  unsigned long (*atom_)(void*, const char*, int) = nullptr;
+  int (*send_)(void*, unsigned long, int, long, void*) = nullptr;
+  int (*focus_)(void*, unsigned long, int, unsigned long) = nullptr;
+  int (*flush_)(void*) = nullptr;
+  int (*close_)(void*) = nullptr;
+};
 
 struct Geometry {
   unsigned long window = 0;
@@ -296,7 +314,7 @@ TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
   pause(150);
   x_.xdotool("click 1");
   pause(200);
-  ASSERT_TRUE(askToClose(x_.display(), g.window));
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
   int status = waitFor(game, 20);
   EXPECT_EQ(status, 0) << readFile(err);
 
@@ -311,6 +329,31 @@ TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
   // The recording is itself a script that replays without a window.
   Result replay = runMurkvale({"--headless", "--script", rec, "--data-dir", data_}, {{"DISPLAY", nullptr}});
   EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+  fs::remove(rec);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, HeldKeysAreReleasedWhenTheFocusGoesAway) {
+  std::string rec = tempPath("focus.txt"), err = tempPath("focus-err.txt");
+  pid_t game = startGame({"--record", rec, "--data-dir", data_}, err);
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  x_.xdotool("mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2));
+  x_.xdotool("windowfocus --sync " + std::to_string(g.window));
+  pause(200);
+  x_.xdotool("keydown Left keydown space");
+  pause(200);
+  Xlib x(x_.display());
+  ASSERT_TRUE(x.focusNowhere());
+  // The keys come up only where the game cannot see it; unless the focus
+  // change releases them, the hero walks and fires for ever.
+  pause(300);
+  ASSERT_TRUE(x.askToClose(g.window));
+  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  x_.xdotool("keyup Left keyup space");
+  std::string script = readFile(rec);
+  expectInOrder(script, {"keydown 37", "keyup 37"});
+  expectInOrder(script, {"keydown 32", "keyup 32"});
   fs::remove(rec);
   fs::remove(err);
 }
