@@ -32,7 +32,9 @@ void blockRules(const rt::Ref& self) {
   self.set("ymin", b.ymin);
   self.set("ymax", b.ymax);
   rt::Ref h = root.find("circle");
-  if (!h) return;
+  // A block sent to an empty frame (the used spring pad) is switched off:
+  // not even its walk-off rule may act on the hero any more.
+  if (!h || b.empty) return;
   // The hero's box as he recorded it before his latest move.
   const double hx0 = h.num("xmin"), hx1 = h.num("xmax"), hy0 = h.num("ymin"), hy1 = h.num("ymax");
   auto jumpPresent = [&] { return !h.get("jump").isUndefined(); };

@@ -428,6 +428,13 @@ TEST(HeroBlocks, SpringThrowsHim128AndOpensTheBarrier) {
   EXPECT_EQ(g.root().find("vax").currentFrame(), 2);
   EXPECT_EQ(g.root().find("ohyes").currentFrame(), 2);
   EXPECT_TRUE(g.root().find("vax").bounds(g.root()).empty);
+  // Back on the ground he stands still: the spent pad no longer lets go of
+  // him with its walk-off rule.
+  for (int i = 0; i < 40 && !g.hero().get("jump").isUndefined(); ++i) g.step();
+  double y = g.hero().y();
+  g.step(4);
+  EXPECT_DOUBLE_EQ(g.hero().y(), y);
+  EXPECT_TRUE(g.hero().get("jump").isUndefined());
   // Now the way right is open.
   g.p->keyDown(kRight);
   g.step(30);
