@@ -420,4 +420,27 @@ TEST(DesktopNoDisplay, SaysSoInOneLine) {
   fs::remove_all(data);
 }
 
+// A machine without sound plays silent and says so once; the sound
+// libraries' own complaints stay out of the user's terminal.
+TEST(DesktopSound, NoDeviceIsOneLine) {
+  std::string data = tempPath("nosound");
+  Result r = runMurkvale({"--data-dir", data},
+                         {{"SDL_VIDEODRIVER", "offscreen"},
+                          {"MURKVALE_ALLOW_OFFSCREEN", "1"},
+                          {"MURKVALE_STARTUP_PROBE", "1"},
+                          {"SDL_AUDIODRIVER", "alsa"},
+                          {"AUDIODEV", "murkvale_no_such_device"}},
+                         30);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::stringstream lines(r.err);
+  std::string first, second, more;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(first.rfind("murkvale: no sound device (", 0), 0u) << r.err;
+  EXPECT_NE(first.find("); playing silent"), std::string::npos) << r.err;
+  EXPECT_EQ(second.rfind("murkvale: first frame after", 0), 0u) << r.err;
+  EXPECT_FALSE(std::getline(lines, more)) << r.err;
+  fs::remove_all(data);
+}
+
 }  // namespace

@@ -89,6 +89,8 @@ class GameWindow {
   bool present(rt::Player& player) {
     SDL_Surface* s = SDL_GetWindowSurface(win_);
     if (!s || s->w <= 0 || s->h <= 0) return false;
+    drawW_ = s->w;
+    drawH_ = s->h;
     // SDL's XRGB and ARGB formats are cairo's RGB24 word for word, so cairo
     // paints the window's buffer itself; anything else goes via a copy.
     Uint32 f = s->format->format;
@@ -137,10 +139,12 @@ class GameWindow {
     return ok && SDL_UpdateWindowSurface(win_) == 0;
   }
 
+  // The pointer against the picture last shown, so a click lands on what
+  // the player saw even where SDL's buffer is not at the drawable size.
   std::optional<StagePoint> stagePoint(double wx, double wy) const {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
+    int ww = 0, wh = 0, dw = drawW_, dh = drawH_;
     SDL_GetWindowSize(win_, &ww, &wh);
-    SDL_GetWindowSizeInPixels(win_, &dw, &dh);
+    if (dw <= 0 || dh <= 0) SDL_GetWindowSizeInPixels(win_, &dw, &dh);
     return stageFromWindow(wx, wy, ww, wh, dw, dh);
   }
 
@@ -148,6 +152,7 @@ class GameWindow {
   SDL_Window* win_;
   render::Renderer& renderer_;
   cairo_surface_t* scratch_ = nullptr;
+  int drawW_ = 0, drawH_ = 0;
 };
 
 // Hands the window's input to the player between frame cycles, and tells
@@ -249,15 +254,18 @@ void initialSize(int& w, int& h) {
 
 struct NoDriver : Driver {};
 
-// SDL_Init, with standard error silenced meanwhile: when there is no
-// display, the Wayland library SDL tries prints its own complaint, and the
-// user should get our one line only. SDL_GetError keeps the reason.
-bool initVideo() {
+// Runs f with standard error silenced. Opening the display or the sound
+// device, the libraries SDL tries on the way (Wayland, ALSA) print their own
+// complaints; the user should get our one line only, and SDL_GetError or the
+// device's reason keeps the cause.
+template <class F>
+bool quietly(F f) {
   std::fflush(stderr);
   int saved = ::dup(2);
   int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && devNull >= 0) ::dup2(devNull, 2);
-  bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  bool ok = f();
+  std::fflush(stderr);
   if (saved >= 0) {
     ::dup2(saved, 2);
     ::close(saved);
@@ -293,7 +301,7 @@ int run(const rt::Library& lib, const Options& opts) {
   } joinLoader{loader};
 
   SdlVideo video;
-  if (!initVideo()) {
+  if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {
     std::cerr << "murkvale: no display to open a window on (" << SDL_GetError()
               << "); use --headless --script FILE to run without one\n";
     return 1;
@@ -330,7 +338,7 @@ int run(const rt::Library& lib, const Options& opts) {
 
   SdlAudio sound(opts.soundDir);
   rt::AudioDevice* audio = &sound;
-  if (!sound.open(why)) {
+  if (!quietly([&] { return sound.open(why); })) {
     std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
     audio = nullptr;
   }
