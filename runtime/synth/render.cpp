@@ -21,7 +21,11 @@ struct SineTable {
   }
   // phase in cycles, any value
   double operator()(double phase) const {
-    phase -= std::floor(phase);
+    double t = double(int64_t(phase));
+    return at(phase - (t > phase ? t - 1 : t));
+  }
+  // phase in [0, 1)
+  double at(double phase) const {
     double x = phase * kSize;
     int i = int(x);
     double f = x - i;
@@ -107,15 +111,94 @@ struct Osc {
   double noise = 0, noiseAcc = 1;
 };
 
+inline double fastFloor(double x) {
+  double t = double(int64_t(x));
+  return t > x ? t - 1 : t;
+}
+
+constexpr int kBlock = 64;
+
+// What every oscillator of a voice shares for one block of samples.
+struct Block {
+  int n = 0;
+  double ratio[kBlock];  // pitch factor per sample
+  double fmIndex[kBlock];
+};
+
+// Adds one oscillator's block into l (and r for a spread voice). The wave is
+// a template argument so each inner loop is branch-free.
+template <Wave W>
+void runOsc(Osc& o, const Instrument& ins, const Block& b, bool pitchMoves, bool fm, double noiseStep, Rng& rng,
+            bool stereo, double* __restrict l, double* __restrict r) {
+  const SineTable& sn = sine();
+  // Locals, not members: the compiler cannot keep members in registers
+  // while it writes through l and r.
+  double ph = o.phase, fmPhase = o.fmPhase, subPhase = o.subPhase, noise = o.noise, noiseAcc = o.noiseAcc;
+  const double baseInc = o.inc, gl = o.gl, gr = o.gr;
+  const double sub = ins.sub, duty = ins.duty, fmRatio = ins.fmRatio;
+  const bool hasSub = sub > 0;
+  for (int k = 0; k < b.n; ++k) {
+    const double inc = pitchMoves ? std::min(baseInc * b.ratio[k], 0.49) : baseInc;
+    double p = ph;
+    if (fm) {
+      p += b.fmIndex[k] * sn.at(fmPhase) * (1.0 / kTau);
+      p -= fastFloor(p);
+      fmPhase += inc * fmRatio;
+      if (fmPhase >= 1) fmPhase -= fastFloor(fmPhase);
+    }
+    double v;
+    if constexpr (W == Wave::Sine) {
+      v = sn.at(p);
+    } else if constexpr (W == Wave::Triangle) {
+      v = 4.0 * std::fabs(p - 0.5) - 1.0;
+    } else if constexpr (W == Wave::Saw) {
+      v = 2.0 * p - 1.0 - blep(p, inc);
+    } else if constexpr (W == Wave::Square) {
+      v = p < duty ? 1.0 : -1.0;
+      v += blep(p, inc);
+      double q = p - duty;
+      if (q < 0) q += 1.0;
+      v -= blep(q, inc);
+    } else {
+      noiseAcc += noiseStep;
+      if (noiseAcc >= 1.0) {
+        noiseAcc -= fastFloor(noiseAcc);
+        noise = rng.bipolar();
+      }
+      v = noise;
+    }
+    if (hasSub) {
+      v += sub * sn.at(subPhase);
+      subPhase += inc * 0.5;
+      if (subPhase >= 1) subPhase -= 1;
+    }
+    ph += inc;
+    if (ph >= 1) ph -= 1;
+    if (stereo) {
+      l[k] += v * gl;
+      r[k] += v * gr;
+    } else {
+      l[k] += v;
+    }
+  }
+  o.phase = ph;
+  o.fmPhase = fmPhase;
+  o.subPhase = subPhase;
+  o.noise = noise;
+  o.noiseAcc = noiseAcc;
+}
+
 bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteIndex, std::vector<float>& bus,
            int64_t busFrames) {
   const double rate = def.info.rate;
+  const double invRate = 1.0 / rate;
   const int64_t start = int64_t(std::llround(n.start * rate));
   if (start >= busFrames) return true;
   const double held = std::max(n.held, 0.0);
   const double release = ins.release;
-  const int64_t length = int64_t(std::ceil((held + release) * rate)) + 1;
-  const int64_t end = std::min(busFrames, start + length);
+  const int64_t heldFrames = int64_t(std::llround(held * rate));
+  const int64_t releaseFrames = std::max<int64_t>(1, int64_t(std::llround(release * rate)));
+  const int64_t end = std::min(busFrames, start + heldFrames + releaseFrames);
   if (end <= start) return true;
 
   Rng rng(mix(def.seed, uint32_t(noteIndex) * 2654435761u + 17));
@@ -127,7 +210,7 @@ bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteInde
       Osc o;
       double spread = uni > 1 ? double(u) / (uni - 1) * 2.0 - 1.0 : 0.0;  // -1..1
       double cents = ins.unisonCents * 0.5 * spread;
-      o.inc = f * std::exp2(cents / 1200.0) / rate;
+      o.inc = std::min(f * std::exp2(cents / 1200.0) / rate, 0.49);
       // Detuned copies start apart so they do not cancel at the onset.
       o.phase = uni > 1 ? rng.unit() : 0.0;
       double pan = std::clamp(ins.pan + 0.6 * spread, -1.0, 1.0);
@@ -139,20 +222,15 @@ bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteInde
   }
   const double norm = 1.0 / std::sqrt(double(uni));
   const bool stereoVoice = uni > 1;
-  double monoL = 0.7071, monoR = 0.7071;
-  {
-    double a = (ins.pan + 1) * M_PI / 4;
-    monoL = std::cos(a);
-    monoR = std::sin(a);
-  }
+  const double panA = (ins.pan + 1) * M_PI / 4;
+  const double monoL = std::cos(panA), monoR = std::sin(panA);
 
   const SineTable& sn = sine();
   Svf fl, fr;
   const bool filtered = ins.filter != FilterType::None;
   const bool sweeping = filtered && ins.sweepFrom > 0;
   if (filtered) {
-    double fc = sweeping ? ins.sweepFrom : ins.cutoff;
-    fl.set(fc, ins.resonance, rate);
+    fl.set(sweeping ? ins.sweepFrom : ins.cutoff, ins.resonance, rate);
     fr = fl;
   }
   const double glideTime = ins.glideTime > 0 ? ins.glideTime : std::max(held, 1e-3);
@@ -168,110 +246,88 @@ bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteInde
   const double decayK = ins.decay > 0 ? std::exp(-4.0 / (ins.decay * rate)) : 0.0;
   const double releaseK = release > 0 ? std::exp(-4.0 / (release * rate)) : 0.0;
   double decayE = 1.0, releaseE = 1.0, level = 0, releaseFrom = -1;
-  const int64_t heldFrames = int64_t(std::llround(held * rate));
-  const int64_t releaseFrames = std::max<int64_t>(1, int64_t(std::llround(release * rate)));
-  const double amp = n.velocity * ins.gain;
+  const double amp = n.velocity * ins.gain * norm;
   const double driveNorm = ins.drive > 0 ? 1.0 / saturate(ins.drive) : 1.0;
 
-  for (int64_t i = 0, f = start; f < end; ++i, ++f) {
-    const double t = i / rate;
-    if (i < heldFrames) {
-      if (t < A) level = t / A;
-      else {
-        level = S + (1.0 - S) * decayE;
-        decayE *= decayK;
-      }
-    } else {
-      if (releaseFrom < 0) releaseFrom = level;
-      int64_t r = i - heldFrames;
-      if (r >= releaseFrames) break;
-      level = releaseFrom * releaseE * (1.0 - double(r) / releaseFrames);
-      releaseE *= releaseK;
-    }
-
-    double ratio = 1.0;
-    if (pitchMoves) {
-      double semis = ins.glideSemis * std::min(t / glideTime, 1.0);
-      if (ins.vibDepth > 0 && t >= ins.vibDelay) {
-        double ramp = std::min((t - ins.vibDelay) / 0.25, 1.0);
-        semis += ins.vibDepth * ramp * sn(ins.vibRate * (t - ins.vibDelay));
-      }
-      ratio = std::exp2(semis / 12.0);
-    }
-
-    double l = 0, r = 0;
-    for (Osc& o : oscs) {
-      const double inc = o.inc * ratio;
-      double ph = o.phase;
-      if (fm) {
-        ph += fmIndex * sn(o.fmPhase) / kTau;
-        ph -= std::floor(ph);
-        o.fmPhase += inc * ins.fmRatio;
-        if (o.fmPhase >= 1) o.fmPhase -= std::floor(o.fmPhase);
-      }
-      double s;
-      switch (ins.wave) {
-        case Wave::Sine: s = sn(ph); break;
-        case Wave::Triangle: s = 4.0 * std::fabs(ph - 0.5) - 1.0; break;
-        case Wave::Saw: s = 2.0 * ph - 1.0 - blep(ph, inc); break;
-        case Wave::Square: {
-          s = ph < ins.duty ? 1.0 : -1.0;
-          s += blep(ph, inc);
-          double q = ph - ins.duty;
-          if (q < 0) q += 1.0;
-          s -= blep(q, inc);
-          break;
+  const double invA = A > 0 ? 1.0 / A : 0.0;
+  const double invRelease = 1.0 / double(releaseFrames);
+  const double invGlide = 1.0 / glideTime;
+  Block b;
+  double env[kBlock], l[kBlock], r[kBlock];
+  for (int64_t i0 = 0, total = end - start; i0 < total; i0 += kBlock) {
+    b.n = int(std::min<int64_t>(kBlock, total - i0));
+    for (int k = 0; k < b.n; ++k) {
+      const int64_t i = i0 + k;
+      const double t = double(i) * invRate;
+      if (i < heldFrames) {
+        if (t < A) level = t * invA;
+        else {
+          level = S + (1.0 - S) * decayE;
+          decayE *= decayK;
         }
-        case Wave::Noise:
-        default:
-          o.noiseAcc += noiseStep;
-          if (o.noiseAcc >= 1.0) {
-            o.noiseAcc -= std::floor(o.noiseAcc);
-            o.noise = rng.bipolar();
-          }
-          s = o.noise;
-          break;
-      }
-      if (ins.sub > 0) {
-        s += ins.sub * sn(o.subPhase);
-        o.subPhase += inc * 0.5;
-        if (o.subPhase >= 1) o.subPhase -= 1;
-      }
-      o.phase += inc;
-      if (o.phase >= 1) o.phase -= std::floor(o.phase);
-      if (stereoVoice) {
-        l += s * o.gl;
-        r += s * o.gr;
       } else {
-        l += s;
+        if (releaseFrom < 0) releaseFrom = level;
+        const int64_t rr = i - heldFrames;
+        level = releaseFrom * releaseE * (1.0 - double(rr) * invRelease);
+        releaseE *= releaseK;
+      }
+      double g = level * amp;
+      if (ins.tremDepth > 0) g *= 1.0 - ins.tremDepth * (0.5 + 0.5 * sn(ins.tremRate * t));
+      env[k] = g;
+      if (pitchMoves) {
+        double semis = ins.glideSemis * std::min(t * invGlide, 1.0);
+        if (ins.vibDepth > 0 && t >= ins.vibDelay) {
+          double ramp = std::min((t - ins.vibDelay) / 0.25, 1.0);
+          semis += ins.vibDepth * ramp * sn(ins.vibRate * (t - ins.vibDelay));
+        }
+        b.ratio[k] = std::exp2(semis * (1.0 / 12.0));
+      }
+      if (fm) {
+        b.fmIndex[k] = fmIndex;
+        fmIndex *= fmDecayK;
+      }
+      l[k] = 0;
+      r[k] = 0;
+    }
+    for (Osc& o : oscs) {
+      switch (ins.wave) {
+        case Wave::Sine: runOsc<Wave::Sine>(o, ins, b, pitchMoves, fm, noiseStep, rng, stereoVoice, l, r); break;
+        case Wave::Triangle:
+          runOsc<Wave::Triangle>(o, ins, b, pitchMoves, fm, noiseStep, rng, stereoVoice, l, r);
+          break;
+        case Wave::Square: runOsc<Wave::Square>(o, ins, b, pitchMoves, fm, noiseStep, rng, stereoVoice, l, r); break;
+        case Wave::Saw: runOsc<Wave::Saw>(o, ins, b, pitchMoves, fm, noiseStep, rng, stereoVoice, l, r); break;
+        case Wave::Noise: runOsc<Wave::Noise>(o, ins, b, pitchMoves, fm, noiseStep, rng, stereoVoice, l, r); break;
       }
     }
-    if (fm) fmIndex *= fmDecayK;
-
     if (filtered) {
-      if (sweeping && (i & 15) == 0) {
-        double k = std::min(t / ins.sweepTime, 1.0);
+      if (sweeping) {
+        double k = std::min(double(i0) * invRate / ins.sweepTime, 1.0);
         double fc = std::exp(std::log(ins.sweepFrom) + (std::log(ins.cutoff) - std::log(ins.sweepFrom)) * k);
         fl.set(fc, ins.resonance, rate);
         fr.a1 = fl.a1, fr.a2 = fl.a2, fr.a3 = fl.a3, fr.k = fl.k;
       }
-      l = fl.run(l, ins.filter);
-      if (stereoVoice) r = fr.run(r, ins.filter);
+      for (int k = 0; k < b.n; ++k) l[k] = fl.run(l[k], ins.filter);
+      if (stereoVoice)
+        for (int k = 0; k < b.n; ++k) r[k] = fr.run(r[k], ins.filter);
     }
     if (ins.drive > 0) {
       // Full scale in stays full scale out; only the shape changes.
-      l = saturate(l * ins.drive) * driveNorm;
-      if (stereoVoice) r = saturate(r * ins.drive) * driveNorm;
+      for (int k = 0; k < b.n; ++k) l[k] = saturate(l[k] * ins.drive) * driveNorm;
+      if (stereoVoice)
+        for (int k = 0; k < b.n; ++k) r[k] = saturate(r[k] * ins.drive) * driveNorm;
     }
-    double g = level * amp * norm;
-    if (ins.tremDepth > 0) g *= 1.0 - ins.tremDepth * (0.5 + 0.5 * sn(ins.tremRate * t));
-    float* out = &bus[size_t(f) * 2];
+    float* out = &bus[size_t(start + i0) * 2];
     if (stereoVoice) {
-      out[0] += float(l * g);
-      out[1] += float(r * g);
+      for (int k = 0; k < b.n; ++k) {
+        out[2 * k] += float(l[k] * env[k]);
+        out[2 * k + 1] += float(r[k] * env[k]);
+      }
     } else {
-      out[0] += float(l * g * monoL);
-      out[1] += float(l * g * monoR);
+      for (int k = 0; k < b.n; ++k) {
+        out[2 * k] += float(l[k] * env[k] * monoL);
+        out[2 * k + 1] += float(l[k] * env[k] * monoR);
+      }
     }
   }
   return true;
@@ -295,28 +351,44 @@ void echo(const Def& def, std::vector<float>& bus, int64_t frames) {
   }
 }
 
-// A small room: parallel damped combs into series all-passes per side.
+// A small room: parallel damped combs into series all-passes per side,
+// processed a block at a time so each delay line stays hot in the cache.
 struct Comb {
   std::vector<float> buf;
   size_t pos = 0;
   float store = 0;
-  float run(float in, float fb, float damp) {
-    float out = buf[pos];
-    store = out * (1 - damp) + store * damp;
-    buf[pos] = in + store * fb;
-    if (++pos == buf.size()) pos = 0;
-    return out;
+  void run(const float* in, float* acc, int n, float fb, float damp) {
+    const float keep = 1 - damp;
+    float st = store;
+    size_t p = pos;
+    const size_t len = buf.size();
+    float* d = buf.data();
+    for (int k = 0; k < n; ++k) {
+      float out = d[p];
+      st = out * keep + st * damp;
+      d[p] = in[k] + st * fb;
+      acc[k] += out;
+      if (++p == len) p = 0;
+    }
+    store = st;
+    pos = p;
   }
 };
 struct AllPass {
   std::vector<float> buf;
   size_t pos = 0;
-  float run(float in) {
-    float b = buf[pos];
-    float out = b - in;
-    buf[pos] = in + b * 0.5f;
-    if (++pos == buf.size()) pos = 0;
-    return out;
+  void run(float* x, int n) {
+    size_t p = pos;
+    const size_t len = buf.size();
+    float* d = buf.data();
+    for (int k = 0; k < n; ++k) {
+      float b = d[p];
+      float in = x[k];
+      x[k] = b - in;
+      d[p] = in + b * 0.5f;
+      if (++p == len) p = 0;
+    }
+    pos = p;
   }
 };
 
@@ -336,19 +408,22 @@ void reverb(const Def& def, std::vector<float>& bus, int64_t frames, const std::
   const float wet = float(def.reverbMix);
   // Scales the comb bank back to about the level of its input.
   const float inGain = 0.06f * (1 - fb) / 0.1f;
-  for (int64_t f = 0; f < frames; ++f) {
-    if ((f & 0xffff) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return;
-    float* s = &bus[size_t(f) * 2];
-    float in = (s[0] + s[1]) * inGain;
-    float out[2];
+  constexpr int kRevBlock = 256;
+  float in[kRevBlock], acc[2][kRevBlock];
+  for (int64_t f0 = 0; f0 < frames; f0 += kRevBlock) {
+    if ((f0 & 0xffff) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return;
+    const int n = int(std::min<int64_t>(kRevBlock, frames - f0));
+    float* s = &bus[size_t(f0) * 2];
+    for (int k = 0; k < n; ++k) in[k] = (s[2 * k] + s[2 * k + 1]) * inGain;
     for (int side = 0; side < 2; ++side) {
-      float acc = 0;
-      for (auto& c : combs[side]) acc += c.run(in, fb, damp);
-      for (auto& p : passes[side]) acc = p.run(acc);
-      out[side] = acc;
+      std::fill(acc[side], acc[side] + n, 0.0f);
+      for (auto& c : combs[side]) c.run(in, acc[side], n, fb, damp);
+      for (auto& p : passes[side]) p.run(acc[side], n);
     }
-    s[0] += out[0] * wet;
-    s[1] += out[1] * wet;
+    for (int k = 0; k < n; ++k) {
+      s[2 * k] += acc[0][k] * wet;
+      s[2 * k + 1] += acc[1][k] * wet;
+    }
   }
 }
 
@@ -407,27 +482,23 @@ bool renderDef(const Def& def, Pcm& out, std::string& err, const std::atomic<boo
     }
   }
   const int ch = def.info.channels;
-  std::vector<float> mixdown(size_t(frames) * ch);
-  float peak = 0;
-  for (int64_t f = 0; f < frames; ++f) {
-    float l = bus[size_t(f) * 2] * float(def.gain), r = bus[size_t(f) * 2 + 1] * float(def.gain);
-    if (ch == 1) {
-      float m = (l + r) * 0.70710678f;
-      mixdown[size_t(f)] = m;
-      peak = std::max(peak, std::fabs(m));
-    } else {
-      mixdown[size_t(f) * 2] = l;
-      mixdown[size_t(f) * 2 + 1] = r;
-      peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
-    }
-  }
-  // Never clip: a mix that overshoots is turned down as a whole.
-  const float scale = peak > 0.98f ? 0.98f / peak : 1.0f;
+  const float gain = float(def.gain);
+  // Mono is the two sides summed at equal power.
   out.rate = def.info.rate;
   out.channels = ch;
-  out.samples.resize(mixdown.size());
-  for (size_t i = 0; i < mixdown.size(); ++i)
-    out.samples[i] = int16_t(std::lrint(std::clamp(mixdown[i] * scale, -1.0f, 1.0f) * 32767.0f));
+  out.samples.resize(size_t(frames) * size_t(ch));
+  std::vector<float>& mixed = bus;  // reused in place: frames * ch <= the bus
+  if (ch == 1)
+    for (int64_t f = 0; f < frames; ++f) mixed[size_t(f)] = (bus[size_t(f) * 2] + bus[size_t(f) * 2 + 1]) * 0.70710678f;
+  const size_t count = size_t(frames) * size_t(ch);
+  float peak = 0;
+  for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(mixed[i] * gain));
+  // Never clip: a mix that overshoots is turned down as a whole.
+  const float scale = (peak > 0.98f ? 0.98f / peak : 1.0f) * 32767.0f * gain;
+  for (size_t i = 0; i < count; ++i) {
+    float x = std::clamp(mixed[i] * scale, -32767.0f, 32767.0f);
+    out.samples[i] = int16_t(x >= 0 ? int(x + 0.5f) : -int(0.5f - x));
+  }
   return true;
 }
 

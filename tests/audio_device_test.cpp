@@ -1,0 +1,202 @@
+// The SDL2_mixer audio device on SDL's dummy driver (no sound card needed)
+// and with no usable driver at all.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "runtime/desktop/audio_sdl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSounds = MURKVALE_ASSETS "/sound";
+
+// Polls until cond holds or the time runs out.
+bool within(double seconds, const std::function<bool()>& cond) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return cond();
+}
+
+// The length in seconds of what each playing channel plays.
+std::vector<double> playing() {
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
+  const double bytesPerSecond = double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  std::vector<double> out;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+    if (Mix_Playing(ch))
+      if (Mix_Chunk* c = Mix_GetChunk(ch)) out.push_back(c->alen / bytesPerSecond);
+  return out;
+}
+
+// Exactly one channel plays, a sound of about this length.
+void expectOnlyPlaying(double seconds) {
+  auto p = playing();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_NEAR(p[0], seconds, 0.005);
+}
+
+class AudioDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(AudioDevice, NoUsableDriverFailsCleanlyAndStaysSilent) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  EXPECT_FALSE(audio.open(why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(audio.start("smb3_jump", 0, 1), -1);
+  bool ok = true;
+  EXPECT_EQ(audio.playMusic(MURKVALE_BUILD_DIR "/Music02.swf", ok), -1);
+  EXPECT_FALSE(ok);
+  audio.stop(1);
+  audio.stopAll();
+}
+
+TEST_F(AudioDevice, ShortSoundsStartAtOnceAndStopByVoice) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  int a = audio.start("thunder", 0, 1);
+  int b = audio.start("bang", 0, 1);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  audio.stop(a);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  expectOnlyPlaying(6.0);
+  // Stopping a voice that has already been stopped touches nothing else.
+  audio.stop(a);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  audio.stop(b);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  // A one-shot finishes by itself.
+  EXPECT_GT(audio.start("click", 0, 1), 0);
+  EXPECT_TRUE(within(2, [] { return Mix_Playing(-1) == 0; }));
+}
+
+TEST_F(AudioDevice, UnknownSoundsAndOffsetsPastTheEndPlayNothing) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  EXPECT_EQ(audio.start("no_such_sound", 0, 1), -1);
+  EXPECT_EQ(audio.start("../sound/mdm", 0, 1), -1);
+  EXPECT_EQ(audio.start("music02", 0, 1), -1);  // an external file, not a linkage
+  EXPECT_EQ(audio.start("click", 1.0, 1), -1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  // Part-way in: the rest of the sound once.
+  EXPECT_GT(audio.start("bang", 5.0, 1), 0);
+  expectOnlyPlaying(1.0);
+  audio.stopAll();
+  // Part-way in and looped: the rest, then whole plays from the start.
+  EXPECT_GT(audio.start("bang", 5.0, 3), 0);
+  expectOnlyPlaying(6.0);
+  audio.stopAll();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioDevice, ManySoundsAtOnce) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  for (int i = 0; i < 24; ++i) EXPECT_GT(audio.start(i % 2 ? "thunder" : "bang", 0, 1), 0) << i;
+  EXPECT_EQ(Mix_Playing(-1), 24);
+  audio.stopAll();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioDevice, MusicFilesPlayLoopedAndMissingOnesAreRefused) {
+  const fs::path dir = fs::temp_directory_path() / ("audio_device_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "Music02.swf") << "this is not music at all";
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  bool ok = true;
+  EXPECT_EQ(audio.playMusic((dir / "Music03.swf").string(), ok), -1);
+  EXPECT_FALSE(ok);
+  ok = true;
+  EXPECT_EQ(audio.playMusic((dir / "Music02.swf").string(), ok), -1);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(Mix_PlayingMusic());
+
+  const std::string built = MURKVALE_BUILD_DIR "/Music03.swf";
+  ASSERT_TRUE(fs::exists(built)) << "build the music target first";
+  int m = audio.playMusic(built, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_GT(m, 0);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  int s = audio.start("thunder", 0, 1);
+  EXPECT_NE(s, m);
+  // Stopping the music's voice stops only the music.
+  audio.stop(m);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  // stopAll silences everything, loaded music included.
+  m = audio.playMusic(built, ok);
+  EXPECT_TRUE(ok);
+  audio.stopAll();
+  EXPECT_FALSE(Mix_PlayingMusic());
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  fs::remove_all(dir);
+}
+
+TEST_F(AudioDevice, LongMusicStartsWhenRenderedUnlessStoppedFirst) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  // Asked for at once after opening, while the background renders run: the
+  // voice comes back immediately either way.
+  int dropped = audio.start("stageTheme", 0, 65535);
+  ASSERT_GT(dropped, 0);
+  audio.stop(dropped);
+  int wanted = audio.start("flightTheme", 0, 65535);
+  ASSERT_GT(wanted, 0);
+  ASSERT_TRUE(within(120, [&] { return !playing().empty(); }));
+  expectOnlyPlaying(109.6);
+  // The stopped request never turns up later either (the stage theme was
+  // asked for first, so it is rendered by now).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  expectOnlyPlaying(109.6);
+  // A long sound that is ready plays at once.
+  int again = audio.start("stageTheme", 0, 2);
+  EXPECT_GT(again, 0);
+  EXPECT_EQ(playing().size(), 2u);
+  audio.stop(wanted);
+  expectOnlyPlaying(96.3);
+  audio.stopAll();
+}
+
+TEST_F(AudioDevice, StopAllDropsRequestsStillRendering) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  EXPECT_GT(audio.start("flightTheme", 0, 65535), 0);
+  audio.stopAll();
+  // Once it is surely rendered (a later request for it plays), the first
+  // request has not come back.
+  int v = audio.start("flightTheme", 0, 1);
+  ASSERT_GT(v, 0);
+  ASSERT_TRUE(within(120, [&] { return !playing().empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+}  // namespace
