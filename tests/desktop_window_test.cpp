@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,11 @@
 
 #include "runtime/desktop/viewport.h"
 #include "runtime/value.h"
+
+// Only Xlib's types and macros: the functions are looked up at run time.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace fs = std::filesystem;
 
@@ -166,47 +172,39 @@ class Xlib {
  public:
   explicit Xlib(const std::string& display) {
     lib_ = ::dlopen("libX11.so.6", RTLD_NOW);
+    fixes_ = ::dlopen("libXfixes.so.3", RTLD_NOW);
     if (!lib_) return;
-    auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(lib_, "XOpenDisplay"));
-    atom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(::dlsym(lib_, "XInternAtom"));
-    send_ = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(::dlsym(lib_, "XSendEvent"));
-    focus_ = reinterpret_cast<int (*)(void*, unsigned long, int, unsigned long)>(::dlsym(lib_, "XSetInputFocus"));
-    flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(lib_, "XFlush"));
-    close_ = reinterpret_cast<int (*)(void*)>(::dlsym(lib_, "XCloseDisplay"));
-    if (open && atom_ && send_ && focus_ && flush_ && close_) dpy_ = open(display.c_str());
+    bool all = load(lib_, open_, "XOpenDisplay") && load(lib_, atom_, "XInternAtom") &&
+               load(lib_, send_, "XSendEvent") && load(lib_, focus_, "XSetInputFocus") &&
+               load(lib_, flush_, "XFlush") && load(lib_, close_, "XCloseDisplay") &&
+               load(lib_, attrs_, "XGetWindowAttributes") && load(lib_, image_, "XGetImage") &&
+               load(lib_, free_, "XFree");
+    if (fixes_) load(fixes_, cursor_, "XFixesGetCursorImage");
+    if (all) dpy_ = open_(display.c_str());
+    // Xlib's own handler ends the program on any protocol error; a failed
+    // request here should fail a check instead.
+    int (*onError)(Display*, XErrorEvent*) = [](Display*, XErrorEvent*) { return 0; };
+    if (auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(::dlsym(lib_, "XSetErrorHandler"))) set(onError);
   }
   ~Xlib() {
     if (dpy_) close_(dpy_);
+    if (fixes_) ::dlclose(fixes_);
     if (lib_) ::dlclose(lib_);
   }
 
   // What a window manager sends when the window's close button is pressed:
   // a WM_DELETE_WINDOW client message. (xdotool's windowclose destroys the
   // window instead, which no real desktop does.)
-  bool askToClose(unsigned long window) {
+  bool askToClose(Window window) {
     if (!dpy_) return false;
-    // XClientMessageEvent as laid out inside the XEvent union.
-    struct ClientMessage {
-      int type;
-      unsigned long serial;
-      int sendEvent;
-      void* display;
-      unsigned long window;
-      unsigned long messageType;
-      int format;
-      long data[5];
-    };
-    union {
-      ClientMessage m;
-      long pad[24];
-    } ev{};
-    ev.m.type = 33;  // ClientMessage
-    ev.m.display = dpy_;
-    ev.m.window = window;
-    ev.m.messageType = atom_(dpy_, "WM_PROTOCOLS", 0);
-    ev.m.format = 32;
-    ev.m.data[0] = long(atom_(dpy_, "WM_DELETE_WINDOW", 0));
-    bool ok = send_(dpy_, window, 0, 0, &ev) != 0;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = atom_(dpy_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(atom_(dpy_, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    bool ok = send_(dpy_, window, False, NoEventMask, &ev) != 0;
     flush_(dpy_);
     return ok;
   }
@@ -214,19 +212,71 @@ class Xlib {
   // another program.
   bool focusNowhere() {
     if (!dpy_) return false;
-    focus_(dpy_, 0, 0, 0);  // None, RevertToNone, CurrentTime
+    focus_(dpy_, None, RevertToNone, CurrentTime);
     flush_(dpy_);
     return true;
   }
 
+  // The window's picture as the X server holds it, 0xRRGGBB per pixel.
+  struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned long> px;
+    unsigned long at(int x, int y) const { return px[size_t(y) * w + x] & 0xffffff; }
+    // The share of pixels in a box that are not black.
+    double lit(int x0, int y0, int x1, int y1) const {
+      int n = 0, on = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) on += at(x, y) != 0;
+      return n ? double(on) / n : 0;
+    }
+  };
+  Picture grab(Window window) {
+    Picture p;
+    XWindowAttributes a;
+    if (!dpy_ || !attrs_(dpy_, window, &a)) return p;
+    XImage* im = image_(dpy_, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!im) return p;
+    p.w = a.width;
+    p.h = a.height;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) p.px.push_back(XGetPixel(im, x, y));
+    XDestroyImage(im);
+    return p;
+  }
+
+  // Whether the pointer shows nothing where it is now. Empty when the
+  // server cannot tell.
+  std::optional<bool> cursorIsBlank() {
+    if (!dpy_ || !cursor_) return std::nullopt;
+    XFixesCursorImage* c = cursor_(dpy_);
+    if (!c) return std::nullopt;
+    bool blank = true;
+    for (int i = 0; i < c->width * c->height; ++i)
+      if (c->pixels[i] >> 24) blank = false;
+    free_(c);
+    return blank;
+  }
+
  private:
+  template <class F>
+  static bool load(void* lib, F& f, const char* name) {
+    f = reinterpret_cast<F>(::dlsym(lib, name));
+    return f != nullptr;
+  }
+
   void* lib_ = nullptr;
-  void* dpy_ = nullptr;
-  unsigned long (*atom_)(void*, const char*, int) = nullptr;
-  int (*send_)(void*, unsigned long, int, long, void*) = nullptr;
-  int (*focus_)(void*, unsigned long, int, unsigned long) = nullptr;
-  int (*flush_)(void*) = nullptr;
-  int (*close_)(void*) = nullptr;
+  void* fixes_ = nullptr;
+  Display* dpy_ = nullptr;
+  Display* (*open_)(const char*) = nullptr;
+  Atom (*atom_)(Display*, const char*, Bool) = nullptr;
+  Status (*send_)(Display*, Window, Bool, long, XEvent*) = nullptr;
+  int (*focus_)(Display*, Window, int, Time) = nullptr;
+  int (*flush_)(Display*) = nullptr;
+  int (*close_)(Display*) = nullptr;
+  Status (*attrs_)(Display*, Window, XWindowAttributes*) = nullptr;
+  XImage* (*image_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  int (*free_)(void*) = nullptr;
+  XFixesCursorImage* (*cursor_)(Display*) = nullptr;
 };
 
 struct Geometry {
@@ -318,6 +368,9 @@ TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
   int status = waitFor(game, 20);
   EXPECT_EQ(status, 0) << readFile(err);
 
+  // The intro asks for full screen, which this display without a window
+  // manager cannot give: the window must keep the size it reports, or the
+  // pointer lands somewhere else on the stage.
   auto p = desktop::stageFromWindow(wx, wy, g.w, g.h, g.w, g.h);
   ASSERT_TRUE(p);
   std::string move = "mousemove " + rt::formatNumber(p->x) + " " + rt::formatNumber(p->y);
@@ -355,6 +408,62 @@ TEST_F(DesktopWindow, HeldKeysAreReleasedWhenTheFocusGoesAway) {
   expectInOrder(script, {"keydown 37", "keyup 37"});
   expectInOrder(script, {"keydown 32", "keyup 32"});
   fs::remove(rec);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
+  std::string script = tempPath("title.txt"), err = tempPath("title-err.txt");
+  std::ofstream(script) << "goto 3\nwait 3\n";
+  pid_t game = startGame({"--script", script, "--data-dir", data_}, err);
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  std::string id = std::to_string(g.window);
+  Xlib x(x_.display());
+  // The server hands out only pictures of windows wholly on the screen.
+  x_.xdotool("windowmove --sync " + id + " 0 0");
+  g.x = g.y = 0;
+
+  struct Size {
+    int w, h;
+    int bx0, by0, bx1, by1;  // a box inside one of the bars
+    int sx0, sy0, sx1, sy1;  // a box inside the stage
+  } sizes[] = {
+      {900, 450, 0, 0, 170, 450, 200, 20, 700, 430},   // bars left and right
+      {400, 600, 0, 0, 400, 130, 20, 150, 380, 450},   // bars above and below
+      {1000, 800, 0, 0, 10, 800, 50, 50, 950, 750},    // nearly the whole screen
+  };
+  for (auto& z : sizes) {
+    x_.xdotool("windowsize --sync " + id + " " + std::to_string(z.w) + " " + std::to_string(z.h));
+    pause(400);
+    Xlib::Picture p = x.grab(g.window);
+    ASSERT_EQ(p.w, z.w);
+    ASSERT_EQ(p.h, z.h);
+    if (z.bx1 > z.bx0) {
+      EXPECT_EQ(p.lit(z.bx0, z.by0, z.bx1, z.by1), 0) << z.w << "x" << z.h << ": a bar is drawn on";
+    }
+    EXPECT_GT(p.lit(z.sx0, z.sy0, z.sx1, z.sy1), 0.9) << z.w << "x" << z.h << ": the stage is blank";
+  }
+  // Hidden and shown again, the picture comes back.
+  x_.xdotool("windowunmap --sync " + id);
+  pause(300);
+  x_.xdotool("windowmap --sync " + id);
+  pause(400);
+  EXPECT_GT(x.grab(g.window).lit(50, 50, 950, 750), 0.9) << "blank after being shown again";
+
+  // The title hides the system pointer and draws its own; over the bare
+  // desktop the pointer shows as ever.
+  x_.xdotool("mousemove 1279 799");
+  pause(200);
+  auto outside = x.cursorIsBlank();
+  x_.xdotool("mousemove " + std::to_string(g.x + 500) + " " + std::to_string(g.y + 400));
+  pause(300);
+  auto inside = x.cursorIsBlank();
+  ASSERT_TRUE(outside && inside) << "the X server does not tell the pointer's image";
+  EXPECT_FALSE(*outside);
+  EXPECT_TRUE(*inside) << "the system pointer shows over the game";
+  ASSERT_TRUE(x.askToClose(g.window));
+  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  fs::remove(script);
   fs::remove(err);
 }
 
