@@ -391,24 +391,26 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
 
 // --- input ---------------------------------------------------------------------------
 
+// Key handlers run newest first, like the per-frame walk, over a snapshot
+// so that handlers adding or removing clips never break it.
+void Player::dispatchKey(Script Handlers::*which) {
+  std::vector<ClipPtr> snap;
+  for (auto& c : order_)
+    if (!c->removed() && c->handlers.*which) snap.push_back(c);
+  for (auto it = snap.rbegin(); it != snap.rend(); ++it)
+    if (!(*it)->removed()) ((*it)->handlers.*which)(Ref(*it));
+}
+
 void Player::keyDown(int code) {
   keys_.insert(code);
   lastKey_ = code;
-  std::vector<ClipPtr> snap;
-  for (auto& c : order_)
-    if (!c->removed() && c->handlers.keyDown) snap.push_back(c);
-  for (auto it = snap.rbegin(); it != snap.rend(); ++it)
-    if (!(*it)->removed()) (*it)->handlers.keyDown(Ref(*it));
+  dispatchKey(&Handlers::keyDown);
 }
 
 void Player::keyUp(int code) {
   keys_.erase(code);
   lastKey_ = code;
-  std::vector<ClipPtr> snap;
-  for (auto& c : order_)
-    if (!c->removed() && c->handlers.keyUp) snap.push_back(c);
-  for (auto it = snap.rbegin(); it != snap.rend(); ++it)
-    if (!(*it)->removed()) (*it)->handlers.keyUp(Ref(*it));
+  dispatchKey(&Handlers::keyUp);
 }
 
 // The topmost visible button under the pointer.

@@ -137,6 +137,7 @@ class Player {
   void detach(Clip& c);
   void markRemoved(Clip& c);
   Clip* buttonAt(Clip& c, double x, double y);
+  void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
   void runTimers();
   void compact();
