@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,8 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
             const std::string& errFile) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
+  // Should the test die half-way, the game goes with it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (auto& [k, v] : env) {
     if (v) ::setenv(k.c_str(), v, 1);
     else ::unsetenv(k.c_str());
@@ -93,6 +96,26 @@ int waitFor(pid_t pid, double seconds) {
   ::waitpid(pid, &st, 0);
   return -1;
 }
+
+// A running game that a failed check must not leave behind.
+class Running {
+ public:
+  explicit Running(pid_t pid) : pid_(pid) {}
+  ~Running() {
+    if (pid_ > 0) waitFor(pid_, 0);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  // The exit status once it ends, -1 if it has not within the time.
+  int wait(double seconds) {
+    int st = waitFor(pid_, seconds);
+    pid_ = -1;
+    return st;
+  }
+
+ private:
+  pid_t pid_;
+};
 
 struct Result {
   int status;
@@ -129,6 +152,7 @@ class Xvfb {
     if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::close(fds[0]);
       int devNull = ::open("/dev/null", O_WRONLY);
       ::dup2(devNull, 1);
@@ -346,7 +370,7 @@ class DesktopWindow : public ::testing::Test {
 
 TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
   std::string rec = tempPath("rec.txt"), err = tempPath("rec-err.txt");
-  pid_t game = startGame({"--record", rec, "--data-dir", data_}, err);
+  Running game(startGame({"--record", rec, "--data-dir", data_}, err));
   Geometry g = findWindow(x_);
   ASSERT_NE(g.window, 0u) << readFile(err);
   ASSERT_GT(g.w, 0);
@@ -365,7 +389,7 @@ TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
   x_.xdotool("click 1");
   pause(200);
   ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
-  int status = waitFor(game, 20);
+  int status = game.wait(20);
   EXPECT_EQ(status, 0) << readFile(err);
 
   // The intro asks for full screen, which this display without a window
@@ -388,7 +412,7 @@ TEST_F(DesktopWindow, RecordsRealInputAndQuitsOnTheCloseButton) {
 
 TEST_F(DesktopWindow, HeldKeysAreReleasedWhenTheFocusGoesAway) {
   std::string rec = tempPath("focus.txt"), err = tempPath("focus-err.txt");
-  pid_t game = startGame({"--record", rec, "--data-dir", data_}, err);
+  Running game(startGame({"--record", rec, "--data-dir", data_}, err));
   Geometry g = findWindow(x_);
   ASSERT_NE(g.window, 0u) << readFile(err);
   x_.xdotool("mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2));
@@ -402,7 +426,7 @@ TEST_F(DesktopWindow, HeldKeysAreReleasedWhenTheFocusGoesAway) {
   // change releases them, the hero walks and fires for ever.
   pause(300);
   ASSERT_TRUE(x.askToClose(g.window));
-  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
   x_.xdotool("keyup Left keyup space");
   std::string script = readFile(rec);
   expectInOrder(script, {"keydown 37", "keyup 37"});
@@ -414,7 +438,7 @@ TEST_F(DesktopWindow, HeldKeysAreReleasedWhenTheFocusGoesAway) {
 TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
   std::string script = tempPath("title.txt"), err = tempPath("title-err.txt");
   std::ofstream(script) << "goto 3\nwait 3\n";
-  pid_t game = startGame({"--script", script, "--data-dir", data_}, err);
+  Running game(startGame({"--script", script, "--data-dir", data_}, err));
   Geometry g = findWindow(x_);
   ASSERT_NE(g.window, 0u) << readFile(err);
   std::string id = std::to_string(g.window);
@@ -462,7 +486,7 @@ TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
   EXPECT_FALSE(*outside);
   EXPECT_TRUE(*inside) << "the system pointer shows over the game";
   ASSERT_TRUE(x.askToClose(g.window));
-  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
   fs::remove(script);
   fs::remove(err);
 }
@@ -477,7 +501,7 @@ TEST_F(DesktopWindow, ExitOnTheTitleScreenQuits) {
       << where.out << where.err;
 
   // The same script in the window brings up the title; then a real click.
-  pid_t game = startGame({"--script", script, "--data-dir", data_}, err);
+  Running game(startGame({"--script", script, "--data-dir", data_}, err));
   Geometry g = findWindow(x_);
   ASSERT_NE(g.window, 0u) << readFile(err);
   desktop::Viewport v = desktop::fitStage(g.w, g.h);
@@ -485,7 +509,7 @@ TEST_F(DesktopWindow, ExitOnTheTitleScreenQuits) {
   x_.xdotool("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
   pause(150);
   x_.xdotool("click 1");
-  EXPECT_EQ(waitFor(game, 20), 0) << readFile(err);
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
   fs::remove(script);
   fs::remove(err);
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -274,6 +278,25 @@ bool quietly(F f) {
   return ok;
 }
 
+// How long ago the process started, to the kernel's 10 ms clock tick; -1
+// when unknown.
+long processAgeMs() {
+  std::ifstream f("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  // Field 22 is the start time; the text after the name begins at field 3.
+  for (int i = 3; i <= 22 && (rest >> field); ++i) {
+  }
+  timespec now;
+  long tick = ::sysconf(_SC_CLK_TCK);
+  if (field.empty() || tick <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  double started = std::strtod(field.c_str(), nullptr) / double(tick);
+  return long(std::lround((now.tv_sec + now.tv_nsec / 1e9 - started) * 1000));
+}
+
 }  // namespace
 
 int run(const rt::Library& lib, const Options& opts) {
@@ -416,7 +439,7 @@ int run(const rt::Library& lib, const Options& opts) {
   if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
     // For measuring start-up: report and leave once the first picture is up.
     std::cerr << "murkvale: first frame after " << (SDL_GetPerformanceCounter() - t0) * 1000.0 / freq
-              << " ms\n";
+              << " ms in the window, " << processAgeMs() << " ms since the process started\n";
     return 0;
   }
   // Host commands of the first frame (going full screen) only now: without
