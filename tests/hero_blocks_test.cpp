@@ -152,6 +152,32 @@ TEST(HeroRoster, PoseBoxesAtThePlacedScale) {
   EXPECT_TRUE(g.box().empty);
 }
 
+// The hurt box covers only the middle of the figure, and only in the poses
+// that can be hurt.
+TEST(HeroRoster, HurtBoxInEachPose) {
+  struct Case {
+    const char* pose;
+    bool present;
+    double x0, y0;
+  };
+  const Case cases[] = {{"stand", true, -10.6, -26.0}, {"walk", true, -10.0, -19.8}, {"jump", true, -10.0, -26.9},
+                        {"ozaka", false, 0, 0},        {"dead", false, 0, 0}};
+  for (const Case& c : cases) {
+    Game g;
+    g.enter(4);
+    Ref h = g.hero();
+    h.gotoAndStop(c.pose);
+    Ref u = h.find("unzarbe");
+    ASSERT_EQ(u.valid(), c.present) << c.pose;
+    if (!c.present) continue;
+    rt::Rect b = u.bounds(g.root());
+    EXPECT_NEAR(b.xmin - h.x(), c.x0, 1e-9) << c.pose;
+    EXPECT_NEAR(b.ymin - h.y(), c.y0, 1e-9) << c.pose;
+    EXPECT_NEAR(b.width(), 23.35 * 1.167 * 0.89, 1e-9) << c.pose;
+    EXPECT_NEAR(b.height(), 46.45 * 1.239 * 0.948, 1e-9) << c.pose;
+  }
+}
+
 // --- the block rules, case by case ---------------------------------------------------
 
 TEST(HeroBlocks, DropAtStartLandsOnTheGroundInTheJumpPose) {
