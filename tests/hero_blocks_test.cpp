@@ -64,19 +64,23 @@ struct Game {
     h.set("maxfall", -54);
     h.set("fall", true);
   }
+  // Enters a stage and lets its start go by: released now and, should the
+  // stage's own start sequence release him again at its frame 48, landed
+  // again well before frame 60.
+  void ready(int frame) {
+    enter(frame);
+    step();
+    release();
+    step(59);
+    EXPECT_TRUE(hero().get("jump").isUndefined());
+  }
   rt::Rect box() const { return hero().bounds(root()); }
   rt::Rect boxOf(const std::string& path) const { return root().find(path).bounds(root()); }
 };
 
 // Released on a stage and standing on its ground after the drop.
 struct Landed : Game {
-  explicit Landed(int frame) {
-    enter(frame);
-    step();
-    release();
-    EXPECT_GT(land(), 0);
-    step();  // "jump" becomes "stand"
-  }
+  explicit Landed(int frame) { ready(frame); }
 };
 
 // --- where the blocks and the hero sit ---------------------------------------------
@@ -213,10 +217,8 @@ TEST(HeroBlocks, FullSpeedFallNeverPassesAThinPlatform) {
 
 TEST(HeroBlocks, FallIsCappedAt54WithoutABlock) {
   Game g;
-  g.enter(4);
-  g.step();
-  g.release();
-  g.hero().setX(1000);  // beyond every block and wall
+  g.ready(4);
+  g.hero().setX(1000);  // beyond every block and wall: the ground lets go
   double last = g.hero().y();
   std::vector<double> steps;
   for (int i = 0; i < 60; ++i) {
@@ -224,18 +226,16 @@ TEST(HeroBlocks, FallIsCappedAt54WithoutABlock) {
     steps.push_back(g.hero().y() - last);
     last = g.hero().y();
   }
-  EXPECT_DOUBLE_EQ(steps[0], 1);
-  EXPECT_DOUBLE_EQ(steps[52], 53);
-  for (int i = 53; i < 60; ++i) EXPECT_DOUBLE_EQ(steps[i], 54) << i;
+  EXPECT_DOUBLE_EQ(steps[0], 0) << "the frame the ground lets go";
+  EXPECT_DOUBLE_EQ(steps[1], 1);
+  EXPECT_DOUBLE_EQ(steps[53], 53);
+  for (int i = 54; i < 60; ++i) EXPECT_DOUBLE_EQ(steps[i], 54) << i;
 }
 
 TEST(HeroBlocks, WalkingIntoAPlatformSideIsHeld) {
   for (double speed : {6.0, 12.0}) {
     Game g;
-    g.enter(6);
-    g.step();
-    g.release();
-    g.step();
+    g.ready(6);
     // Level with stage 2's platform (346.6..472.1 x 286.1..301.7), to its left.
     g.hover(250, 290);
     g.hero().set("speed", speed);
@@ -290,13 +290,15 @@ TEST(HeroBlocks, HeadBumpTurnsTheRiseIntoTheSameFall) {
 
 TEST(HeroBlocks, WalkingOffAnEdgeDropsHimInTheWalkPose) {
   Game g;
-  g.enter(6);
-  g.step();
-  g.release();
+  g.ready(6);
   g.drop(420, 200, 1);
-  ASSERT_GT(g.land(), 0);
-  EXPECT_NEAR(g.hero().y(), 286.1 - 42, 1e-9) << "stands on nn";
+  g.step(12);
+  // On nn; the ground he came from lets go of him (its walk-off rule) and
+  // nn lands him again. Walking, he settles in the walk pose.
   g.p->keyDown(kLeft);
+  for (int i = 0; i < 10 && !g.hero().get("jump").isUndefined(); ++i) g.step();
+  ASSERT_TRUE(g.hero().get("jump").isUndefined());
+  EXPECT_NEAR(g.box().ymax, 286.1 + 4.82, 1e-9) << "walk-pose snap on nn";
   int frames = 0;
   while (g.hero().get("jump").isUndefined() && frames < 40) {
     g.step();

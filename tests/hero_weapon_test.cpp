@@ -28,8 +28,9 @@ struct Game {
     root().gotoAndStop(frame);
     p->step();
     root().find("akh").gotoAndStop(2);
-    for (int i = 0; i < 60 && !hero().get("jump").isUndefined(); ++i) p->step();
-    p->step();
+    // Past the stage's own start (a release at its frame 48 lands him
+    // again within a few frames).
+    for (int i = 0; i < 59; ++i) p->step();
     EXPECT_EQ(hero().currentFrame(), 1) << "standing";
   }
   Ref root() const { return p->root(); }
