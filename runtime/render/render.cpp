@@ -1,7 +1,10 @@
 #include "runtime/render/render.h"
 
+#include <atomic>
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -226,19 +229,38 @@ bool Renderer::load(const rt::Library& lib, const std::string& artDir, std::stri
   impl_->bitmaps.clear();  // its pictures name the recordings about to go
   impl_->arts.clear();
   impl_->bySym.clear();
+  // One entry per file first (symbols may share one), then parse the files
+  // on several threads: parsing is most of the time to the first picture,
+  // and every document is its own handle and recording.
+  std::vector<std::pair<const std::string*, Art*>> work;
   for (auto& [name, sym] : lib.symbols()) {
     if (sym->kind != rt::SymbolKind::Drawing || sym->art.empty()) continue;
-    auto it = impl_->arts.find(sym->art);
-    if (it == impl_->arts.end()) {
-      Art a;
-      if (!a.load(artDir + "/" + sym->art + ".svg", err)) {
-        impl_->arts.clear();
-        impl_->bySym.clear();
-        return false;
-      }
-      it = impl_->arts.emplace(sym->art, std::move(a)).first;
+    auto [it, fresh] = impl_->arts.try_emplace(sym->art);
+    if (fresh) work.emplace_back(&it->first, &it->second);
+  }
+  std::vector<std::string> errors(work.size());
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < work.size();)
+      work[i].second->load(artDir + "/" + *work[i].first + ".svg", errors[i]);
+  };
+  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  threads = std::min(threads, std::max<size_t>(1, work.size() / 8));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (auto& t : pool) t.join();
+  // The first broken file in name order is the one reported, whatever
+  // thread met it first.
+  for (auto& e : errors)
+    if (!e.empty()) {
+      err = e;
+      impl_->arts.clear();
+      return false;
     }
-    impl_->bySym[sym.get()] = &it->second;
+  for (auto& [name, sym] : lib.symbols()) {
+    if (sym->kind != rt::SymbolKind::Drawing || sym->art.empty()) continue;
+    impl_->bySym[sym.get()] = &impl_->arts.at(sym->art);
   }
   return true;
 }
