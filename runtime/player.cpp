@@ -114,10 +114,10 @@ ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view na
 
 void Player::buildChildren(Clip& c) {
   const auto& ps = c.sym->placements;
-  for (size_t i = 0; i < ps.size(); ++i) {
+  for (int i : c.sym->placementsByDepth()) {
     const Placement& p = ps[i];
     if (!p.contains(c.frame)) continue;
-    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), int(i), p.at(c.frame), p.handlers);
+    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), i, p.at(c.frame), p.handlers);
   }
 }
 
@@ -169,11 +169,11 @@ void Player::syncChildren(Clip& c) {
       if (ch->placement >= 0 && !ps[ch->placement].contains(c.frame)) leaving.push_back(ch.get());
     for (Clip* ch : leaving) remove(*ch);
   }
-  for (size_t i = 0; i < ps.size(); ++i) {
+  for (int i : c.sym->placementsByDepth()) {
     const Placement& p = ps[i];
     if (!p.contains(c.frame)) continue;
     auto it = c.childAt(timelineKey(p.depth));
-    if (it != c.children.end() && it->second->placement == int(i)) {
+    if (it != c.children.end() && it->second->placement == i) {
       Clip& ch = *it->second;
       if (!p.keys.empty()) {
         Transform t = p.at(c.frame);
@@ -186,7 +186,7 @@ void Player::syncChildren(Clip& c) {
       }
       continue;
     }
-    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), int(i), p.at(c.frame), p.handlers);
+    instantiate(lib_.get(p.symbol), &c, p.name, p.depth, timelineKey(p.depth), i, p.at(c.frame), p.handlers);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/symbol.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -48,6 +49,16 @@ int Symbol::frameOfLabel(const std::string& l) const {
   for (auto& [f, name] : labels)
     if (foldCase(name) == want) return f;
   return 0;
+}
+
+const std::vector<int>& Symbol::placementsByDepth() const {
+  if (byDepth_.size() != placements.size()) {
+    byDepth_.resize(placements.size());
+    for (size_t i = 0; i < placements.size(); ++i) byDepth_[i] = int(i);
+    std::stable_sort(byDepth_.begin(), byDepth_.end(),
+                     [this](int a, int b) { return placements[a].depth < placements[b].depth; });
+  }
+  return byDepth_;
 }
 
 Library::Library() { clip(kEmptySymbol, 1); }

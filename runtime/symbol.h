@@ -96,6 +96,12 @@ struct Symbol {
     return placements.back();
   }
   int frameOfLabel(const std::string& l) const;  // 0 when absent (case-folded)
+  // Placement indices in increasing depth (stable): a frame creates its
+  // instances in that order, whatever order they were defined in.
+  const std::vector<int>& placementsByDepth() const;
+
+ private:
+  mutable std::vector<int> byDepth_;
 };
 
 class Library {

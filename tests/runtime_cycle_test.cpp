@@ -117,6 +117,22 @@ TEST_F(CycleFixture, LabelsAndMissingTargetsAreQuiet) {
   EXPECT_FALSE(none.hitTest(root));
 }
 
+TEST(Cycle, AFrameCreatesItsInstancesInIncreasingDepth) {
+  Library lib;
+  Log log;
+  auto& root = lib.clip("_root", 1);
+  lib.clip("K", 1);
+  // Defined out of depth order on purpose.
+  for (int depth : {2, 7, 1})
+    root.place(Placement{.depth = depth, .name = "d" + std::to_string(depth), .symbol = "K",
+                         .handlers = probe(log, std::to_string(depth))});
+  rt::Player p(lib, {});
+  p.start();
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"load 1", "load 2", "load 7"}));
+  p.step();
+  EXPECT_EQ(log.take(), (std::vector<std::string>{"ef 7", "ef 2", "ef 1"})) << "higher depths run first";
+}
+
 // --- display list -------------------------------------------------------------------
 
 struct ListFixture : ::testing::Test {
