@@ -80,6 +80,26 @@ TEST_F(Mkmusic, WritesBothFilesThatDecodeToAMinuteOfMusic) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST_F(Mkmusic, WritesOneSoundAsWavToListenTo) {
+  const fs::path wav = out_ / "jump.wav";
+  ToolRun r = run(std::string("--wav " MURKVALE_ASSETS "/sound smb3_jump ") + wav.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream f(wav, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(f), {});
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  EXPECT_EQ(u32(24), 22050u);                        // rate
+  EXPECT_EQ(uint8_t(bytes[22]), 1);                  // mono
+  EXPECT_EQ(u32(40), uint32_t(std::lround(0.31 * 22050)) * 2);  // data bytes
+  EXPECT_EQ(bytes.size(), 44 + u32(40));
+  EXPECT_NE(run("--wav " MURKVALE_ASSETS "/sound nosuch " + (out_ / "x.wav").string()).status, 0);
+}
+
 TEST_F(Mkmusic, SameDefinitionsSameFiles) {
   const fs::path a = out_ / "a", b = out_ / "b";
   fs::create_directories(a);
@@ -107,6 +127,7 @@ TEST_F(Mkmusic, BadArgumentsAndFoldersFailWithAMessage) {
   std::ofstream(bad / "song.snd") << "rate 8000\nchannels 1\nlength 1\nexternal Song.swf\nat 0 nobody A4 1\n";
   const Case cases[] = {
       {"", 2, "usage: mkmusic SOUND_DIR OUT_DIR"},
+      {"--wav only", 2, "mkmusic --wav SOUND_DIR NAME FILE.wav"},
       {(out_ / "missing").string() + " " + out_.string(), 1, "cannot read the sound folder"},
       {empty.string() + " " + out_.string(), 1, "no external music"},
       {bad.string() + " " + out_.string(), 1, "song.snd:5: unknown instrument 'nobody'"},

@@ -1,9 +1,12 @@
 // mkmusic SOUND_DIR OUT_DIR: renders every definition marked `external` and
 // writes it into OUT_DIR under that name as an Ogg Vorbis stream, which is
 // what the game's music loader (SDL2_mixer) decodes, whatever the file's name.
+// mkmusic --wav SOUND_DIR NAME FILE: writes one sound as a WAV file, to
+// listen to while working on its definition.
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -89,9 +92,52 @@ bool encode(const synth::Pcm& pcm, FILE* f, float quality, std::string& err) {
 
 }  // namespace
 
+// 16-bit PCM in a RIFF/WAVE container, little-endian as the format wants.
+bool writeWav(const synth::Pcm& pcm, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto u32 = [&](uint32_t v) {
+    unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  };
+  auto u16 = [&](uint16_t v) {
+    unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+  };
+  const uint32_t bytes = uint32_t(pcm.samples.size() * 2);
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(uint16_t(pcm.channels));
+  u32(uint32_t(pcm.rate));
+  u32(uint32_t(pcm.rate * pcm.channels * 2));
+  u16(uint16_t(pcm.channels * 2));
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  for (int16_t s : pcm.samples) u16(uint16_t(s));
+  bool ok = std::ferror(f) == 0;
+  return (std::fclose(f) == 0) && ok;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: mkmusic SOUND_DIR OUT_DIR\n";
+  if (argc == 5 && std::string(argv[1]) == "--wav") {
+    synth::Pcm pcm;
+    std::string err;
+    if (!synth::render(argv[2], argv[3], pcm, err)) {
+      std::cerr << "mkmusic: " << err << "\n";
+      return 1;
+    }
+    if (!writeWav(pcm, argv[4])) {
+      std::cerr << "mkmusic: cannot write " << argv[4] << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (argc != 3 || std::string(argv[1]) == "--wav") {
+    std::cerr << "usage: mkmusic SOUND_DIR OUT_DIR\n       mkmusic --wav SOUND_DIR NAME FILE.wav\n";
     return 2;
   }
   const std::string soundDir = argv[1], outDir = argv[2];
