@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kChannels = 32;          // more than the game ever sounds at once
 constexpr double kShortSeconds = 8.0;  // rendered on demand, in a few milliseconds
+constexpr int kChannelVolume = 104;    // of MIX_MAX_VOLUME (128)
 
 struct ChannelTable {
   std::atomic<int> voice[kChannels];
@@ -326,6 +327,9 @@ bool SdlAudio::open(std::string& why) {
   m.frameBytes = channels * int(SDL_AUDIO_BITSIZE(format) / 8);
   Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(kChannels);
+  // Headroom: the flight plays its theme and an external music file at
+  // once, with effects on top; at full volume the sum clips.
+  Mix_Volume(-1, kChannelVolume);
   gChannels.store(&m.table);
   Mix_ChannelFinished(channelFinished);
 
