@@ -1,35 +1,24 @@
 // The command line and the automation script format, through the real
 // program: exit statuses, messages and the printed value formats.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using testsupport::Outcome;
 
 Outcome run(const std::string& args, const std::string& stdinText = "") {
   fs::path in = fs::temp_directory_path() / ("murkvale-cli-in-" + std::to_string(::getpid()));
   std::ofstream(in) << stdinText;
-  std::string cmd = std::string("'") + MURKVALE_BIN + "' " + args + " < '" + in.string() + "' 2>&1";
-  Outcome r{-1, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  Outcome r = testsupport::run(std::string("'") + MURKVALE_BIN + "' " + args + " < '" + in.string() + "'");
   fs::remove(in);
   return r;
 }

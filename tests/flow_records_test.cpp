@@ -2,37 +2,24 @@
 // there for LOAD in the next; a corrupt or unwritable record never breaks
 // the load screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-  int status = -1;
-  std::string out;
-};
+using GameRun = testsupport::Outcome;
 
 GameRun runGame(const fs::path& dataDir, const std::string& script) {
   fs::path file = dataDir.parent_path() / (dataDir.filename().string() + "-script.txt");
   std::ofstream(file) << script;
-  std::string cmd = std::string("'") + MURKVALE_BIN + "' --headless --data-dir '" + dataDir.string() +
-                    "' --script '" + file.string() + "' 2>&1";
-  GameRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  GameRun r = testsupport::runGame(dataDir.string(), file.string());
   fs::remove(file);
   return r;
 }

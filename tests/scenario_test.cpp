@@ -3,38 +3,17 @@
 // and its output holds, in order, every line its header announces with
 // `# want: LINE`. `# exit: N` expects another exit status instead.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result runScript(const fs::path& script, const fs::path& dataDir) {
-  std::string cmd = std::string("'") + MURKVALE_BIN + "' --headless --data-dir '" + dataDir.string() +
-                    "' --script '" + script.string() + "' 2>&1";
-  Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 std::vector<std::string> scenarios() {
   std::vector<std::string> out;
@@ -58,7 +37,7 @@ TEST_P(Scenario, Passes) {
   fs::path data = fs::temp_directory_path() / ("murkvale-scn-" + GetParam() + "-" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
-  Result r = runScript(script, data);
+  testsupport::Outcome r = testsupport::runGame(data.string(), script.string());
   fs::remove_all(data);
   EXPECT_EQ(r.status, wantStatus) << r.out;
   std::vector<std::string> lines;
