@@ -1,8 +1,19 @@
-// Audio output through SDL2_mixer. Sounds are synthesised on first use (the
-// short ones at once, on the calling thread) and by a worker thread that
-// renders the whole set in the background, shortest first, so long music
-// never holds up start-up. A start request for music still rendering is kept
-// and honoured when it is ready, unless it was stopped in the meantime.
+// Audio output through SDL2_mixer. Short sounds are synthesised on first use
+// (on the calling thread, in a few milliseconds). A worker thread prepares
+// the rest in the background, shortest first, so nothing holds up start-up:
+// the other short ones, then the long music, which the build prebuilds as
+// Ogg Vorbis files (sound/LINKAGE.ogg beside the program) and which is
+// decoded from there; a long sound whose file is missing, broken or made
+// from another definition is synthesised as before. A start request for a
+// sound not ready yet is kept and honoured when it is, unless it was stopped
+// in the meantime.
+//
+// Memory: decoded long music is large (a second of it is 176 kB at 44.1 kHz
+// stereo), so at most kLongBudgetSeconds of it stays resident. The worker
+// prefetches long sounds while they fit; one asked for that does not fit
+// evicts the least recently started long sounds that are not playing. Long
+// sounds live in their own page mappings, so an evicted one is given back
+// to the system at once.
 //
 // Locking: playMu_ serialises every call that starts or halts a mixer
 // channel and guards the voice tables; mu_ guards the sound entries and the
@@ -12,10 +23,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -30,9 +45,69 @@
 namespace desktop {
 namespace {
 
-constexpr int kChannels = 32;          // more than the game ever sounds at once
-constexpr double kShortSeconds = 8.0;  // rendered on demand, in a few milliseconds
-constexpr int kChannelVolume = 104;    // of MIX_MAX_VOLUME (128)
+constexpr int kChannels = 32;        // more than the game ever sounds at once
+constexpr int kChannelVolume = 104;  // of MIX_MAX_VOLUME (128)
+// Decoded long music kept at once, in seconds of device audio: any two of
+// the three big pieces and the boss theme, never all of them.
+constexpr double kLongBudgetSeconds = 240;
+
+// Where the build puts the prebuilt long sounds: sound/ beside the program,
+// unless MURKVALE_PREBUILT_SOUNDS names another folder.
+std::string prebuiltDir() {
+  if (const char* d = std::getenv("MURKVALE_PREBUILT_SOUNDS"); d && *d) return d;
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "sound";
+  std::string exe(buf, size_t(n));
+  size_t slash = exe.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/sound";
+}
+
+// Anonymous pages for one long sound: untouched ones cost nothing, and all
+// of them go back to the system when it is freed, which the heap does not
+// promise for blocks this size.
+class Pages {
+ public:
+  Pages() = default;
+  Pages(const Pages&) = delete;
+  Pages& operator=(const Pages&) = delete;
+  Pages(Pages&& o) noexcept { *this = std::move(o); }
+  Pages& operator=(Pages&& o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(cap_, o.cap_);
+    std::swap(len_, o.len_);
+    return *this;
+  }
+  ~Pages() { release(); }
+  bool reserve(size_t bytes) {
+    release();
+    if (bytes == 0) return false;
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    p_ = static_cast<Uint8*>(p);
+    cap_ = bytes;
+    return true;
+  }
+  // Room for n more bytes at end(); false when the reservation is used up.
+  Uint8* grow(size_t n) {
+    if (!p_ || cap_ - len_ < n) return nullptr;
+    Uint8* at = p_ + len_;
+    len_ += n;
+    return at;
+  }
+  void truncate(size_t n) { len_ = std::min(len_, n); }
+  void release() {
+    if (p_) ::munmap(p_, cap_);
+    p_ = nullptr;
+    cap_ = len_ = 0;
+  }
+  Uint8* data() const { return p_; }
+  size_t size() const { return len_; }
+
+ private:
+  Uint8* p_ = nullptr;
+  size_t cap_ = 0, len_ = 0;
+};
 
 struct ChannelTable {
   std::atomic<int> voice[kChannels];
@@ -54,13 +129,19 @@ struct SdlAudio::Impl {
   enum class State { Queued, Rendering, Ready, Failed };
   struct Entry {
     synth::Info info;
+    bool isLong = false;
     State state = State::Queued;
-    std::vector<Uint8> data;  // device format
+    std::vector<Uint8> data;  // a short sound, device format
+    Pages pages;              // a long one, device format
     Mix_Chunk* chunk = nullptr;
-    // Starts part-way in: a chunk over the tail of data for a single play,
-    // or a rotated copy for a looped one.
+    uint64_t lastStart = 0;   // when it last started playing, on startClock
+    // Starts part-way in: a chunk over the tail of the sound for a single
+    // play, or a rotated copy for a looped one.
     std::map<int64_t, Mix_Chunk*> tails;
     std::map<int64_t, std::pair<std::vector<Uint8>, Mix_Chunk*>> rotated;
+
+    const Uint8* bytes() const { return isLong ? pages.data() : data.data(); }
+    int64_t size() const { return int64_t(isLong ? pages.size() : data.size()); }
   };
   struct Pending {
     int voice;
@@ -70,6 +151,7 @@ struct SdlAudio::Impl {
   };
 
   std::string soundDir;
+  std::string prebuilt;  // folder of the prebuilt long sounds
   bool opened = false;
   int freq = 44100;
   Uint16 format = AUDIO_S16SYS;
@@ -80,8 +162,9 @@ struct SdlAudio::Impl {
   std::condition_variable wake;   // the worker has something to do
   std::condition_variable ready;  // an entry finished rendering
   std::map<std::string, Entry> entries;
-  std::deque<std::string> wanted;  // music asked for while queued, in order
+  std::deque<std::string> wanted;  // long sounds asked for while queued, in order
   std::vector<Pending> pending;
+  uint64_t startClock = 0;
   std::atomic<bool> quit{false};
   std::thread worker;
 
@@ -92,11 +175,140 @@ struct SdlAudio::Impl {
   Mix_Music* music = nullptr;
   int musicVoice = -1;
 
-  // --- rendering -----------------------------------------------------------
+  // --- making sounds -------------------------------------------------------
 
-  // Synthesises one entry and converts it to the device format. Called with
-  // no lock held; the entry is marked Rendering by the caller.
-  bool build(const std::string& linkage, std::vector<Uint8>& data) {
+  // Device-format bytes a long sound needs: an estimate of the resampler's
+  // output, with room to spare for its rounding.
+  size_t longBytes(const synth::Info& info) const {
+    const double frames = double(info.frames()) * freq / std::max(1, info.rate);
+    return (size_t(frames) + 4096) * size_t(frameBytes);
+  }
+  size_t budgetBytes() const { return size_t(kLongBudgetSeconds * freq) * size_t(frameBytes); }
+
+  // Feeds native 16-bit frames through SDL's converter into pages, which
+  // were reserved for the whole sound. Without conversion it is a copy.
+  struct Converter {
+    SDL_AudioStream* stream = nullptr;
+    int inFrameBytes = 2;
+    bool failed = false;
+    Converter(const Impl& m, int rate, int inChannels) : inFrameBytes(2 * inChannels) {
+      if (rate != m.freq || inChannels != m.channels || m.format != AUDIO_S16SYS) {
+        stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(inChannels), rate, m.format, Uint8(m.channels), m.freq);
+        failed = !stream;
+      }
+    }
+    ~Converter() {
+      if (stream) SDL_FreeAudioStream(stream);
+    }
+    bool put(const void* samples, size_t bytes, Pages& out) {
+      if (failed) return false;
+      if (!stream) {
+        Uint8* at = out.grow(bytes);
+        if (!at) return failed = true, false;
+        std::memcpy(at, samples, bytes);
+        return true;
+      }
+      if (SDL_AudioStreamPut(stream, samples, int(bytes)) != 0) return failed = true, false;
+      return drain(out);
+    }
+    bool finish(Pages& out) {
+      if (failed) return false;
+      if (!stream) return true;
+      if (SDL_AudioStreamFlush(stream) != 0) return failed = true, false;
+      return drain(out);
+    }
+    bool drain(Pages& out) {
+      while (int n = SDL_AudioStreamAvailable(stream)) {
+        Uint8* at = out.grow(size_t(n));
+        if (!at || SDL_AudioStreamGet(stream, at, n) != n) return failed = true, false;
+      }
+      return true;
+    }
+  };
+
+  // Decodes a long sound from its prebuilt file. False, quietly, when there
+  // is none; false with a reason when it is broken or was made from another
+  // definition (its rate, channels or length differ).
+  bool decode(const synth::Info& info, Pages& out, std::string& why) {
+    const std::string path = prebuilt + "/" + info.linkage + ".ogg";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    OggVorbis_File vf;
+    if (ov_open_callbacks(f, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+      std::fclose(f);
+      why = path + " is not Ogg Vorbis";
+      return false;
+    }
+    bool ok = false;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    const ogg_int64_t total = ov_pcm_total(&vf, -1);
+    if (!vi || vi->rate != info.rate || vi->channels != info.channels || total != info.frames()) {
+      why = path + " does not match its definition";
+    } else if (!out.reserve(longBytes(info))) {
+      why = path + ": out of memory";
+    } else {
+      Converter conv(*this, info.rate, info.channels);
+      char buf[16384];
+      int64_t frames = 0;
+      int section = 0;
+      ok = true;
+      while (ok && !quit.load()) {
+        long n = ov_read(&vf, buf, sizeof buf, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (n == 0) break;
+        if (n < 0 || section != 0) {
+          why = path + " is damaged";
+          ok = false;
+        } else {
+          frames += n / conv.inFrameBytes;
+          ok = conv.put(buf, size_t(n), out);
+        }
+      }
+      ok = ok && !quit.load() && conv.finish(out);
+      if (ok && frames != total) why = path + " is damaged", ok = false;
+      if (!ok && why.empty() && !quit.load()) why = path + ": " + SDL_GetError();
+    }
+    ov_clear(&vf);  // closes f
+    if (!ok) out.release();
+    return ok;
+  }
+
+  // Synthesises a long sound into pages, the fallback when its file fails.
+  bool renderLong(const std::string& linkage, const synth::Info& info, Pages& out) {
+    synth::Pcm pcm;
+    std::string err;
+    if (!synth::render(soundDir, linkage, pcm, err, &quit)) {
+      if (!quit.load()) std::cerr << "murkvale: sound " << err << "\n";
+      return false;
+    }
+    // The header said one thing and the render gave another: size for what
+    // was rendered.
+    synth::Info made = info;
+    made.rate = pcm.rate;
+    made.length = pcm.seconds();
+    Converter conv(*this, pcm.rate, pcm.channels);
+    if (!out.reserve(longBytes(made)) || !conv.put(pcm.samples.data(), pcm.samples.size() * 2, out) ||
+        !conv.finish(out)) {
+      std::cerr << "murkvale: sound " << linkage << ": cannot convert (" << SDL_GetError() << ")\n";
+      out.release();
+      return false;
+    }
+    return true;
+  }
+
+  bool buildLong(const std::string& linkage, const synth::Info& info, Pages& out) {
+    std::string why;
+    bool ok = decode(info, out, why);
+    if (!ok && !quit.load()) {
+      if (!why.empty()) std::cerr << "murkvale: sound " << why << "; synthesising it instead\n";
+      ok = renderLong(linkage, info, out);
+    }
+    if (ok) out.truncate(out.size() / size_t(frameBytes) * size_t(frameBytes));
+    return ok && out.size() > 0;
+  }
+
+  // Synthesises one short sound and converts it to the device format.
+  // Called with no lock held; the entry is marked Rendering by the caller.
+  bool buildShort(const std::string& linkage, std::vector<Uint8>& data) {
     synth::Pcm pcm;
     std::string err;
     if (!synth::render(soundDir, linkage, pcm, err, &quit)) {
@@ -123,14 +335,17 @@ struct SdlAudio::Impl {
       data.resize(bytes);
     }
     data.resize(data.size() / size_t(frameBytes) * size_t(frameBytes));
+    // The converter's working room is several times the result.
+    data.shrink_to_fit();
     return !data.empty();
   }
 
-  // Stores a finished render; the caller holds mu.
-  void store(Entry& e, bool ok, std::vector<Uint8>& data) {
+  // Stores a finished sound; the caller holds mu.
+  void store(Entry& e, bool ok, std::vector<Uint8>& data, Pages& pages) {
     if (ok) {
       e.data.swap(data);
-      e.chunk = Mix_QuickLoad_RAW(e.data.data(), Uint32(e.data.size()));
+      e.pages = std::move(pages);
+      e.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(e.bytes()), Uint32(e.size()));
     }
     e.state = ok && e.chunk ? State::Ready : State::Failed;
     ready.notify_all();
@@ -146,46 +361,119 @@ struct SdlAudio::Impl {
       e.state = State::Rendering;
       lock.unlock();
       std::vector<Uint8> data;
-      bool ok = build(linkage, data);
+      Pages none;
+      bool ok = buildShort(linkage, data);
       lock.lock();
-      store(e, ok, data);
+      store(e, ok, data, none);
     } else {
       ready.wait(lock, [&] { return e.state == State::Ready || e.state == State::Failed || quit.load(); });
     }
   }
 
+  // --- the long-sound budget -------------------------------------------------
+
+  size_t residentLong() const {
+    size_t sum = 0;
+    for (auto& [k, e] : entries)
+      if (e.isLong && e.state == State::Ready) {
+        sum += size_t(e.size());
+        for (auto& [o, r] : e.rotated) sum += r.first.size();
+      }
+    return sum;
+  }
+
+  // A queued long sound the worker may prefetch: it fits beside the rest.
+  bool fits(const Entry& e) const { return residentLong() + longBytes(e.info) <= budgetBytes(); }
+
+  bool sounding(const Entry& e) const {
+    for (int ch = 0; ch < kChannels; ++ch) {
+      if (!Mix_Playing(ch)) continue;
+      Mix_Chunk* c = Mix_GetChunk(ch);
+      if (!c) continue;
+      if (c == e.chunk) return true;
+      for (auto& [o, t] : e.tails)
+        if (c == t) return true;
+      for (auto& [o, r] : e.rotated)
+        if (c == r.second) return true;
+    }
+    return false;
+  }
+
+  void freeChunks(Entry& e) {
+    for (auto& [o, c] : e.tails) Mix_FreeChunk(c);
+    for (auto& [o, r] : e.rotated) Mix_FreeChunk(r.second);
+    if (e.chunk) Mix_FreeChunk(e.chunk);
+    e.tails.clear();
+    e.rotated.clear();
+    e.chunk = nullptr;
+  }
+
+  // Makes room for a long sound that was asked for: evicts the least
+  // recently started long sounds that are silent until it fits, or none are
+  // left. playMu and mu are held, so nothing starts meanwhile.
+  void makeRoom(const std::string& keep) {
+    const size_t need = longBytes(entries[keep].info);
+    while (residentLong() + need > budgetBytes()) {
+      Entry* victim = nullptr;
+      for (auto& [k, e] : entries)
+        if (k != keep && e.isLong && e.state == State::Ready && !sounding(e) &&
+            (!victim || e.lastStart < victim->lastStart))
+          victim = &e;
+      if (!victim) return;
+      freeChunks(*victim);
+      victim->pages.release();
+      victim->state = State::Queued;  // decoded again when next asked for
+    }
+  }
+
+  // What the worker does next: a long sound asked for, else the shortest
+  // queued short sound, else the shortest long one that fits. Empty when
+  // there is nothing; the caller holds mu.
+  std::string nextJob() {
+    while (!wanted.empty()) {
+      auto it = entries.find(wanted.front());
+      if (it != entries.end() && it->second.state == State::Queued) return it->first;
+      wanted.pop_front();
+    }
+    std::string next;
+    double best = 1e30;
+    for (auto& [k, e] : entries)
+      if (e.state == State::Queued && !e.isLong && e.info.length < best) best = e.info.length, next = k;
+    if (!next.empty()) return next;
+    for (auto& [k, e] : entries)
+      if (e.state == State::Queued && e.isLong && e.info.length < best && fits(e)) best = e.info.length, next = k;
+    return next;
+  }
+
   void run() {
     while (true) {
       std::string next;
+      bool asked = false;
       {
         std::unique_lock<std::mutex> lock(mu);
-        wake.wait(lock, [&] {
-          if (quit.load()) return true;
-          for (auto& [k, e] : entries)
-            if (e.state == State::Queued) return true;
-          return false;
-        });
+        wake.wait(lock, [&] { return quit.load() || !(next = nextJob()).empty(); });
         if (quit.load()) return;
-        while (!wanted.empty() && next.empty()) {
-          auto it = entries.find(wanted.front());
-          wanted.pop_front();
-          if (it != entries.end() && it->second.state == State::Queued) next = it->first;
-        }
-        if (next.empty()) {
-          double best = 1e30;
-          for (auto& [k, e] : entries)
-            if (e.state == State::Queued && e.info.length < best) best = e.info.length, next = k;
-        }
-        entries[next].state = State::Rendering;
+        asked = !wanted.empty() && wanted.front() == next;
+        if (asked) wanted.pop_front();
+      }
+      Entry* e;
+      {
+        std::lock_guard<std::mutex> play(playMu);
+        std::lock_guard<std::mutex> lock(mu);
+        e = &entries[next];
+        if (e->state != State::Queued) continue;  // a caller took it meanwhile
+        if (asked && e->isLong) makeRoom(next);
+        e->state = State::Rendering;
       }
       std::vector<Uint8> data;
-      bool ok = build(next, data);
+      Pages pages;
+      bool ok = e->isLong ? buildLong(next, e->info, pages) : buildShort(next, data);
       if (quit.load()) return;
       std::lock_guard<std::mutex> play(playMu);
       std::vector<Pending> due;
       {
         std::lock_guard<std::mutex> lock(mu);
-        store(entries[next], ok, data);
+        store(*e, ok, data, pages);
         for (auto it = pending.begin(); it != pending.end();) {
           if (it->linkage == next) {
             due.push_back(*it);
@@ -212,7 +500,8 @@ struct SdlAudio::Impl {
       auto it = entries.find(linkage);
       if (it == entries.end() || it->second.state != State::Ready) return false;
       Entry& e = it->second;
-      const int64_t total = int64_t(e.data.size());
+      const Uint8* bytes = e.bytes();
+      const int64_t total = e.size();
       int64_t skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
       if (skip >= total) {
         if (loops <= 1) return false;
@@ -222,7 +511,7 @@ struct SdlAudio::Impl {
         chunk = e.chunk;
       } else if (loops <= 1) {
         Mix_Chunk*& c = e.tails[skip];
-        if (!c) c = Mix_QuickLoad_RAW(e.data.data() + skip, Uint32(total - skip));
+        if (!c) c = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes) + skip, Uint32(total - skip));
         chunk = c;
       } else {
         // Tail then head, repeated, is the same stream as the tail followed
@@ -230,14 +519,15 @@ struct SdlAudio::Impl {
         auto& r = e.rotated[skip];
         if (!r.second) {
           r.first.resize(size_t(total));
-          std::memcpy(r.first.data(), e.data.data() + skip, size_t(total - skip));
-          std::memcpy(r.first.data() + (total - skip), e.data.data(), size_t(skip));
+          std::memcpy(r.first.data(), bytes + skip, size_t(total - skip));
+          std::memcpy(r.first.data() + (total - skip), bytes, size_t(skip));
           r.second = Mix_QuickLoad_RAW(r.first.data(), Uint32(total));
         }
         chunk = r.second;
         double seconds = double(total - skip) / frameBytes / freq + double(loops - 1) * total / frameBytes / freq;
         if (seconds * 1000 < 2e9) ticks = int(seconds * 1000 + 0.5);
       }
+      if (chunk) e.lastStart = ++startClock;
     }
     if (!chunk) return false;
     int ch = Mix_PlayChannelTimed(-1, chunk, loops - 1, ticks);
@@ -258,12 +548,7 @@ struct SdlAudio::Impl {
   }
 
   void freeAll() {
-    for (auto& [k, e] : entries) {
-      for (auto& [o, c] : e.tails) Mix_FreeChunk(c);
-      for (auto& [o, r] : e.rotated) Mix_FreeChunk(r.second);
-      if (e.chunk) Mix_FreeChunk(e.chunk);
-      e.chunk = nullptr;
-    }
+    for (auto& [k, e] : entries) freeChunks(e);
     entries.clear();
     if (music) Mix_FreeMusic(music);
     music = nullptr;
@@ -337,7 +622,12 @@ bool SdlAudio::open(std::string& why) {
   std::string err;
   if (!synth::list(m.soundDir, all, err)) std::cerr << "murkvale: sound " << err << "\n";
   for (auto& i : all)
-    if (i.external.empty()) m.entries[i.linkage].info = i;
+    if (i.external.empty()) {
+      Impl::Entry& e = m.entries[i.linkage];
+      e.info = i;
+      e.isLong = i.length > synth::kLongSeconds;
+    }
+  m.prebuilt = prebuiltDir();
   m.opened = true;
   m.worker = std::thread([&m] { m.run(); });
   return true;
@@ -352,7 +642,7 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
     std::lock_guard<std::mutex> lock(m.mu);
     auto it = m.entries.find(linkage);
     if (it == m.entries.end() || it->second.state == Impl::State::Failed) return -1;
-    isShort = it->second.info.length <= kShortSeconds;
+    isShort = !it->second.isLong;
   }
   if (isShort) m.ensureShort(linkage);
   std::lock_guard<std::mutex> play(m.playMu);

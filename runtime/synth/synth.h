@@ -29,6 +29,12 @@ struct Info {
   int64_t frames() const { return int64_t(length * rate + 0.5); }
 };
 
+// Sounds longer than this take too long to synthesise while the game runs
+// (and their working buffers are large): the music tool prebuilds them as
+// Ogg Vorbis files, which the game decodes instead. Shorter ones are made on
+// demand in a few milliseconds.
+constexpr double kLongSeconds = 8.0;
+
 // Every definition in soundDir, sorted by linkage. A bad file is left out and
 // named in err (the first one); the result is false then, the rest still listed.
 bool list(const std::string& soundDir, std::vector<Info>& out, std::string& err);

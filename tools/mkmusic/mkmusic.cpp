@@ -1,6 +1,9 @@
 // mkmusic SOUND_DIR OUT_DIR: renders every definition marked `external` and
 // writes it into OUT_DIR under that name as an Ogg Vorbis stream, which is
 // what the game's music loader (SDL2_mixer) decodes, whatever the file's name.
+// It also writes every long linkage sound (over synth::kLongSeconds) as
+// OUT_DIR/sound/LINKAGE.ogg: the game decodes those instead of synthesising
+// them while it runs, which would cost seconds of work and large buffers.
 // mkmusic --wav SOUND_DIR NAME FILE: writes one sound as a WAV file, to
 // listen to while working on its definition.
 #include <vorbis/vorbisenc.h>
@@ -9,8 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/synth/synth.h"
@@ -122,6 +127,42 @@ bool writeWav(const synth::Pcm& pcm, const std::string& path) {
   return (std::fclose(f) == 0) && ok;
 }
 
+namespace {
+
+// One file to make: a definition and where its stream goes.
+struct Job {
+  std::string linkage;
+  std::string target;
+  float quality;
+  std::string error;  // set when it failed
+};
+
+void make(const std::string& soundDir, Job& job) {
+  synth::Pcm pcm;
+  std::string why;
+  if (!synth::render(soundDir, job.linkage, pcm, why)) {
+    job.error = why;
+    return;
+  }
+  // Written beside the target and renamed over it, so a reader never sees
+  // half a file.
+  const std::string temp = job.target + ".part";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    job.error = "cannot write " + temp;
+    return;
+  }
+  bool ok = encode(pcm, f, job.quality, why);
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(temp.c_str(), job.target.c_str()) != 0) {
+    job.error = "cannot write " + job.target + (why.empty() ? "" : ": " + why);
+    std::remove(temp.c_str());
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--wav") {
     synth::Pcm pcm;
@@ -147,41 +188,44 @@ int main(int argc, char** argv) {
     std::cerr << "mkmusic: " << err << "\n";
     return 1;
   }
-  int made = 0, failed = 0;
-  for (const auto& info : all) {
-    if (info.external.empty()) continue;
-    synth::Pcm pcm;
-    std::string why;
-    if (!synth::render(soundDir, info.linkage, pcm, why)) {
-      std::cerr << "mkmusic: " << why << "\n";
-      ++failed;
-      continue;
+  std::vector<Job> jobs;
+  int externals = 0;
+  for (const auto& info : all)
+    if (!info.external.empty()) {
+      jobs.push_back({info.linkage, outDir + "/" + info.external, 0.4f, {}});
+      ++externals;
     }
-    // Written beside the target and renamed over it, so a reader never
-    // sees half a file.
-    const std::string target = outDir + "/" + info.external;
-    const std::string temp = target + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-      std::cerr << "mkmusic: cannot write " << temp << "\n";
-      ++failed;
-      continue;
-    }
-    bool ok = encode(pcm, f, 0.4f, why);
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-      std::cerr << "mkmusic: cannot write " << target << (why.empty() ? "" : ": " + why) << "\n";
-      std::remove(temp.c_str());
-      ++failed;
-      continue;
-    }
-    ++made;
-  }
-  if (!err.empty()) std::cerr << "mkmusic: warning: " << err << "\n";
-  if (failed || made == 0) {
-    if (made == 0 && !failed) std::cerr << "mkmusic: no external music in " << soundDir << "\n";
+  if (externals == 0) {
+    if (!err.empty()) std::cerr << "mkmusic: warning: " << err << "\n";
+    std::cerr << "mkmusic: no external music in " << soundDir << "\n";
     return 1;
   }
-  return 0;
+  const std::string longDir = outDir + "/sound";
+  bool longDirOk = true;
+  for (const auto& info : all) {
+    if (!info.external.empty() || info.length <= synth::kLongSeconds) continue;
+    if (longDirOk && jobs.size() == size_t(externals)) {
+      std::error_code ec;
+      std::filesystem::create_directory(longDir, ec);
+      longDirOk = std::filesystem::is_directory(longDir, ec);
+    }
+    // Linkage sounds stand in for the game's own synthesis, so they get a
+    // higher quality than the external files, which are plain music.
+    jobs.push_back({info.linkage, longDir + "/" + info.linkage + ".ogg", 0.6f, {}});
+    if (!longDirOk) jobs.back().error = "cannot write " + longDir;
+  }
+  // Every file on its own thread: each render and encode is independent,
+  // and the build waits on the slowest one only.
+  std::vector<std::thread> threads;
+  for (Job& job : jobs)
+    if (job.error.empty()) threads.emplace_back([&soundDir, &job] { make(soundDir, job); });
+  for (auto& t : threads) t.join();
+  int failed = 0;
+  for (const Job& job : jobs)
+    if (!job.error.empty()) {
+      std::cerr << "mkmusic: " << job.error << "\n";
+      ++failed;
+    }
+  if (!err.empty()) std::cerr << "mkmusic: warning: " << err << "\n";
+  return failed ? 1 : 0;
 }
