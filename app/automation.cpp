@@ -101,15 +101,12 @@ std::string quote(const std::string& t) {
   return r + "\"";
 }
 
-// Resolves PATH from the main timeline: the whole path as a clip, or its
-// last segment as a variable or property of the clip before it.
+// Resolves PATH from the main timeline as the game reads a value: the last
+// segment is a variable if one has that name, else a property or a child
+// clip (a variable and a clip may share a name; reading gives the variable).
 rt::Value readPath(rt::Player& p, const std::string& path) {
   rt::Ref root = p.root();
-  rt::Ref asClip = root.find(path);
-  if (asClip) {
-    // A variable that merely holds a clip is read as that variable.
-    return rt::Value(asClip.ptr());
-  }
+  if (rt::foldCase(path) == "_root") return rt::Value(root.ptr());
   return root.getPath(path);
 }
 

@@ -287,7 +287,7 @@ void Player::loadMovie(Clip& c, std::string_view file) {
 
 // --- the frame cycle ---------------------------------------------------------------
 
-void Player::advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered) {
+void Player::advance(Clip& c, std::vector<std::pair<Clip*, int>>& entered) {
   if (c.removed()) return;
   if (c.playing && c.bornCycle != cycle_ && c.sym->frames > 1) {
     int next = c.frame < c.sym->frames ? c.frame + 1 : 1;
@@ -295,9 +295,9 @@ void Player::advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered) {
     collecting_ = &batch;
     setFrame(c, next);
     collecting_ = nullptr;
-    entered.emplace_back(c.shared_from_this(), next);
+    entered.emplace_back(&c, next);
     // Children this frame places queue their first frames right after it.
-    for (auto& n : batch) entered.emplace_back(n, n->frame);
+    for (auto& n : batch) entered.emplace_back(n.get(), n->frame);
   }
   // Children in depth order. No script runs in this phase, and advancing a
   // child changes only that child's own children, so the map is stable.
@@ -310,11 +310,14 @@ void Player::step() {
   ++cycle_;
   inStep_ = true;
   // 1. Every playing timeline advances one frame, wrapping to frame 1.
-  std::vector<std::pair<ClipPtr, int>> entered;
+  // Plain pointers are safe here: a clip removed during the cycle stays in
+  // order_ until compact() at its end.
+  std::vector<std::pair<Clip*, int>> entered;
+  entered.reserve(order_.size());
   advance(*root_, entered);
   // 2. Scripts of the frames just entered: a parent before the clips its new
   //    frame placed (which already exist), in the order they were entered.
-  std::vector<ClipPtr> fresh;
+  std::vector<Clip*> fresh;
   for (auto& [c, f] : entered) {
     if (c->bornCycle == cycle_ && c->placement >= 0) fresh.push_back(c);
     if (!c->removed()) runFrameScripts(*c, f);

@@ -133,7 +133,7 @@ class Player {
   void syncChildren(Clip& c);
   void runFrameScripts(Clip& c, int frame);
   void initBatch(std::vector<ClipPtr>& batch);
-  void advance(Clip& c, std::vector<std::pair<ClipPtr, int>>& entered);
+  void advance(Clip& c, std::vector<std::pair<Clip*, int>>& entered);
   void detach(Clip& c);
   void markRemoved(Clip& c);
   Clip* buttonAt(Clip& c, double x, double y);
