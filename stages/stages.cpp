@@ -1,7 +1,8 @@
 #include "game/game.h"
+#include "stages/start.h"
 
 namespace game {
 
-void buildStages(rt::Library&) {}
+void buildStages(rt::Library& lib) { start::buildStart(lib); }
 
 }  // namespace game

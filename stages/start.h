@@ -1,0 +1,57 @@
+// The opening of every stage frame: the hero is held while a portal of light
+// grows at his start point, the stage dims and the carriers stand still; then
+// everything is let go at once and the mission banner slides in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/symbol.h"
+
+namespace start {
+
+// A number written on the main timeline or on a clip there ("gho1",
+// "s.speed"); a clip the frame does not hold takes nothing.
+struct Write {
+  const char* path;
+  double value;
+};
+
+struct StartRow {
+  int frame;                       // main-timeline frame of the stage
+  bool delayed;                    // stage 7: the portal waits for `startDelay`
+  std::vector<Write> restore;      // what the resume gives back
+  std::vector<const char*> plays;  // clips the resume starts, after the writes
+};
+
+const std::vector<StartRow>& startRows();
+
+// What the portal's freeze sets to 0 on the stages with carriers.
+const std::vector<const char*>& frozenPaths();
+
+// `abc` sits this far from the hero's start point.
+inline constexpr double kPortalDx = 3, kPortalDy = -45;
+
+// Frames of `star`: the resume runs six frames before its last frame, and
+// the fade-out follows it over five frames (alphas of 255).
+inline int starFrames(bool delayed) { return delayed ? 59 : 35; }
+inline int resumeFrame(bool delayed) { return starFrames(delayed) - 6; }
+inline constexpr double kDimAlpha = 128;
+inline constexpr double kFadeAlphas[] = {82, 51, 31, 18, 3};
+
+// Root depths: the dim covers the stage, the portal glows through it, the
+// banner sits on top; the delay clip draws nothing.
+namespace depth {
+inline constexpr int kStar = 720;
+inline constexpr int kAbc = 730;
+inline constexpr int kBanner = 760;
+inline constexpr int kDelay = 790;
+}  // namespace depth
+
+inline constexpr const char* kStartText = "Start The Mission ! With caution";
+inline constexpr const char* kDoneText = "Mission Complete !  Will Done";
+
+// Defines the symbols and places them on every stage frame but the flight.
+void buildStart(rt::Library& lib);
+
+}  // namespace start
