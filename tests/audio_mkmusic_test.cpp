@@ -1,6 +1,6 @@
-// The build tool that writes the two external music files: its output is
-// Ogg Vorbis that SDL2_mixer decodes to the full length, and it fails
-// loudly on a folder with nothing to make.
+// The build tool that writes the two external music files and the long
+// linkage sounds: its output is Ogg Vorbis that SDL2_mixer decodes to the
+// full length, and it fails loudly on a folder with nothing to make.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/synth/synth.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +80,28 @@ TEST_F(Mkmusic, WritesBothFilesThatDecodeToAMinuteOfMusic) {
     EXPECT_EQ(Mix_GetMusicType(m), MUS_OGG);
     Mix_FreeMusic(m);
   }
+  // And every long linkage sound, for the game to decode instead of
+  // synthesising it; nothing else.
+  std::vector<std::string> want, got;
+  std::vector<synth::Info> all;
+  std::string err;
+  ASSERT_TRUE(synth::list(MURKVALE_ASSETS "/sound", all, err)) << err;
+  for (auto& i : all)
+    if (i.external.empty() && i.length > synth::kLongSeconds) want.push_back(i.linkage + ".ogg");
+  for (const auto& e : fs::directory_iterator(out_ / "sound")) got.push_back(e.path().filename().string());
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+  EXPECT_GE(want.size(), 4u);
+  for (const std::string& name : want) {
+    SCOPED_TRACE(name);
+    Mix_Chunk* c = Mix_LoadWAV((out_ / "sound" / name).string().c_str());
+    ASSERT_NE(c, nullptr) << Mix_GetError();
+    synth::Info info;
+    ASSERT_TRUE(synth::info(MURKVALE_ASSETS "/sound", name.substr(0, name.size() - 4), info, err)) << err;
+    EXPECT_NEAR(c->alen / (44100.0 * 2 * 2), info.length, 0.001);
+    Mix_FreeChunk(c);
+  }
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   unsetenv("SDL_AUDIODRIVER");
@@ -112,6 +139,11 @@ TEST_F(Mkmusic, SameDefinitionsSameFiles) {
   };
   EXPECT_TRUE(read(a / "Music02.swf") == read(b / "Music02.swf"));
   EXPECT_TRUE(read(a / "Music03.swf") == read(b / "Music03.swf"));
+  for (const char* name : {"mdm.ogg", "stageTheme.ogg", "flightTheme.ogg", "boss.ogg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(read(a / "sound" / name).size(), 1000u);
+    EXPECT_TRUE(read(a / "sound" / name) == read(b / "sound" / name));
+  }
 }
 
 TEST_F(Mkmusic, BadArgumentsAndFoldersFailWithAMessage) {

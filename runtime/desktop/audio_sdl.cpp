@@ -13,7 +13,11 @@
 // prefetches long sounds while they fit; one asked for that does not fit
 // evicts the least recently started long sounds that are not playing. Long
 // sounds live in their own page mappings, so an evicted one is given back
-// to the system at once.
+// to the system at once. A long sound asked for while it is decoded starts
+// as soon as its first second is: its chunk covers the whole sound from the
+// start, and the decoder keeps filling it well ahead of the play position.
+// Should the file turn out damaged part-way, the voices already playing it
+// are halted and started again from the synthesised sound.
 //
 // Locking: playMu_ serialises every call that starts or halts a mixer
 // channel and guards the voice tables; mu_ guards the sound entries and the
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -50,6 +55,12 @@ constexpr int kChannelVolume = 104;  // of MIX_MAX_VOLUME (128)
 // Decoded long music kept at once, in seconds of device audio: any two of
 // the three big pieces and the boss theme, never all of them.
 constexpr double kLongBudgetSeconds = 240;
+// A long sound being decoded may start once this much of it is ready: the
+// decoder runs a hundred times faster than it plays, so it stays ahead.
+constexpr double kLeadSeconds = 1.0;
+// How often the decoder hands what it has made to the mixer, in seconds
+// of sound.
+constexpr double kPublishSeconds = 0.5;
 
 // Where the build puts the prebuilt long sounds: sound/ beside the program,
 // unless MURKVALE_PREBUILT_SOUNDS names another folder.
@@ -135,6 +146,11 @@ struct SdlAudio::Impl {
     Pages pages;              // a long one, device format
     Mix_Chunk* chunk = nullptr;
     uint64_t lastStart = 0;   // when it last started playing, on startClock
+    // While a long sound is decoded: its chunk exists already, over the
+    // whole sound, and this many bytes of it are filled and handed over.
+    bool streaming = false;
+    size_t published = 0;
+    std::vector<std::pair<int, int>> early;  // voices started meanwhile, with their loops
     // Starts part-way in: a chunk over the tail of the sound for a single
     // play, or a rotated copy for a looped one.
     std::map<int64_t, Mix_Chunk*> tails;
@@ -184,6 +200,11 @@ struct SdlAudio::Impl {
     return (size_t(frames) + 4096) * size_t(frameBytes);
   }
   size_t budgetBytes() const { return size_t(kLongBudgetSeconds * freq) * size_t(frameBytes); }
+  // The length of a long sound decoded from its file, in device bytes.
+  size_t streamBytes(const synth::Info& info) const {
+    return size_t(std::llround(double(info.frames()) * freq / std::max(1, info.rate))) * size_t(frameBytes);
+  }
+  size_t bytesOf(double seconds) const { return size_t(seconds * freq) * size_t(frameBytes); }
 
   // Feeds native 16-bit frames through SDL's converter into pages, which
   // were reserved for the whole sound. Without conversion it is a copy.
@@ -229,7 +250,7 @@ struct SdlAudio::Impl {
   // Decodes a long sound from its prebuilt file. False, quietly, when there
   // is none; false with a reason when it is broken or was made from another
   // definition (its rate, channels or length differ).
-  bool decode(const synth::Info& info, Pages& out, std::string& why) {
+  bool decode(const synth::Info& info, Pages& out, std::string& why, const std::function<void()>& progress) {
     const std::string path = prebuilt + "/" + info.linkage + ".ogg";
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -261,14 +282,22 @@ struct SdlAudio::Impl {
         } else {
           frames += n / conv.inFrameBytes;
           ok = conv.put(buf, size_t(n), out);
+          if (ok) progress();
         }
       }
       ok = ok && !quit.load() && conv.finish(out);
       if (ok && frames != total) why = path + " is damaged", ok = false;
+      if (ok) {
+        // Exactly the length the chunk was given: the resampler's rounding
+        // pads with silence (the pages are zero) or is cut.
+        const size_t want = streamBytes(info);
+        if (out.size() < want) ok = out.grow(want - out.size()) != nullptr;
+        out.truncate(want);
+      }
       if (!ok && why.empty() && !quit.load()) why = path + ": " + SDL_GetError();
     }
     ov_clear(&vf);  // closes f
-    if (!ok) out.release();
+    // On failure out is left as it is: voices may still be playing it.
     return ok;
   }
 
@@ -292,18 +321,8 @@ struct SdlAudio::Impl {
       out.release();
       return false;
     }
-    return true;
-  }
-
-  bool buildLong(const std::string& linkage, const synth::Info& info, Pages& out) {
-    std::string why;
-    bool ok = decode(info, out, why);
-    if (!ok && !quit.load()) {
-      if (!why.empty()) std::cerr << "murkvale: sound " << why << "; synthesising it instead\n";
-      ok = renderLong(linkage, info, out);
-    }
-    if (ok) out.truncate(out.size() / size_t(frameBytes) * size_t(frameBytes));
-    return ok && out.size() > 0;
+    out.truncate(out.size() / size_t(frameBytes) * size_t(frameBytes));
+    return out.size() > 0;
   }
 
   // Synthesises one short sound and converts it to the device format.
@@ -341,12 +360,15 @@ struct SdlAudio::Impl {
   }
 
   // Stores a finished sound; the caller holds mu.
-  void store(Entry& e, bool ok, std::vector<Uint8>& data, Pages& pages) {
+  // Stores a finished sound; the caller holds mu. A long one is already in
+  // e.pages, and has its chunk when it was decoded from its file.
+  void store(Entry& e, bool ok, std::vector<Uint8>& data) {
     if (ok) {
       e.data.swap(data);
-      e.pages = std::move(pages);
-      e.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(e.bytes()), Uint32(e.size()));
+      if (!e.chunk) e.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(e.bytes()), Uint32(e.size()));
     }
+    e.streaming = false;
+    e.early.clear();
     e.state = ok && e.chunk ? State::Ready : State::Failed;
     ready.notify_all();
   }
@@ -361,10 +383,9 @@ struct SdlAudio::Impl {
       e.state = State::Rendering;
       lock.unlock();
       std::vector<Uint8> data;
-      Pages none;
       bool ok = buildShort(linkage, data);
       lock.lock();
-      store(e, ok, data, none);
+      store(e, ok, data);
     } else {
       ready.wait(lock, [&] { return e.state == State::Ready || e.state == State::Failed || quit.load(); });
     }
@@ -445,6 +466,68 @@ struct SdlAudio::Impl {
     return next;
   }
 
+  // Starts the pending requests for next, those a streaming sound can
+  // take (from its start) or all once it is ready; playMu is held.
+  void startDue(const std::string& next) {
+    std::vector<Pending> due;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      Entry& e = entries[next];
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->linkage == next && (e.state == State::Ready || it->offset <= 0)) {
+          due.push_back(*it);
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto& p : due) playLocked(p.voice, next, p.offset, p.loops);
+  }
+
+  // Decodes a long sound from its file into e.pages, letting voices start
+  // on it once its first second is there. On failure the voices already
+  // playing it are halted and wait for the synthesised sound instead.
+  bool decodeLong(const std::string& next, Entry& e) {
+    const size_t length = streamBytes(e.info);
+    size_t nextPublish = bytesOf(kLeadSeconds);
+    auto progress = [&] {
+      if (e.pages.size() < nextPublish) return;
+      nextPublish = e.pages.size() + bytesOf(kPublishSeconds);
+      // Re-setting the callback takes the mixer's lock: what was written
+      // so far is the mixer's to read from here on.
+      Mix_ChannelFinished(channelFinished);
+      std::lock_guard<std::mutex> play(playMu);
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!e.chunk) e.chunk = Mix_QuickLoad_RAW(e.pages.data(), Uint32(length));
+        if (!e.chunk) return;
+        e.streaming = true;
+        e.published = std::min(e.pages.size(), length);
+      }
+      startDue(next);
+    };
+    std::string why;
+    if (decode(e.info, e.pages, why, progress)) return true;
+    if (!why.empty() && !quit.load()) std::cerr << "murkvale: sound " << why << "; synthesising it instead\n";
+    std::lock_guard<std::mutex> play(playMu);
+    std::lock_guard<std::mutex> lock(mu);
+    for (auto [voice, loops] : e.early) {
+      auto it = voiceChannel.find(voice);
+      if (it == voiceChannel.end() || table.voice[it->second].load() != voice) continue;  // stopped since
+      Mix_HaltChannel(it->second);
+      voiceChannel.erase(it);
+      pending.push_back({voice, next, 0, loops});
+    }
+    e.early.clear();
+    if (e.chunk) Mix_FreeChunk(e.chunk);
+    e.chunk = nullptr;
+    e.streaming = false;
+    e.published = 0;
+    e.pages.release();
+    return false;
+  }
+
   void run() {
     while (true) {
       std::string next;
@@ -465,26 +548,23 @@ struct SdlAudio::Impl {
         if (asked && e->isLong) makeRoom(next);
         e->state = State::Rendering;
       }
+      // The pages belong to the entry while it renders: only this thread
+      // touches them, and the mixer reads what was published.
       std::vector<Uint8> data;
-      Pages pages;
-      bool ok = e->isLong ? buildLong(next, e->info, pages) : buildShort(next, data);
+      bool ok = e->isLong ? decodeLong(next, *e) || (!quit.load() && renderLong(next, e->info, e->pages))
+                          : buildShort(next, data);
       if (quit.load()) return;
       std::lock_guard<std::mutex> play(playMu);
-      std::vector<Pending> due;
       {
         std::lock_guard<std::mutex> lock(mu);
-        store(*e, ok, data, pages);
-        for (auto it = pending.begin(); it != pending.end();) {
-          if (it->linkage == next) {
-            due.push_back(*it);
-            it = pending.erase(it);
-          } else {
-            ++it;
-          }
-        }
+        store(*e, ok, data);
       }
-      if (ok)
-        for (auto& p : due) playLocked(p.voice, next, p.offset, p.loops);
+      if (ok) startDue(next);
+      else {
+        std::lock_guard<std::mutex> lock(mu);
+        pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.linkage == next; }),
+                      pending.end());
+      }
     }
   }
 
@@ -498,34 +578,41 @@ struct SdlAudio::Impl {
     {
       std::lock_guard<std::mutex> lock(mu);
       auto it = entries.find(linkage);
-      if (it == entries.end() || it->second.state != State::Ready) return false;
+      if (it == entries.end()) return false;
       Entry& e = it->second;
-      const Uint8* bytes = e.bytes();
-      const int64_t total = e.size();
-      int64_t skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
-      if (skip >= total) {
-        if (loops <= 1) return false;
-        skip %= total;
-      }
-      if (skip == 0) {
+      if (e.state != State::Ready) {
+        // Still decoding: only from its start, and only with a lead.
+        if (!e.streaming || offset > 0 || e.published < bytesOf(kLeadSeconds)) return false;
         chunk = e.chunk;
-      } else if (loops <= 1) {
-        Mix_Chunk*& c = e.tails[skip];
-        if (!c) c = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes) + skip, Uint32(total - skip));
-        chunk = c;
+        e.early.push_back({voice, loops});
       } else {
-        // Tail then head, repeated, is the same stream as the tail followed
-        // by whole plays; the last play is cut at the sound's end.
-        auto& r = e.rotated[skip];
-        if (!r.second) {
-          r.first.resize(size_t(total));
-          std::memcpy(r.first.data(), bytes + skip, size_t(total - skip));
-          std::memcpy(r.first.data() + (total - skip), bytes, size_t(skip));
-          r.second = Mix_QuickLoad_RAW(r.first.data(), Uint32(total));
+        const Uint8* bytes = e.bytes();
+        const int64_t total = e.size();
+        int64_t skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
+        if (skip >= total) {
+          if (loops <= 1) return false;
+          skip %= total;
         }
-        chunk = r.second;
-        double seconds = double(total - skip) / frameBytes / freq + double(loops - 1) * total / frameBytes / freq;
-        if (seconds * 1000 < 2e9) ticks = int(seconds * 1000 + 0.5);
+        if (skip == 0) {
+          chunk = e.chunk;
+        } else if (loops <= 1) {
+          Mix_Chunk*& c = e.tails[skip];
+          if (!c) c = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes) + skip, Uint32(total - skip));
+          chunk = c;
+        } else {
+          // Tail then head, repeated, is the same stream as the tail
+          // followed by whole plays; the last play is cut at the sound's end.
+          auto& r = e.rotated[skip];
+          if (!r.second) {
+            r.first.resize(size_t(total));
+            std::memcpy(r.first.data(), bytes + skip, size_t(total - skip));
+            std::memcpy(r.first.data() + (total - skip), bytes, size_t(skip));
+            r.second = Mix_QuickLoad_RAW(r.first.data(), Uint32(total));
+          }
+          chunk = r.second;
+          double seconds = double(total - skip) / frameBytes / freq + double(loops - 1) * total / frameBytes / freq;
+          if (seconds * 1000 < 2e9) ticks = int(seconds * 1000 + 0.5);
+        }
       }
       if (chunk) e.lastStart = ++startClock;
     }
@@ -651,7 +738,8 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
     std::lock_guard<std::mutex> lock(m.mu);
     Impl::Entry& e = m.entries[linkage];
     if (e.state == Impl::State::Failed) return -1;
-    if (e.state != Impl::State::Ready) {
+    const bool canStream = e.streaming && offsetSeconds <= 0 && e.published >= m.bytesOf(kLeadSeconds);
+    if (e.state != Impl::State::Ready && !canStream) {
       // Still rendering: play it the moment it is ready.
       m.pending.push_back({voice, linkage, offsetSeconds, loops});
       if (e.state == Impl::State::Queued) m.wanted.push_back(linkage);

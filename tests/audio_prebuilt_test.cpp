@@ -1,0 +1,284 @@
+// Long music comes from the files the build prebuilds (sound/LINKAGE.ogg
+// beside the program): what the device plays has the definition's length
+// and sounds like the synthesiser's own render; a missing, broken or stale
+// file falls back to synthesis; and only so much long music stays decoded.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "runtime/desktop/audio_sdl.h"
+#include "runtime/synth/synth.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSounds = MURKVALE_ASSETS "/sound";
+const fs::path kBuilt = fs::path(MURKVALE_BUILD_DIR) / "sound";
+
+bool within(double seconds, const std::function<bool()>& cond) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return cond();
+}
+
+// Chunks on playing channels.
+std::vector<Mix_Chunk*> playingChunks() {
+  std::vector<Mix_Chunk*> out;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+    if (Mix_Playing(ch))
+      if (Mix_Chunk* c = Mix_GetChunk(ch)) out.push_back(c);
+  return out;
+}
+
+int deviceFrameBytes(int* freq = nullptr) {
+  int f = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&f, &format, &channels);
+  if (freq) *freq = f;
+  return channels * int(SDL_AUDIO_BITSIZE(format) / 8);
+}
+
+// Signal to error ratio in dB of b against the reference a.
+double snr(const int16_t* a, const int16_t* b, size_t n) {
+  double sig = 0, err = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sig += double(a[i]) * a[i];
+    err += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  }
+  return err == 0 ? 1e9 : 10 * std::log10(sig / err);
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<synth::Info> longSounds() {
+  std::vector<synth::Info> all, out;
+  std::string err;
+  EXPECT_TRUE(synth::list(kSounds, all, err)) << err;
+  for (auto& i : all)
+    if (i.external.empty() && i.length > synth::kLongSeconds) out.push_back(i);
+  return out;
+}
+
+class Prebuilt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(fs::exists(kBuilt / "flightTheme.ogg")) << "build the music target first";
+    dir_ = fs::temp_directory_path() / ("audio_prebuilt_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("MURKVALE_PREBUILT_SOUNDS");
+    fs::remove_all(dir_);
+  }
+  // Points the device at a folder of our own instead of the build's.
+  void useFolder(const fs::path& d) { setenv("MURKVALE_PREBUILT_SOUNDS", d.c_str(), 1); }
+  fs::path dir_;
+};
+
+TEST_F(Prebuilt, TheBuildWroteEveryLongSoundFromItsDefinition) {
+  const auto longs = longSounds();
+  ASSERT_GE(longs.size(), 4u);  // mdm, stageTheme, flightTheme, boss at least
+  for (const auto& info : longs) {
+    SCOPED_TRACE(info.linkage);
+    const fs::path file = kBuilt / (info.linkage + ".ogg");
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen(file.c_str(), &vf), 0);
+    const vorbis_info* vi = ov_info(&vf, -1);
+    EXPECT_EQ(vi->rate, info.rate);
+    EXPECT_EQ(vi->channels, info.channels);
+    EXPECT_EQ(ov_pcm_total(&vf, -1), info.frames());
+    // Decoded, it is the synthesiser's render up to the codec's error.
+    std::vector<int16_t> got;
+    char buf[8192];
+    int section = 0;
+    for (long n; (n = ov_read(&vf, buf, sizeof buf, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section)) > 0;)
+      got.insert(got.end(), reinterpret_cast<int16_t*>(buf), reinterpret_cast<int16_t*>(buf + n));
+    ov_clear(&vf);
+    synth::Pcm pcm;
+    std::string err;
+    ASSERT_TRUE(synth::render(kSounds, info.linkage, pcm, err)) << err;
+    ASSERT_EQ(got.size(), pcm.samples.size());
+    EXPECT_GT(snr(pcm.samples.data(), got.data(), got.size()), 20.0);
+  }
+  // Short sounds are synthesised while the game runs: no file for them.
+  for (const auto& e : fs::directory_iterator(kBuilt)) {
+    synth::Info info;
+    std::string err;
+    ASSERT_TRUE(synth::info(kSounds, e.path().stem().string(), info, err)) << e.path();
+    EXPECT_GT(info.length, synth::kLongSeconds) << e.path();
+    EXPECT_EQ(e.path().extension(), ".ogg");
+  }
+}
+
+TEST_F(Prebuilt, PlayedLongMusicHasTheDefinitionsLength) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  int freq = 0;
+  const int frameBytes = deviceFrameBytes(&freq);
+  for (const auto& info : longSounds()) {
+    SCOPED_TRACE(info.linkage);
+    ASSERT_GT(audio.start(info.linkage, 0, 2), 0);
+    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); }));
+    auto chunks = playingChunks();
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_NEAR(double(chunks[0]->alen / frameBytes), info.length * freq, 1.0);
+    audio.stopAll();
+  }
+}
+
+// Which file stands in for flightTheme.ogg, and whether the device should
+// use it (true) or synthesise the sound instead.
+struct FileCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  bool used;
+  bool complains;
+};
+
+TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
+  const std::string good = slurp(kBuilt / "flightTheme.ogg");
+  ASSERT_GT(good.size(), 100000u);
+  auto write = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+  const FileCase cases[] = {
+      {"the build's file", [&](const fs::path& p) { write(p, good); }, true, false},
+      {"no file", [](const fs::path&) {}, false, false},
+      {"an empty file", [&](const fs::path& p) { write(p, ""); }, false, true},
+      {"not Ogg at all", [&](const fs::path& p) { write(p, "OggS but not really, just text"); }, false, true},
+      {"cut in half", [&](const fs::path& p) { write(p, good.substr(0, good.size() / 2)); }, false, true},
+      {"damaged in the middle",
+       [&](const fs::path& p) {
+         std::string bad = good;
+         for (size_t i = bad.size() / 2; i < bad.size() / 2 + 64; ++i) bad[i] = char(~bad[i]);
+         write(p, bad);
+       },
+       false, true},
+      // Made from another definition: what a stale build would leave.
+      {"another sound's file", [&](const fs::path& p) { write(p, slurp(kBuilt / "boss.ogg")); }, false, true},
+  };
+  synth::Pcm pcm;
+  std::string err;
+  ASSERT_TRUE(synth::render(kSounds, "flightTheme", pcm, err)) << err;
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = dir_ / c.name;
+    fs::create_directories(d);
+    // The other long sounds as built, so only flightTheme is in question.
+    for (const auto& e : fs::directory_iterator(kBuilt))
+      if (e.path().stem() != "flightTheme") fs::copy_file(e.path(), d / e.path().filename());
+    c.make(d / "flightTheme.ogg");
+    useFolder(d);
+    ::testing::internal::CaptureStderr();
+    std::vector<uint8_t> played;
+    {
+      desktop::SdlAudio audio(kSounds);
+      std::string why;
+      ASSERT_TRUE(audio.open(why)) << why;
+      ASSERT_GT(audio.start("flightTheme", 0, 1), 0);
+      ASSERT_TRUE(within(60, [] { return !playingChunks().empty(); }));
+      // A file starts playing while it is still decoded; one found damaged
+      // part-way is then halted and the voice starts again, synthesised.
+      // Either way it settles within a few seconds.
+      within(5, [&] {
+        auto chunks = playingChunks();
+        return chunks.size() == 1 && chunks[0]->alen == pcm.samples.size() * 2 &&
+               std::memcmp(chunks[0]->abuf, pcm.samples.data(), chunks[0]->alen) == 0;
+      });
+      auto chunks = playingChunks();
+      ASSERT_EQ(chunks.size(), 1u);
+      played.assign(chunks[0]->abuf, chunks[0]->abuf + chunks[0]->alen);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // The dummy device runs at the definition's own format, so synthesis
+    // gives the render's very samples and the file something close to it.
+    ASSERT_EQ(played.size(), pcm.samples.size() * 2);
+    const bool same = std::memcmp(played.data(), pcm.samples.data(), played.size()) == 0;
+    EXPECT_EQ(same, !c.used);
+    EXPECT_GT(snr(pcm.samples.data(), reinterpret_cast<const int16_t*>(played.data()), pcm.samples.size()), 20.0);
+    if (c.complains) {
+      EXPECT_NE(said.find("flightTheme.ogg"), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
+TEST_F(Prebuilt, SilentLongMusicIsEvictedWhenTheBudgetIsFull) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  int freq = 0;
+  const int frameBytes = deviceFrameBytes(&freq);
+  auto playOnce = [&](const char* linkage) {
+    SCOPED_TRACE(linkage);
+    int v = audio.start(linkage, 0, 65535);
+    EXPECT_GT(v, 0);
+    EXPECT_TRUE(within(30, [] { return !playingChunks().empty(); }));
+    return v;
+  };
+  // The title's music, then the stage theme: both fit the budget.
+  audio.stop(playOnce("mdm"));
+  audio.stop(playOnce("stageTheme"));
+  // The flight's theme does not fit beside both: the one started longest
+  // ago makes way, the stage theme stays.
+  int flight = playOnce("flightTheme");
+  int stage = audio.start("stageTheme", 0, 1);
+  EXPECT_EQ(playingChunks().size(), 2u) << "the stage theme should still be decoded";
+  audio.stop(stage);
+  // The title's music is decoded again, and starts once it is; the sounding
+  // flight theme is never evicted for it.
+  int title = audio.start("mdm", 0, 1);
+  ASSERT_GT(title, 0);
+  EXPECT_EQ(playingChunks().size(), 1u) << "the title music should have been evicted";
+  ASSERT_TRUE(within(30, [] { return playingChunks().size() == 2; }));
+  std::vector<double> seconds;
+  for (Mix_Chunk* c : playingChunks()) seconds.push_back(double(c->alen) / frameBytes / freq);
+  std::sort(seconds.begin(), seconds.end());
+  EXPECT_NEAR(seconds[0], 74.0, 0.001);
+  EXPECT_NEAR(seconds[1], 109.6, 0.001);
+  audio.stop(flight);
+  audio.stopAll();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Prebuilt, ClosingWhileMusicIsStillDecodedIsSafe) {
+  // The flight theme plays from its first second while the rest is still
+  // decoded; closing then must halt it before its pages go.
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    desktop::SdlAudio audio(kSounds);
+    std::string why;
+    ASSERT_TRUE(audio.open(why)) << why;
+    ASSERT_GT(audio.start("flightTheme", 0, 65535), 0);
+    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * i));
+  }
+}
+
+}  // namespace
