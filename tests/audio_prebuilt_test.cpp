@@ -120,7 +120,7 @@ TEST_F(Prebuilt, TheBuildWroteEveryLongSoundFromItsDefinition) {
     std::string err;
     ASSERT_TRUE(synth::render(kSounds, info.linkage, pcm, err)) << err;
     ASSERT_EQ(got.size(), pcm.samples.size());
-    EXPECT_GT(snr(pcm.samples.data(), got.data(), got.size()), 20.0);
+    EXPECT_GT(snr(pcm.samples.data(), got.data(), got.size()), 30.0);
   }
   // Short sounds are synthesised while the game runs: no file for them.
   for (const auto& e : fs::directory_iterator(kBuilt)) {
@@ -216,7 +216,7 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
     ASSERT_EQ(played.size(), pcm.samples.size() * 2);
     const bool same = std::memcmp(played.data(), pcm.samples.data(), played.size()) == 0;
     EXPECT_EQ(same, !c.used);
-    EXPECT_GT(snr(pcm.samples.data(), reinterpret_cast<const int16_t*>(played.data()), pcm.samples.size()), 20.0);
+    EXPECT_GT(snr(pcm.samples.data(), reinterpret_cast<const int16_t*>(played.data()), pcm.samples.size()), 30.0);
     if (c.complains) {
       EXPECT_NE(said.find("flightTheme.ogg"), std::string::npos) << said;
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -248,12 +248,23 @@ TEST_F(Prebuilt, SilentLongMusicIsEvictedWhenTheBudgetIsFull) {
   int stage = audio.start("stageTheme", 0, 1);
   EXPECT_EQ(playingChunks().size(), 2u) << "the stage theme should still be decoded";
   audio.stop(stage);
-  // The title's music is decoded again, and starts once it is; the sounding
-  // flight theme is never evicted for it.
+  // The title's music is decoded again: it starts once its first second is
+  // (not at once, as a resident sound would), while its end is still being
+  // made, which takes a few hundred milliseconds. Seeing neither would need
+  // this thread to sleep through the whole decode. The sounding flight
+  // theme is never evicted for it.
   int title = audio.start("mdm", 0, 1);
   ASSERT_GT(title, 0);
-  EXPECT_EQ(playingChunks().size(), 1u) << "the title music should have been evicted";
+  const bool waited = playingChunks().size() == 1;
   ASSERT_TRUE(within(30, [] { return playingChunks().size() == 2; }));
+  bool unfinished = false;
+  for (Mix_Chunk* c : playingChunks())
+    if (c->alen == Uint32(std::llround(74.0 * freq)) * Uint32(frameBytes)) {
+      // (the music itself still sounds in its last tenth of a second)
+      const Uint8* stop = c->abuf + c->alen;
+      unfinished = std::all_of(stop - frameBytes * freq / 10, stop, [](Uint8 b) { return b == 0; });
+    }
+  EXPECT_TRUE(waited || unfinished) << "the title music should have been evicted";
   std::vector<double> seconds;
   for (Mix_Chunk* c : playingChunks()) seconds.push_back(double(c->alen) / frameBytes / freq);
   std::sort(seconds.begin(), seconds.end());

@@ -209,9 +209,10 @@ int main(int argc, char** argv) {
       std::filesystem::create_directory(longDir, ec);
       longDirOk = std::filesystem::is_directory(longDir, ec);
     }
-    // Linkage sounds stand in for the game's own synthesis, so they get a
-    // higher quality than the external files, which are plain music.
-    jobs.push_back({info.linkage, longDir + "/" + info.linkage + ".ogg", 0.6f, {}});
+    // Linkage sounds stand in for the game's own synthesis, so they get the
+    // encoder's best quality (about 36 dB from the render) rather than the
+    // external files' plain-music setting; decoding them costs no more.
+    jobs.push_back({info.linkage, longDir + "/" + info.linkage + ".ogg", 1.0f, {}});
     if (!longDirOk) jobs.back().error = "cannot write " + longDir;
   }
   // Every file on its own thread: each render and encode is independent,
