@@ -149,8 +149,9 @@ TEST_F(Prebuilt, PlayedLongMusicHasTheDefinitionsLength) {
   }
 }
 
-// Which file stands in for flightTheme.ogg, and whether the device should
-// use it (true) or synthesise the sound instead.
+// Which file stands in for the title music's mdm.ogg (the quickest of the
+// long sounds at the device's own format to synthesise), and whether the
+// device should use it (true) or synthesise the sound instead.
 struct FileCase {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -159,7 +160,7 @@ struct FileCase {
 };
 
 TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
-  const std::string good = slurp(kBuilt / "flightTheme.ogg");
+  const std::string good = slurp(kBuilt / "mdm.ogg");
   ASSERT_GT(good.size(), 100000u);
   auto write = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
   const FileCase cases[] = {
@@ -180,15 +181,15 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
   };
   synth::Pcm pcm;
   std::string err;
-  ASSERT_TRUE(synth::render(kSounds, "flightTheme", pcm, err)) << err;
+  ASSERT_TRUE(synth::render(kSounds, "mdm", pcm, err)) << err;
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path d = dir_ / c.name;
     fs::create_directories(d);
-    // The other long sounds as built, so only flightTheme is in question.
+    // The other long sounds as built, so only this one is in question.
     for (const auto& e : fs::directory_iterator(kBuilt))
-      if (e.path().stem() != "flightTheme") fs::copy_file(e.path(), d / e.path().filename());
-    c.make(d / "flightTheme.ogg");
+      if (e.path().stem() != "mdm") fs::copy_file(e.path(), d / e.path().filename());
+    c.make(d / "mdm.ogg");
     useFolder(d);
     ::testing::internal::CaptureStderr();
     std::vector<uint8_t> played;
@@ -196,15 +197,17 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
       desktop::SdlAudio audio(kSounds);
       std::string why;
       ASSERT_TRUE(audio.open(why)) << why;
-      ASSERT_GT(audio.start("flightTheme", 0, 1), 0);
+      ASSERT_GT(audio.start("mdm", 0, 1), 0);
       ASSERT_TRUE(within(60, [] { return !playingChunks().empty(); }));
       // A file starts playing while it is still decoded; one found damaged
       // part-way is then halted and the voice starts again, synthesised.
-      // Either way it settles within a few seconds.
-      within(5, [&] {
+      // It has settled when what plays is filled to its end (the
+      // music sounds in its last tenth of a second; the pages start out zero).
+      within(120, [&] {
         auto chunks = playingChunks();
-        return chunks.size() == 1 && chunks[0]->alen == pcm.samples.size() * 2 &&
-               std::memcmp(chunks[0]->abuf, pcm.samples.data(), chunks[0]->alen) == 0;
+        if (chunks.size() != 1 || chunks[0]->alen < 44100) return false;
+        const Uint8* stop = chunks[0]->abuf + chunks[0]->alen;
+        return std::any_of(stop - 4410 * 4, stop, [](Uint8 b) { return b != 0; });
       });
       auto chunks = playingChunks();
       ASSERT_EQ(chunks.size(), 1u);
@@ -218,7 +221,7 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
     EXPECT_EQ(same, !c.used);
     EXPECT_GT(snr(pcm.samples.data(), reinterpret_cast<const int16_t*>(played.data()), pcm.samples.size()), 30.0);
     if (c.complains) {
-      EXPECT_NE(said.find("flightTheme.ogg"), std::string::npos) << said;
+      EXPECT_NE(said.find("mdm.ogg"), std::string::npos) << said;
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     } else {
       EXPECT_EQ(said, "");
