@@ -277,6 +277,35 @@ TEST(RenderCache, KeptPicturesMatchTheVectors) {
   }
 }
 
+TEST(RenderCache, SpinningDrawingIsItsUprightPictureTurned) {
+  // A new angle every frame: from the third frame on the upright picture is
+  // turned while copied. It must land where the vectors would, at that angle.
+  auto at = [](Scene& s, double rot) {
+    s.root().place(Scene::at("halves", 1, 240.3, 210.6, 150, 120, rot));
+  };
+  Scene spun;
+  at(spun, 10);
+  rt::Ref h = spun.player().root().child("p1");
+  for (double rot : {10.0, 23.0, 36.0}) {
+    h.set("_rotation", rot);
+    spun.paint();
+  }
+  Scene exact;
+  at(exact, 36);
+  exact.paint();  // first sight: vectors
+  auto a = spun.pixels(), b = exact.pixels();
+  long both = 0, either = 0, inkA = 0, inkB = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    bool ia = a[i].a > 127, ib = b[i].a > 127;
+    both += ia && ib;
+    either += ia || ib;
+    inkA += a[i].a, inkB += b[i].a;
+  }
+  ASSERT_GT(either, 800);
+  EXPECT_GT(double(both) / double(either), 0.97) << "same shape, same place, same angle";
+  EXPECT_NEAR(double(inkA), double(inkB), double(inkB) * 0.01);
+}
+
 TEST(RenderCache, QualityChangeIsNotServedOldPictures) {
   Scene s;
   s.root().place(Scene::at("disc", 1, 100.5, 100.5, 200, 200, 10));

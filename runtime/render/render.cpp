@@ -105,9 +105,22 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     int x = 0, y = 0;
     cairo_surface_t* img = bitmaps.get(rec, n.art->box, n.m, frame, x, y);
+    bool turned = false;
     if (img) {
       cairo_identity_matrix(cr);
-    } else {
+    } else if (q != 0 && (n.m.b != 0 || n.m.c != 0)) {
+      // A drawing whose angle changes from frame to frame would be replayed
+      // as vectors every frame: take its upright picture at the same scale
+      // instead and turn it while copying, smoothly filtered.
+      rt::Matrix upright{std::hypot(n.m.a, n.m.b), 0, 0, std::hypot(n.m.c, n.m.d), 0, 0};
+      img = bitmaps.get(rec, n.art->box, upright, frame, x, y);
+      if (img) {
+        cairo_matrix_t cm = toCairo(n.m * upright.inverse());
+        cairo_set_matrix(cr, &cm);
+        turned = true;
+      }
+    }
+    if (!img) {
       cairo_matrix_t cm = toCairo(n.m);
       cairo_set_matrix(cr, &cm);
     }
@@ -119,6 +132,7 @@ struct Renderer::Impl : rt::DrawSink {
       cairo_mask_surface(cr, src, x, y);
     } else {
       cairo_set_source_surface(cr, src, x, y);
+      if (turned) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
       if (alpha < 1)
         cairo_paint_with_alpha(cr, alpha);
       else
