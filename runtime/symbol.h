@@ -51,6 +51,21 @@ struct Placement {
   Transform at(int frame) const;
 };
 
+// A placement of `symbol` named `name` at `depth` on frames first..last, at
+// (x, y): the common case, without spelling out every field.
+inline Placement placeAt(int depth, std::string name, std::string symbol, int first = 1, int last = 1,
+                         double x = 0, double y = 0) {
+  Placement p;
+  p.depth = depth;
+  p.name = std::move(name);
+  p.symbol = std::move(symbol);
+  p.first = first;
+  p.last = last;
+  p.tf.x = x;
+  p.tf.y = y;
+  return p;
+}
+
 enum class SymbolKind { Movie, Drawing, Text };
 
 enum class Align { Left, Center, Right };

@@ -11,18 +11,6 @@ namespace {
 
 constexpr int kStages[] = {4, 6, 8, 10, 12, 14, 17};
 
-rt::Placement at(int depth, const char* name, const char* symbol, int first, int last, double x, double y) {
-  rt::Placement p;
-  p.depth = depth;
-  p.name = name;
-  p.symbol = symbol;
-  p.first = first;
-  p.last = last;
-  p.tf.x = x;
-  p.tf.y = y;
-  return p;
-}
-
 // The flow alone, plus stand-ins for what the hero, hurt and flight code
 // put on the stage frames.
 struct Game {
@@ -37,7 +25,7 @@ struct Game {
     lib.drawing("t.box", "", rt::Rect::of(-10, 10, -20, 20));
     rt::Symbol& hero = lib.clip("t.hero", 5);
     hero.label(5, "dead");
-    hero.place(at(1, "", "t.box", 1, 4, 0, 0));
+    hero.place(rt::placeAt(1, "", "t.box", 1, 4, 0, 0));
     hero.stopEveryFrame();
     lib.clip("t.badal", 88).script(1, [](rt::Ref s) { s.stop(); });
     lib.clip("t.hara", 84).script(1, [](rt::Ref s) { s.stop(); });
@@ -45,22 +33,22 @@ struct Game {
     rt::Symbol& bar = lib.clip("t.sosmar", 4);
     bar.stopEveryFrame();
     bar.script(4, [](rt::Ref s) { s.root().set("margdead", 1); });
-    lib.clip("t.men", 1).place(at(1, "sosmar", "t.sosmar", 1, 1, 0, 0));
-    lib.clip("t.hurt", 1).place(at(1, "", "t.box", 1, 1, 0, 0));
+    lib.clip("t.men", 1).place(rt::placeAt(1, "sosmar", "t.sosmar", 1, 1, 0, 0));
+    lib.clip("t.hurt", 1).place(rt::placeAt(1, "", "t.box", 1, 1, 0, 0));
     lib.clip("t.mooo", 2).stopEveryFrame();
-    lib.clip("t.ship", 1).place(at(1, "mooo", "t.mooo", 1, 1, 20, 10));
+    lib.clip("t.ship", 1).place(rt::placeAt(1, "mooo", "t.mooo", 1, 1, 20, 10));
 
     for (int f : kStages) {
-      r.place(at(700, "circle", "t.hero", f, f, 200, 300));
-      r.place(at(701, "akh", "t.akh", f, f, -50, -50));
-      r.place(at(702, "hara", "t.hara", f, f, 0, 0));
-      r.place(at(703, "vayvay", "t.hurt", f, f, 200, 300));
+      r.place(rt::placeAt(700, "circle", "t.hero", f, f, 200, 300));
+      r.place(rt::placeAt(701, "akh", "t.akh", f, f, -50, -50));
+      r.place(rt::placeAt(702, "hara", "t.hara", f, f, 0, 0));
+      r.place(rt::placeAt(703, "vayvay", "t.hurt", f, f, 200, 300));
     }
     for (int f : {4, 6, 8, 10, 12, 14, 15, 17}) {
-      r.place(at(704, "badal", "t.badal", f, f, 0, 0));
-      r.place(at(705, "men", "t.men", f, f, 2.5, 3));
+      r.place(rt::placeAt(704, "badal", "t.badal", f, f, 0, 0));
+      r.place(rt::placeAt(705, "men", "t.men", f, f, 2.5, 3));
     }
-    r.place(at(706, "spaceship", "t.ship", 15, 15, 100, 200));
+    r.place(rt::placeAt(706, "spaceship", "t.ship", 15, 15, 100, 200));
 
     player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
     player->start();

@@ -140,9 +140,10 @@ struct Renderer::Impl : rt::DrawSink {
     }
   }
 
-  void paintGroup(cairo_t* cr, int g, double alpha) {
-    const Node& n = nodes[g];
-    // A translucent layer only as big as what it holds.
+  // Paints what `inside` draws into a layer only as big as the node's box
+  // (within the clip), then composites the layer at the given alpha.
+  template <class F>
+  void layer(cairo_t* cr, const Node& n, double alpha, F inside) {
     double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
     double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
     cairo_save(cr);
@@ -150,11 +151,15 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
     cairo_push_group(cr);
-    paintRange(cr, g + 1, n.end, 1);
+    inside();
     cairo_pop_group_to_source(cr);
     cairo_identity_matrix(cr);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+  }
+
+  void paintGroup(cairo_t* cr, int g, double alpha) {
+    layer(cr, nodes[g], alpha, [&] { paintRange(cr, g + 1, nodes[g].end, 1); });
   }
 
   void paintRange(cairo_t* cr, int i, int end, double alpha) {
@@ -198,20 +203,11 @@ struct Renderer::Impl : rt::DrawSink {
   // must not show their overlap, so it gets a layer too.
   void paintGroup1(cairo_t* cr, int i, double alpha) {
     const Node& n = nodes[i];
-    double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
-    double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
-    cairo_push_group(cr);
-    cairo_matrix_t cm = toCairo(n.m);
-    cairo_set_matrix(cr, &cm);
-    TextCache::show(cr, *n.sym, *n.laid, 1);
-    cairo_pop_group_to_source(cr);
-    cairo_identity_matrix(cr);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
+    layer(cr, n, alpha, [&] {
+      cairo_matrix_t cm = toCairo(n.m);
+      cairo_set_matrix(cr, &cm);
+      TextCache::show(cr, *n.sym, *n.laid, 1);
+    });
   }
 
   void draw(rt::Player& player, cairo_t* cr) {
