@@ -36,21 +36,6 @@ rt::Value startSound(const rt::Ref& any, const std::string& linkage, double offs
   return rt::Value(std::static_pointer_cast<rt::Object>(s));
 }
 
-rt::Placement placeAt(int depth, std::string name, std::string symbol, int first, int last, double x, double y,
-                      double xscale, double yscale) {
-  rt::Placement p;
-  p.depth = depth;
-  p.name = std::move(name);
-  p.symbol = std::move(symbol);
-  p.first = first;
-  p.last = last;
-  p.tf.x = x;
-  p.tf.y = y;
-  p.tf.xscale = xscale;
-  p.tf.yscale = yscale;
-  return p;
-}
-
 const std::string& menuButton(rt::Library& lib, const std::string& name, const std::string& label) {
   defineMenuArt(lib);
   const std::string idle = name + ".label";

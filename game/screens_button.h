@@ -41,7 +41,6 @@ const std::string& labelButton(rt::Library& lib, const std::string& name, const 
 rt::Handlers buttonHandlers(rt::Script press, bool click = true);
 
 // A placement at a fixed spot, for the screens' many still items.
-rt::Placement placeAt(int depth, std::string name, std::string symbol, int first, int last, double x, double y,
-                      double xscale = 100, double yscale = 100);
+using rt::placeAt;
 
 }  // namespace game

@@ -52,9 +52,9 @@ struct Placement {
 };
 
 // A placement of `symbol` named `name` at `depth` on frames first..last, at
-// (x, y): the common case, without spelling out every field.
+// (x, y) and scale: the common case, without spelling out every field.
 inline Placement placeAt(int depth, std::string name, std::string symbol, int first = 1, int last = 1,
-                         double x = 0, double y = 0) {
+                         double x = 0, double y = 0, double xscale = 100, double yscale = 100) {
   Placement p;
   p.depth = depth;
   p.name = std::move(name);
@@ -63,6 +63,8 @@ inline Placement placeAt(int depth, std::string name, std::string symbol, int fi
   p.last = last;
   p.tf.x = x;
   p.tf.y = y;
+  p.tf.xscale = xscale;
+  p.tf.yscale = yscale;
   return p;
 }
 
