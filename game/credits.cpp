@@ -58,15 +58,6 @@ const std::vector<CreditLine>& creditLines() {
   return lines;
 }
 
-rt::TextStyle ink(double size, uint32_t color, rt::Align align, bool bold = false) {
-  rt::TextStyle st;
-  st.size = size;
-  st.color = color;
-  st.align = align;
-  st.bold = bold;
-  return st;
-}
-
 // An English line and its shadow copy 1.5 px to the right, drawn first.
 void placeShadowed(rt::Library& lib, rt::Symbol& roll, int& d, const std::string& name, rt::Rect box,
                    const std::string& text, rt::TextStyle st) {
@@ -103,17 +94,17 @@ void buildRoll(rt::Library& lib) {
     switch (l.kind) {
       case Kind::Title:
         placeShadowed(lib, roll, d, name, rt::Rect::of(0, kRollWidth, l.y, l.y + 30), l.label,
-                      ink(l.y < 50 ? 20 : 18, kLabelInk, rt::Align::Center, true));
+                      rt::textStyle(l.y < 50 ? 20 : 18, kLabelInk, rt::Align::Center, true));
         break;
       case Kind::Role:
         // Label right of the middle gap, name left of it.
         placeShadowed(lib, roll, d, name + ".label", rt::Rect::of(0, kRollWidth / 2 - 8, l.y, l.y + 22), l.label,
-                      ink(14, kLabelInk, rt::Align::Right, true));
+                      rt::textStyle(14, kLabelInk, rt::Align::Right, true));
         placeShadowed(lib, roll, d, name + ".name", rt::Rect::of(kRollWidth / 2 + 8, kRollWidth, l.y, l.y + 22),
-                      l.name, ink(14, kNameInk, rt::Align::Left));
+                      l.name, rt::textStyle(14, kNameInk, rt::Align::Left));
         break;
       case Kind::Persian: {
-        rt::TextStyle fa = ink(15, kPersianInk, rt::Align::Center);
+        rt::TextStyle fa = rt::textStyle(15, kPersianInk, rt::Align::Center);
         fa.font = "Noto Sans Arabic";
         fa.rtl = true;
         lib.text(name, rt::Rect::of(0, kRollWidth, l.y, l.y + 34), std::string(l.label) + "  " + l.name, fa);
@@ -122,11 +113,11 @@ void buildRoll(rt::Library& lib) {
       }
       case Kind::Line:
         placeShadowed(lib, roll, d, name, rt::Rect::of(0, kRollWidth, l.y, l.y + 22), l.label,
-                      ink(14, kNameInk, rt::Align::Center));
+                      rt::textStyle(14, kNameInk, rt::Align::Center));
         break;
       case Kind::Rights:
         placeShadowed(lib, roll, d, name, rt::Rect::of(0, kRollWidth, l.y, l.y + 22), l.label,
-                      ink(13, kNameInk, rt::Align::Center, true));
+                      rt::textStyle(13, kNameInk, rt::Align::Center, true));
         break;
     }
   }

@@ -29,15 +29,6 @@ constexpr int kFadeOut = 390;
 // Hidden items sit below the stage, where the mask hides them.
 constexpr double kHiddenY = 480;
 
-rt::TextStyle ink(double size, uint32_t color, bool bold = true, rt::Align align = rt::Align::Left) {
-  rt::TextStyle s;
-  s.size = size;
-  s.color = color;
-  s.bold = bold;
-  s.align = align;
-  return s;
-}
-
 // The black fade-out GO starts: nine frames, the last one entering the next
 // stage.
 void buildFadeOut(rt::Library& lib) {
@@ -155,12 +146,13 @@ void buildInterludes(rt::Library& lib) {
   lib.drawing("flow.swampBack", "flow/swamp_back");
   lib.drawing("flow.scorePlaque", "flow/score_plaque");
   lib.drawing("flow.loadPlaque", "flow/load_plaque");
-  lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score", ink(20, 0xeaf5d0));
-  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), "sv", ink(26, 0xffa63d, true, rt::Align::Center));
+  lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score",
+           rt::textStyle(20, 0xeaf5d0, rt::Align::Left, true));
+  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), "sv", rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
   // Unbound hidden fields: the score copy and the load screen's two texts.
-  lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", ink(10, 0xffffff, false));
+  lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", rt::textStyle(10, 0xffffff));
   for (const char* v : {"levelReached", "niknik", "nok", "sv"})
-    lib.field(std::string("flow.field.") + v, rt::Rect::of(0, 90, 0, 16), v, ink(10, 0xffffff, false));
+    lib.field(std::string("flow.field.") + v, rt::Rect::of(0, 90, 0, 16), v, rt::textStyle(10, 0xffffff));
 
   const std::string go = menuButton(lib, "flow.button.go", "GO");
   const std::string menu = menuButton(lib, "flow.button.menu", "MENU");

@@ -8,15 +8,6 @@ namespace {
 
 constexpr int kMenuOverFrames = 6;  // idle frame + five frames of the arrow sliding in
 
-rt::TextStyle labelStyle(double size, uint32_t color, rt::Align align) {
-  rt::TextStyle st;
-  st.size = size;
-  st.color = color;
-  st.bold = true;
-  st.align = align;
-  return st;
-}
-
 // Shared look of every menu bar: drawn once, reused by all of them.
 void defineMenuArt(rt::Library& lib) {
   if (lib.find("screens.menuBarUp")) return;
@@ -41,8 +32,8 @@ const std::string& menuButton(rt::Library& lib, const std::string& name, const s
   const std::string idle = name + ".label";
   const std::string lit = name + ".labelLit";
   // The label sits left of centre so the arrow has room on the right.
-  lib.text(idle, rt::Rect::of(2, 94, 9, 28), label, labelStyle(14, 0xeaf5d0, rt::Align::Center));
-  lib.text(lit, rt::Rect::of(2, 94, 9, 28), label, labelStyle(14, 0x1d2b12, rt::Align::Center));
+  lib.text(idle, rt::Rect::of(2, 94, 9, 28), label, rt::textStyle(14, 0xeaf5d0, rt::Align::Center, true));
+  lib.text(lit, rt::Rect::of(2, 94, 9, 28), label, rt::textStyle(14, 0x1d2b12, rt::Align::Center, true));
 
   rt::Symbol& s = lib.clip(name, kMenuOverFrames);
   s.place(placeAt(1, "", "screens.menuBarUp", 1, 1, 0, 0));
@@ -66,8 +57,8 @@ const std::string& labelButton(rt::Library& lib, const std::string& name, const 
   const std::string idle = name + ".label";
   const std::string lit = name + ".labelLit";
   rt::Rect box = rt::Rect::of(0, look.width, 0, look.height);
-  lib.text(idle, box, label, labelStyle(look.size, look.color, rt::Align::Center));
-  lib.text(lit, box, label, labelStyle(look.size, look.bar ? look.color : look.hoverColor, rt::Align::Center));
+  lib.text(idle, box, label, rt::textStyle(look.size, look.color, rt::Align::Center, true));
+  lib.text(lit, box, label, rt::textStyle(look.size, look.bar ? look.color : look.hoverColor, rt::Align::Center, true));
 
   rt::Symbol& s = lib.clip(name, 2);
   if (look.bar) {

@@ -22,14 +22,6 @@ rt::Transform at(double x, double y, double xscale = 100, double yscale = 100, d
   return t;
 }
 
-rt::TextStyle ink(double size, uint32_t color, bool bold = false) {
-  rt::TextStyle st;
-  st.size = size;
-  st.color = color;
-  st.bold = bold;
-  return st;
-}
-
 // Fireflies drifting over the swamp behind the menu; only decoration.
 void buildFireflies(rt::Library& lib) {
   lib.drawing("screens.firefly", "screens/firefly");
@@ -64,7 +56,7 @@ void buildMission(rt::Library& lib) {
   // From clear at frame 1 to black at frame 35, about 3 % a frame.
   black.keys = {{1, at(0, 0, 100, 100, 0)}, {35, at(0, 0)}};
   m.place(black);
-  rt::TextStyle card = ink(24, 0xd9e8b0, true);
+  rt::TextStyle card = rt::textStyle(24, 0xd9e8b0, rt::Align::Left, true);
   lib.text("screens.missionCard", rt::Rect::of(24, 236, 390, 419), "Murkvale  1", card);
   m.place(placeAt(2, "", "screens.missionCard", 36, kMissionFrames - 1, 0, 0));
   m.script(1, [](rt::Ref self) { self.stop(); });
@@ -79,8 +71,8 @@ void buildSounder(rt::Library& lib) {
   lib.drawing("screens.panel", "screens/options_panel");
   lib.drawing("screens.closeIdle", "screens/close_idle");
   lib.drawing("screens.closeLit", "screens/close_lit");
-  lib.text("screens.qualityTitle", rt::Rect::of(0, 150, 0, 24), "QUALITY :", ink(15, 0xf2e6b8, true));
-  lib.text("screens.screenTitle", rt::Rect::of(0, 150, 0, 24), "SCREEN :", ink(15, 0xf2e6b8, true));
+  lib.text("screens.qualityTitle", rt::Rect::of(0, 150, 0, 24), "QUALITY :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
+  lib.text("screens.screenTitle", rt::Rect::of(0, 150, 0, 24), "SCREEN :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
 
   rt::Symbol& s = lib.clip("screens.sounder", 1);
   s.place(placeAt(1, "", "screens.panel", 1, 1, 0, 0));
@@ -145,13 +137,13 @@ void buildTitle(rt::Library& lib) {
   r.place(placeAt(depth::kBackground + 5, "", "screens.fireflies", kTitle, kTitle, 0, 0));
 
   // "Version", a blank line, "0.5" and "Deluxe", squeezed as the title shows it.
-  lib.text("screens.versionText", rt::Rect::of(0, 150, 0, 150), "Version\n\n0.5\nDeluxe", ink(26, 0xc9e59c, true));
+  lib.text("screens.versionText", rt::Rect::of(0, 150, 0, 150), "Version\n\n0.5\nDeluxe", rt::textStyle(26, 0xc9e59c, rt::Align::Left, true));
   lib.clip("screens.version", 1).place(placeAt(1, "", "screens.versionText", 1, 1, 0, 0));
   r.place(placeAt(depth::kContent, "version", "screens.version", kTitle, kTitle, 9, 166, 69, 58));
 
-  lib.text("screens.makers1", rt::Rect::of(0, 200, 0, 14), "Murk Studio  \xC2\xB7  Vale Works", ink(10, 0xb7c99a));
+  lib.text("screens.makers1", rt::Rect::of(0, 200, 0, 14), "Murk Studio  \xC2\xB7  Vale Works", rt::textStyle(10, 0xb7c99a));
   lib.text("screens.makers2", rt::Rect::of(0, 260, 0, 14), "\xC2\xA9 the Murkvale team  \xC2\xB7  murkvale.example",
-           ink(10, 0x8fa37a));
+           rt::textStyle(10, 0x8fa37a));
   r.place(placeAt(depth::kContent + 1, "", "screens.makers1", kTitle, kTitle, 3, 387));
   r.place(placeAt(depth::kContent + 2, "", "screens.makers2", kTitle, kTitle, 5, 415));
 

@@ -81,6 +81,15 @@ struct TextStyle {
   bool rtl = false;  // Persian: shaped right to left
 };
 
+inline TextStyle textStyle(double size, uint32_t color, Align align = Align::Left, bool bold = false) {
+  TextStyle st;
+  st.size = size;
+  st.color = color;
+  st.align = align;
+  st.bold = bold;
+  return st;
+}
+
 struct Symbol {
   std::string name;
   SymbolKind kind = SymbolKind::Movie;

@@ -19,15 +19,7 @@ namespace {
 
 const std::string kSounds = MURKVALE_ASSETS "/sound";
 
-// Polls until cond holds or the time runs out.
-bool within(double seconds, const std::function<bool()>& cond) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return cond();
-}
+using testsupport::within;
 
 // The length in seconds of what each playing channel plays.
 std::vector<double> playing() {

@@ -19,6 +19,7 @@
 
 #include "runtime/desktop/audio_sdl.h"
 #include "runtime/synth/synth.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +28,7 @@ namespace {
 const std::string kSounds = MURKVALE_ASSETS "/sound";
 const fs::path kBuilt = fs::path(MURKVALE_BUILD_DIR) / "sound";
 
-bool within(double seconds, const std::function<bool()>& cond) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return cond();
-}
+using testsupport::within;
 
 // Chunks on playing channels.
 std::vector<Mix_Chunk*> playingChunks() {
