@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runtime/desktop/audio_sdl.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
