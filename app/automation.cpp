@@ -1,5 +1,7 @@
 #include "app/automation.h"
 
+#include "runtime/keycodes.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -135,8 +137,10 @@ bool compare(const rt::Value& a, const std::string& op, const rt::Value& b) {
 
 int parseKey(const std::string& w) {
   static const std::pair<const char*, int> names[] = {
-      {"space", 32}, {"left", 37}, {"up", 38}, {"right", 39}, {"down", 40},
-      {"enter", 13}, {"escape", 27}, {"shift", 16}, {"control", 17}, {"backspace", 8}, {"tab", 9}};
+      {"space", rt::key::kSpace},  {"left", rt::key::kLeft},       {"up", rt::key::kUp},
+      {"right", rt::key::kRight},  {"down", rt::key::kDown},       {"enter", rt::key::kEnter},
+      {"escape", rt::key::kEscape}, {"shift", rt::key::kShift},    {"control", rt::key::kControl},
+      {"backspace", rt::key::kBackspace}, {"tab", rt::key::kTab}};
   std::string l = rt::foldCase(w);
   for (auto& [n, c] : names)
     if (l == n) return c;

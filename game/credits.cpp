@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr int kCredits = 19, kGameOver = 20;
 constexpr double kRollWidth = 424;  // the roll is centred on the stage
 constexpr uint32_t kLabelInk = 0xffa63d;
 constexpr uint32_t kNameInk = 0xeae3c6;
@@ -65,27 +64,27 @@ void placeShadowed(rt::Library& lib, rt::Symbol& roll, int& d, const std::string
   shadow.color = kShadowInk;
   lib.text(name + ".shadow", box, text, shadow);
   lib.text(name, box, text, st);
-  roll.place(placeAt(d++, "", name + ".shadow", 1, 1, 1.5, 0));
-  roll.place(placeAt(d++, "", name, 1, 1, 0, 0));
+  roll.place({.depth = d++, .symbol = name + ".shadow", .tf = {.x = 1.5}});
+  roll.place({.depth = d++, .symbol = name});
 }
 
 void buildRoll(rt::Library& lib) {
   lib.drawing("screens.rightsBox", "screens/rights_box");
   rt::Symbol& roll = lib.clip("screens.creditsRoll", 1);
   int d = 1;
-  roll.place(placeAt(d++, "", "screens.rightsBox", 1, 1, 0, 1467));
+  roll.place({.depth = d++, .symbol = "screens.rightsBox", .tf = {.y = 1467}});
   // The interludes' swamp picture, small, in a frame. Should the interludes'
   // art be missing, the story's frog scene stands in for it.
   if (lib.find("flow.swampBack") && lib.find("flow.swampLife")) {
     lib.drawing("screens.pictureFrame", "screens/picture_frame");
     rt::Symbol& pic = lib.clip("screens.creditsPicture", 1);
-    pic.place(placeAt(1, "", "flow.swampBack", 1, 1, 0, 0));
-    pic.place(placeAt(2, "", "flow.swampLife", 1, 1, 0, 0));
-    pic.place(placeAt(3, "", "screens.pictureFrame", 1, 1, 0, 0));
+    pic.place({.depth = 1, .symbol = "flow.swampBack"});
+    pic.place({.depth = 2, .symbol = "flow.swampLife"});
+    pic.place({.depth = 3, .symbol = "screens.pictureFrame"});
     constexpr double kScale = 26;
-    roll.place(placeAt(d++, "", "screens.creditsPicture", 1, 1, (kRollWidth - 5.5 * kScale) / 2, 209, kScale, kScale));
+    roll.place({.depth = d++, .symbol = "screens.creditsPicture", .tf = {.x = (kRollWidth - 5.5 * kScale) / 2, .y = 209, .xscale = kScale, .yscale = kScale}});
   } else {
-    roll.place(placeAt(d++, "", "screens.storyFrogs", 1, 1, (kRollWidth - 270) / 2, 209, 60, 60));
+    roll.place({.depth = d++, .symbol = "screens.storyFrogs", .tf = {.x = (kRollWidth - 270) / 2, .y = 209, .xscale = 60, .yscale = 60}});
   }
 
   int n = 0;
@@ -108,7 +107,7 @@ void buildRoll(rt::Library& lib) {
         fa.font = "Noto Sans Arabic";
         fa.rtl = true;
         lib.text(name, rt::Rect::of(0, kRollWidth, l.y, l.y + 34), std::string(l.label) + "  " + l.name, fa);
-        roll.place(placeAt(d++, "", name, 1, 1, 0, 0));
+        roll.place({.depth = d++, .symbol = name});
         break;
       }
       case Kind::Line:
@@ -134,13 +133,13 @@ static void placeEndButtons(rt::Library& lib, rt::Symbol& r) {
   labelButton(lib, "screens.endMenu", "MENU", look);
   look.width = 48;
   labelButton(lib, "screens.endExit", "EXIT", look);
-  rt::Placement menu = placeAt(depth::kButtons, "menuButton", "screens.endMenu", kCredits, kGameOver, 479.6, 400.2);
+  rt::Placement menu{.depth = layer::kScreenButtons, .name = "menuButton", .symbol = "screens.endMenu", .first = kCredits, .last = kGameOver, .tf = {.x = 479.6, .y = 400.2}};
   menu.handlers = buttonHandlers([](rt::Ref self) {
     self.player().stopAllSounds();
     self.root().gotoAndStop(3);
   });
   r.place(menu);
-  rt::Placement exit = placeAt(depth::kButtons + 1, "exitButton", "screens.endExit", kCredits, kGameOver, 489.1, 422.9);
+  rt::Placement exit{.depth = layer::kScreenButtons + 1, .name = "exitButton", .symbol = "screens.endExit", .first = kCredits, .last = kGameOver, .tf = {.x = 489.1, .y = 422.9}};
   exit.handlers = buttonHandlers([](rt::Ref self) { self.player().fscommand("FSCommand:quit", ""); });
   r.place(exit);
 }
@@ -151,8 +150,8 @@ void buildCredits(rt::Library& lib) {
 
   rt::Symbol& r = root(lib);
   // The background art is drawn narrow and stretched across the stage.
-  r.place(placeAt(depth::kBackground, "", "screens.endBack", kCredits, kGameOver, 0, 0, 137, 100));
-  rt::Placement roll = placeAt(depth::kContent, "credits", "screens.creditsRoll", kCredits, kCredits, 63.3, 428.5);
+  r.place({.depth = layer::kScreenBackground, .symbol = "screens.endBack", .first = kCredits, .last = kGameOver, .tf = {.xscale = 137}});
+  rt::Placement roll{.depth = layer::kScreenContent, .name = "credits", .symbol = "screens.creditsRoll", .first = kCredits, .last = kCredits, .tf = {.x = 63.3, .y = 428.5}};
   roll.handlers.enterFrame = [](rt::Ref self) { self.setY(self.y() - 0.5); };
   r.place(roll);
   placeEndButtons(lib, r);

@@ -80,8 +80,8 @@ void buildFurniture(rt::Library& lib) {
   lib.drawing("flow.stageMask", "flow/stage_mask");
   lib.drawing("flow.screenBorder", "flow/screen_border");
   lib.drawing("flow.cursorArt", "flow/cursor");
-  lib.clip("flow.cursor", 1).place(rt::placeAt(1, "", "flow.cursorArt", 1, 1));
-  lib.clip("flow.fadeCover", 1).place(rt::placeAt(1, "", "flow.black", 1, 1));
+  lib.clip("flow.cursor", 1).place({.depth = 1, .symbol = "flow.cursorArt"});
+  lib.clip("flow.fadeCover", 1).place({.depth = 1, .symbol = "flow.black"});
   buildShake(lib);
   buildQualityKey(lib);
 
@@ -89,21 +89,21 @@ void buildFurniture(rt::Library& lib) {
   const int kFrames = kRootFrames;
 
   // Nothing outside the 550 x 450 stage is ever seen, whatever the window.
-  r.place(rt::placeAt(depth::kStageMask, "stageMask", "flow.stageMask", 1, kFrames));
+  r.place({.depth = depth::kStageMask, .name = "stageMask", .symbol = "flow.stageMask", .last = kFrames});
 
   // Each frame that shakes places a fresh shake clip, which puts the main
   // timeline back at (0, 0) as it starts.
-  for (int f : {1, 4, 6, 8, 10, 12, 14, 15, 17}) r.place(rt::placeAt(depth::kShake, "offf", "flow.shake", f, f, -60, -60));
+  for (int f : {1, 4, 6, 8, 10, 12, 14, 15, 17}) r.place({.depth = depth::kShake, .name = "offf", .symbol = "flow.shake", .first = f, .last = f, .tf = {.x = -60, .y = -60}});
 
   // One quality key kept from stage 1 to stage 7, interludes included.
-  rt::Placement key = rt::placeAt(depth::kQualityKey, "qualityKey", "flow.qualityKey", 4, 17, -60, -80);
+  rt::Placement key{.depth = depth::kQualityKey, .name = "qualityKey", .symbol = "flow.qualityKey", .first = 4, .last = 17, .tf = {.x = -60, .y = -80}};
   key.handlers.keyDown = [](rt::Ref self) {
     if (self.player().keyCode() == kQ) self.play();
     else self.stop();
   };
   r.place(key);
 
-  for (int f : {5, 7, 9, 11, 13, 16, 18, 19, 20}) r.place(rt::placeAt(depth::kBorder, "screenBorder", "flow.screenBorder", f, f));
+  for (int f : {5, 7, 9, 11, 13, 16, 18, 19, 20}) r.place({.depth = depth::kBorder, .name = "screenBorder", .symbol = "flow.screenBorder", .first = f, .last = f});
 
   // Every screen but the intro and the game over fades in from black, each
   // at its own pace (opacity lost per frame).
@@ -113,7 +113,7 @@ void buildFurniture(rt::Library& lib) {
   };
   const Fade fades[] = {{2, 0.5}, {3, 2}, {5, 4}, {7, 4}, {9, 4}, {11, 4}, {13, 4}, {16, 4}, {18, 4}, {19, 0.5}};
   for (const Fade& fd : fades) {
-    rt::Placement p = rt::placeAt(depth::kFadeCover, "fadeCover", "flow.fadeCover", fd.frame, fd.frame);
+    rt::Placement p{.depth = depth::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = fd.frame, .last = fd.frame};
     double step = fd.step;
     p.handlers.enterFrame = [step](rt::Ref self) {
       double a = self.num("_alpha");
@@ -123,7 +123,7 @@ void buildFurniture(rt::Library& lib) {
   }
 
   for (int f : {2, 3, 5, 7, 9, 11, 13, 16, 18, 19, 20})
-    r.place(rt::placeAt(depth::kCursor, "cors", "flow.cursor", f, f, -40, -40));
+    r.place({.depth = depth::kCursor, .name = "cors", .symbol = "flow.cursor", .first = f, .last = f, .tf = {.x = -40, .y = -40}});
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "game/kind.h"
+
 namespace game {
 
 rt::Symbol& root(rt::Library& lib) {
@@ -10,13 +12,13 @@ rt::Symbol& root(rt::Library& lib) {
 void build(rt::Library& lib) {
   rt::Symbol& r = root(lib);
   // Screens by label; the rest are reached by number.
-  r.label(3, "menu").label(5, "l_1").label(7, "l_2").label(9, "l_3").label(11, "l_4");
-  r.label(13, "l_5").label(16, "l_6").label(18, "sar").label(19, "payan").label(20, "games");
+  r.label(kTitle, "menu").label(kInterlude1, "l_1").label(kInterlude2, "l_2").label(kInterlude3, "l_3");
+  r.label(kInterlude4, "l_4").label(kInterlude5, "l_5").label(kInterlude6, "l_6").label(kLoadScreen, "sar");
+  r.label(kCredits, "payan").label(kGameOver, "games");
   buildFlow(lib);
   buildScreens(lib);
   buildStages(lib);
-  buildPlayer(lib);
-  buildEnemies(lib);
+  placeRosters(lib);
 }
 
 }  // namespace game

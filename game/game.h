@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "game/timeline.h"
 #include "runtime/symbol.h"
 
 namespace game {
 
 // Name of the main timeline's symbol.
 inline constexpr const char* kRoot = "_root";
-inline constexpr int kRootFrames = 20;
 
 // Defines every symbol of the game, the main timeline included.
 void build(rt::Library& lib);
@@ -17,9 +17,8 @@ void build(rt::Library& lib);
 // Each subsystem adds its symbols and its share of the main timeline.
 void buildFlow(rt::Library& lib);      // game/
 void buildScreens(rt::Library& lib);   // game/: intro, story, title, end screens
-void buildStages(rt::Library& lib);    // stages/
-void buildPlayer(rt::Library& lib);    // player/
-void buildEnemies(rt::Library& lib);   // enemies/
+void buildStages(rt::Library& lib);    // stages/: the stage opening
+// The objects of every stage come from the kinds and rosters: game/kind.h.
 
 // The main timeline symbol, for the subsystems to add to.
 rt::Symbol& root(rt::Library& lib);

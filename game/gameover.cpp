@@ -9,13 +9,8 @@ namespace game {
 
 namespace {
 
-constexpr int kGameOver = 20;
 constexpr int kPictureFrames = 60;
 constexpr int kFadeFrames = 39;
-// Above every stage's content and below the screen furniture: the white must
-// cover the hero, the HUD and the rest.
-constexpr int kFadeDepth = 899;
-constexpr int kStageFrames[] = {4, 6, 8, 10, 12, 14, 15, 17};
 
 rt::Transform at(double x, double y, double xscale, double yscale, double alpha = 100) {
   rt::Transform t;
@@ -28,7 +23,7 @@ void buildPicture(rt::Library& lib) {
   rt::Symbol& pic = lib.clip("screens.gameOverPicture", kPictureFrames);
   // Grows out of the middle of its final place: at 45.8 % x 35.2 % the
   // picture's centre is already where it ends up.
-  rt::Placement p = placeAt(1, "", "screens.gameOverArt", 1, kPictureFrames, 87.1, 25.6, 45.8, 35.2);
+  rt::Placement p{.depth = 1, .symbol = "screens.gameOverArt", .last = kPictureFrames, .tf = {.x = 87.1, .y = 25.6, .xscale = 45.8, .yscale = 35.2}};
   p.keys = {{1, at(87.1, 25.6, 45.8, 35.2)}, {kPictureFrames, at(0, 0, 100, 100)}};
   pic.place(p);
   pic.script(2, [](rt::Ref self) { startSound(self, kGameOverSound); });
@@ -40,7 +35,7 @@ void buildFade(rt::Library& lib) {
   rt::Symbol& fade = lib.clip("screens.gameover", kFadeFrames);
   // Empty at frame 1; from 3/256 on frame 2 to 249/256 on frame 37, then
   // solid white.
-  rt::Placement white = placeAt(1, "", "screens.whiteOut", 2, kFadeFrames, 0, 0);
+  rt::Placement white{.depth = 1, .symbol = "screens.whiteOut", .first = 2, .last = kFadeFrames};
   white.keys = {{2, at(0, 0, 100, 100, 3 * 100.0 / 256)},
                 {37, at(0, 0, 100, 100, 249 * 100.0 / 256)},
                 {38, at(0, 0, 100, 100, 100)}};
@@ -61,10 +56,9 @@ void buildGameOver(rt::Library& lib) {
   buildFade(lib);
 
   rt::Symbol& r = root(lib);
-  r.place(placeAt(depth::kContent, "gameOverPicture", "screens.gameOverPicture", kGameOver, kGameOver, 57.4, 105.8,
-                  124.5, 100));
+  r.place({.depth = layer::kScreenContent, .name = "gameOverPicture", .symbol = "screens.gameOverPicture", .first = kGameOver, .last = kGameOver, .tf = {.x = 57.4, .y = 105.8, .xscale = 124.5}});
   // One fade per stage frame, so every stage starts with a fresh one.
-  for (int f : kStageFrames) r.place(placeAt(kFadeDepth, "gameover", "screens.gameover", f, f, -240.1, -87.0));
+  for (int f : kStageFrames) r.place({.depth = layer::kGameOverFade, .name = "gameover", .symbol = "screens.gameover", .first = f, .last = f, .tf = {.x = -240.1, .y = -87.0}});
 }
 
 }  // namespace game

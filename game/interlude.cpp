@@ -12,18 +12,15 @@ namespace game {
 
 namespace {
 
-constexpr int kInterludes[] = {5, 7, 9, 11, 13, 16};
-constexpr int kLoadScreen = 18;
-
-// Root depths of these screens (their frames hold no other screen).
+// Root depths of these screens, within the screens' bands.
 namespace depth {
-constexpr int kBackground = 100;
-constexpr int kLife = 105;
-constexpr int kPlaque = 110;
-constexpr int kTexts = 120;
-constexpr int kButtons = 130;
-constexpr int kHidden = 200;
-constexpr int kFadeOut = 390;
+constexpr int kBackground = layer::kScreenBackground;
+constexpr int kLife = layer::kScreenBackground + 5;
+constexpr int kPlaque = layer::kScreenContent;
+constexpr int kTexts = layer::kScreenContent + 10;
+constexpr int kButtons = layer::kScreenContent + 20;
+constexpr int kHidden = layer::kScreenButtons;  // the hidden fields, below the stage
+constexpr int kFadeOut = layer::kScreenCover;
 }  // namespace depth
 
 // Hidden items sit below the stage, where the mask hides them.
@@ -102,26 +99,22 @@ void buildSwampLife(rt::Library& lib) {
   s.place(lids);
 }
 
-rt::Placement at(int depth, const std::string& name, const std::string& symbol, int frame, double x, double y) {
-  return placeAt(depth, name, symbol, frame, frame, x, y);
-}
-
 rt::Placement button(const std::string& name, const std::string& symbol, int frame, double x, double y,
                      rt::Script press, rt::Script release = {}) {
-  rt::Placement p = at(depth::kButtons + (y > 330 ? 2 : y > 280 ? 1 : 0), name, symbol, frame, x, y);
+  rt::Placement p{.depth = depth::kButtons + (y > 330 ? 2 : y > 280 ? 1 : 0), .name = name, .symbol = symbol, .first = frame, .last = frame, .tf = {.x = x, .y = y}};
   p.handlers = buttonHandlers(std::move(press));
   p.handlers.release = std::move(release);
   return p;
 }
 
-void toTitle(rt::Ref self) { self.root().gotoAndStop(3); }
+void toTitle(rt::Ref self) { self.root().gotoAndStop(kTitle); }
 
 // The hidden copies of the state that the screens carry below the stage.
 void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const char*> vars) {
   int d = depth::kHidden + 10;
   double x = 10;
   for (const char* v : vars) {
-    r.place(at(d++, "", std::string("flow.field.") + v, frame, x, kHiddenY + 30));
+    r.place({.depth = d++, .symbol = std::string("flow.field.") + v, .first = frame, .last = frame, .tf = {.x = x, .y = kHiddenY + 30}});
     x += 100;
   }
 }
@@ -161,23 +154,23 @@ void buildInterludes(rt::Library& lib) {
 
   rt::Symbol& r = root(lib);
   for (int f : kInterludes) {
-    r.place(at(depth::kBackground, "", "flow.swampBack", f, 0, 0));
-    r.place(at(depth::kLife, "", "flow.swampLife", f, 0, 0));
-    r.place(at(depth::kPlaque, "", "flow.scorePlaque", f, 196, 178));
-    r.place(at(depth::kTexts, "", "flow.yourScore", f, 221, 197));
-    r.place(at(depth::kTexts + 1, "", "flow.scoreField", f, 351, 191));
+    r.place({.depth = depth::kBackground, .symbol = "flow.swampBack", .first = f, .last = f});
+    r.place({.depth = depth::kLife, .symbol = "flow.swampLife", .first = f, .last = f});
+    r.place({.depth = depth::kPlaque, .symbol = "flow.scorePlaque", .first = f, .last = f, .tf = {.x = 196, .y = 178}});
+    r.place({.depth = depth::kTexts, .symbol = "flow.yourScore", .first = f, .last = f, .tf = {.x = 221, .y = 197}});
+    r.place({.depth = depth::kTexts + 1, .symbol = "flow.scoreField", .first = f, .last = f, .tf = {.x = 351, .y = 191}});
     r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find("mmm").play(); }));
     r.place(button("menu", menu, f, 217, 303, toTitle));
     r.place(button("save", save, f, 217, 348, [](rt::Ref self) { self.root().gotoAndStop("sar"); }));
-    r.place(at(depth::kHidden, "sasa", "flow.hiddenText", f, 10, kHiddenY));
+    r.place({.depth = depth::kHidden, .name = "sasa", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
     placeHiddenFields(r, f, {"levelReached", "niknik", "nok"});
-    r.place(at(depth::kFadeOut, "mmm", "flow.fadeOut", f, 0, 0));
+    r.place({.depth = depth::kFadeOut, .name = "mmm", .symbol = "flow.fadeOut", .first = f, .last = f});
   }
 
   const int f = kLoadScreen;
-  r.place(at(depth::kBackground, "", "flow.swampBack", f, 0, 0));
-  r.place(at(depth::kLife, "", "flow.swampLife", f, 0, 0));
-  r.place(at(depth::kPlaque, "", "flow.loadPlaque", f, 196, 246));
+  r.place({.depth = depth::kBackground, .symbol = "flow.swampBack", .first = f, .last = f});
+  r.place({.depth = depth::kLife, .symbol = "flow.swampLife", .first = f, .last = f});
+  r.place({.depth = depth::kPlaque, .symbol = "flow.loadPlaque", .first = f, .last = f, .tf = {.x = 196, .y = 246}});
   r.place(button(
       "save", save, f, 217, 261,
       // Reached from an interlude, SAVE takes that interlude's progress;
@@ -204,10 +197,10 @@ void buildInterludes(rt::Library& lib) {
       },
       resumeFromRecord));
   r.place(button("menu", menu, f, 217, 337, toTitle));
-  r.place(at(depth::kHidden, "inp", "flow.hiddenText", f, 10, kHiddenY));
-  r.place(at(depth::kHidden + 1, "inp2", "flow.hiddenText", f, 110, kHiddenY));
+  r.place({.depth = depth::kHidden, .name = "inp", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
+  r.place({.depth = depth::kHidden + 1, .name = "inp2", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 110, .y = kHiddenY}});
   placeHiddenFields(r, f, {"levelReached", "sv", "niknik", "nok"});
-  r.place(at(depth::kFadeOut, "mmm", "flow.fadeOut", f, 0, 0));
+  r.place({.depth = depth::kFadeOut, .name = "mmm", .symbol = "flow.fadeOut", .first = f, .last = f});
 }
 
 }  // namespace game

@@ -36,7 +36,7 @@ void buildQor(rt::Library& lib) {
   // The name crushed by the second logo: it flattens onto its base line,
   // sinking a little, and is gone.
   rt::Symbol& squash = lib.clip("screens.qorSquash", 5);
-  rt::Placement flat = placeAt(1, "", "screens.qorName", 1, 4, 0, 0);
+  rt::Placement flat{.depth = 1, .symbol = "screens.qorName", .last = 4};
   flat.keys = {{1, at(0, 1.5, 101, 69)}, {2, at(0, 3, 102, 45)}, {3, at(0, 4.5, 103, 24)}, {4, at(0, 6, 104, 1)}};
   squash.place(flat);
   squash.script(5, [](rt::Ref self) { self.stop(); });
@@ -45,7 +45,7 @@ void buildQor(rt::Library& lib) {
   qor.label(kQorFrames, "marg");
   // 22 px a frame from frame 1 to 13, the landing on 14, a bounce that has
   // settled by frame 24.
-  rt::Placement name = placeAt(1, "", "screens.qorName", 1, kQorFrames - 1, 0, 0);
+  rt::Placement name{.depth = 1, .symbol = "screens.qorName", .last = kQorFrames - 1};
   const double y1 = kQorRestY - 12 * 22;
   name.keys = {{1, at(kQorRestX, y1)},
                {13, at(kQorRestX, kQorRestY)},
@@ -56,8 +56,8 @@ void buildQor(rt::Library& lib) {
                {22, at(kQorRestX, kQorRestY, 101, 98)},
                {24, at(kQorRestX, kQorRestY)}};
   qor.place(name);
-  qor.place(placeAt(1, "", "screens.qorSquash", kQorFrames, kQorFrames, kQorRestX, kQorRestY));
-  rt::Placement presents = placeAt(2, "", "screens.presents", 69, kQorFrames, 0, 0);
+  qor.place({.depth = 1, .symbol = "screens.qorSquash", .first = kQorFrames, .last = kQorFrames, .tf = {.x = kQorRestX, .y = kQorRestY}});
+  rt::Placement presents{.depth = 2, .symbol = "screens.presents", .first = 69, .last = kQorFrames};
   presents.keys = {{69, at(0, 0, 100, 100, 0)}, {90, at(0, 0)}};
   qor.place(presents);
 
@@ -74,7 +74,7 @@ void buildLupi(rt::Library& lib) {
   lib.drawing("screens.lupiName", "screens/lupi_name");
   rt::Symbol& lupi = lib.clip("screens.lupi", kLupiFrames);
   // 15.7 px a frame from frame 1 to the landing on frame 14.
-  rt::Placement name = placeAt(1, "", "screens.lupiName", 1, kLupiFrames, 0, 0);
+  rt::Placement name{.depth = 1, .symbol = "screens.lupiName", .last = kLupiFrames};
   name.keys = {{1, at(kLupiRestX, kLupiRestY - 13 * 15.7)}, {14, at(kLupiRestX, kLupiRestY)}};
   lupi.place(name);
 
@@ -96,9 +96,9 @@ void buildLupi(rt::Library& lib) {
 void buildCover(rt::Library& lib, rt::Symbol& r) {
   lib.drawing("screens.blackStage", "screens/black_stage");
   rt::Symbol& cover = lib.clip("screens.introCover", 1);
-  cover.place(placeAt(1, "", "screens.blackStage", 1, 1, 0, 0));
+  cover.place({.depth = 1, .symbol = "screens.blackStage"});
 
-  rt::Placement p = placeAt(depth::kCover, "introCover", "screens.introCover", 1, 1, 0, 0);
+  rt::Placement p{.depth = layer::kScreenCover, .name = "introCover", .symbol = "screens.introCover"};
   p.handlers.load = [](rt::Ref self) { self.set("mm", 1); };
   p.handlers.enterFrame = [](rt::Ref self) {
     if (!(self.num("_alpha") < 0)) self.set("_alpha", self.num("_alpha") - 1);
@@ -118,9 +118,9 @@ void buildIntro(rt::Library& lib) {
   lib.drawing("screens.introSky", "screens/intro_sky");
 
   rt::Symbol& r = root(lib);
-  r.place(placeAt(depth::kBackground, "", "screens.introSky", 1, 1, 0, 0));
-  r.place(placeAt(depth::kContent, "qor", "screens.qor", 1, 1, 100.3, -269.9, 155, 158));
-  r.place(placeAt(depth::kContent + 10, "lupi", "screens.lupi", 1, 1, 75.0, -165.4, 162, 152));
+  r.place({.depth = layer::kScreenBackground, .symbol = "screens.introSky"});
+  r.place({.depth = layer::kScreenContent, .name = "qor", .symbol = "screens.qor", .tf = {.x = 100.3, .y = -269.9, .xscale = 155, .yscale = 158}});
+  r.place({.depth = layer::kScreenContent + 10, .name = "lupi", .symbol = "screens.lupi", .tf = {.x = 75.0, .y = -165.4, .xscale = 162, .yscale = 152}});
   buildCover(lib, r);
 }
 

@@ -2,6 +2,7 @@
 // the white fade that leads from a stage to the game-over screen.
 #pragma once
 
+#include "game/timeline.h"
 #include "runtime/symbol.h"
 
 namespace game {
@@ -20,13 +21,6 @@ void buildTitle(rt::Library& lib);     // frame 3
 void buildCredits(rt::Library& lib);   // frame 19
 void buildGameOver(rt::Library& lib);  // frame 20 and the fade on every stage
 
-// Root depths of these screens (100 to 399 on the main timeline).
-namespace depth {
-inline constexpr int kBackground = 100;
-inline constexpr int kContent = 110;
-inline constexpr int kButtons = 200;
-inline constexpr int kPanel = 300;
-inline constexpr int kCover = 390;
-}  // namespace depth
+// Their root depths are the screen bands of game/timeline.h.
 
 }  // namespace game

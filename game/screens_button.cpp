@@ -36,16 +36,16 @@ const std::string& menuButton(rt::Library& lib, const std::string& name, const s
   lib.text(lit, rt::Rect::of(2, 94, 9, 28), label, rt::textStyle(14, 0x1d2b12, rt::Align::Center, true));
 
   rt::Symbol& s = lib.clip(name, kMenuOverFrames);
-  s.place(placeAt(1, "", "screens.menuBarUp", 1, 1, 0, 0));
-  s.place(placeAt(1, "", "screens.menuBarOver", 2, kMenuOverFrames, 0, 0));
-  rt::Placement arrow = placeAt(2, "", "screens.menuArrow", 2, kMenuOverFrames, 0, 0);
+  s.place({.depth = 1, .symbol = "screens.menuBarUp"});
+  s.place({.depth = 1, .symbol = "screens.menuBarOver", .first = 2, .last = kMenuOverFrames});
+  rt::Placement arrow{.depth = 2, .symbol = "screens.menuArrow", .first = 2, .last = kMenuOverFrames};
   rt::Transform from, to;
   from.x = 88, from.y = 18, from.alpha = 0;
   to.x = 97, to.y = 18, to.alpha = 100;
   arrow.keys = {{2, from}, {kMenuOverFrames, to}};
   s.place(arrow);
-  s.place(placeAt(3, "", idle, 1, 1, 0, 0));
-  s.place(placeAt(3, "", lit, 2, kMenuOverFrames, 0, 0));
+  s.place({.depth = 3, .symbol = idle});
+  s.place({.depth = 3, .symbol = lit, .first = 2, .last = kMenuOverFrames});
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(kMenuOverFrames, [](rt::Ref self) { self.stop(); });
   return s.name;
@@ -63,10 +63,10 @@ const std::string& labelButton(rt::Library& lib, const std::string& name, const 
   rt::Symbol& s = lib.clip(name, 2);
   if (look.bar) {
     // The bar art is 100 x 20; stretched to the label's box.
-    s.place(placeAt(1, "", "screens.labelBar", 2, 2, 0, 0, look.width, look.height * 5));
+    s.place({.depth = 1, .symbol = "screens.labelBar", .first = 2, .last = 2, .tf = {.xscale = look.width, .yscale = look.height * 5}});
   }
-  s.place(placeAt(2, "", idle, 1, 1, 0, 0));
-  s.place(placeAt(2, "", lit, 2, 2, 0, 0));
+  s.place({.depth = 2, .symbol = idle});
+  s.place({.depth = 2, .symbol = lit, .first = 2, .last = 2});
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(2, [](rt::Ref self) { self.stop(); });
   return s.name;

@@ -74,7 +74,7 @@ void buildFrogScene(rt::Library& lib) {
   lib.drawing("screens.storyFrog", "screens/story_frog");
   lib.drawing("screens.storyBubble", "screens/story_bubble");
   rt::Symbol& s = lib.clip("screens.storyFrogs", kLoop);
-  s.place(placeAt(1, "", "screens.storyBank", 1, kLoop, 0, 0));
+  s.place({.depth = 1, .symbol = "screens.storyBank", .last = kLoop});
   // Two frogs puffing up out of step with each other.
   struct Frog {
     double x, y, scale;
@@ -83,7 +83,7 @@ void buildFrogScene(rt::Library& lib) {
   const Frog frogs[] = {{130, 128, 100, false}, {300, 134, 80, true}};
   int d = 2;
   for (const Frog& f : frogs) {
-    rt::Placement p = placeAt(d++, "", "screens.storyFrog", 1, kLoop, f.x, f.y, f.scale, f.scale);
+    rt::Placement p{.depth = d++, .symbol = "screens.storyFrog", .last = kLoop, .tf = {.x = f.x, .y = f.y, .xscale = f.scale, .yscale = f.scale}};
     const double small = f.scale, big = f.scale * 1.16;
     const double ends = f.late ? big : small, middle = f.late ? small : big;
     p.keys = {{1, at(f.x, f.y, ends, ends)}, {kLoop / 2, at(f.x, f.y - 2, middle, middle)}, {kLoop, at(f.x, f.y, ends, ends)}};
@@ -94,7 +94,7 @@ void buildFrogScene(rt::Library& lib) {
   for (int i = 0; i < 4; ++i) {
     int start = 1 + i * 11;
     int end = std::min(kLoop, start + 28);
-    rt::Placement b = placeAt(d++, "", "screens.storyBubble", start, end, bubbleX[i], 150);
+    rt::Placement b{.depth = d++, .symbol = "screens.storyBubble", .first = start, .last = end, .tf = {.x = bubbleX[i], .y = 150}};
     b.keys = {{start, at(bubbleX[i], 150, 60, 60, 0)},
               {start + 6, at(bubbleX[i] + 3, 128, 90, 90, 90)},
               {end, at(bubbleX[i] - 4, 70, 120, 120, 0)}};
@@ -110,10 +110,10 @@ void buildStoryBlock(rt::Library& lib) {
 
   rt::Symbol& gago = lib.clip("screens.gago", 1);
   // An empty box that fixes the block's extent exactly, whatever the type.
-  gago.place(placeAt(1, "", "screens.storySpan", 1, 1, 0, 0));
-  gago.place(placeAt(2, "", "screens.storyCity", 1, 1, 0, 0));
-  gago.place(placeAt(3, "", "screens.storyFrogs", 1, 1, 48, 709));
-  gago.place(placeAt(4, "", "screens.storyHero", 1, 1, 0, 0));
+  gago.place({.depth = 1, .symbol = "screens.storySpan"});
+  gago.place({.depth = 2, .symbol = "screens.storyCity"});
+  gago.place({.depth = 3, .symbol = "screens.storyFrogs", .tf = {.x = 48, .y = 709}});
+  gago.place({.depth = 4, .symbol = "screens.storyHero"});
 
   int d = 10;
   for (const StoryText& t : storyTexts()) {
@@ -129,8 +129,8 @@ void buildStoryBlock(rt::Library& lib) {
     st.color = t.ink;
     lib.text(base, box, t.text, st);
     // The copy a pixel lower right is the shadow, drawn underneath.
-    gago.place(placeAt(d++, "", base + ".shadow", 1, 1, 1, 1));
-    gago.place(placeAt(d++, "", base, 1, 1, 0, 0));
+    gago.place({.depth = d++, .symbol = base + ".shadow", .tf = {.x = 1, .y = 1}});
+    gago.place({.depth = d++, .symbol = base});
   }
 }
 
@@ -139,16 +139,16 @@ void buildStoryBlock(rt::Library& lib) {
 void buildStory(rt::Library& lib) {
   buildStoryBlock(lib);
   lib.drawing("screens.finishLineArt", "screens/finish_line");
-  lib.clip("screens.finishLine", 1).place(placeAt(1, "", "screens.finishLineArt", 1, 1, 0, 0));
+  lib.clip("screens.finishLine", 1).place({.depth = 1, .symbol = "screens.finishLineArt"});
 
   rt::Symbol& r = root(lib);
-  r.place(placeAt(depth::kBackground, "", "screens.blackStage", 2, 2, 0, 0));
+  r.place({.depth = layer::kScreenBackground, .symbol = "screens.blackStage", .first = 2, .last = 2});
 
-  rt::Placement block = placeAt(depth::kContent, "gago", "screens.gago", 2, 2, 2.0, 358.2);
+  rt::Placement block{.depth = layer::kScreenContent, .name = "gago", .symbol = "screens.gago", .first = 2, .last = 2, .tf = {.x = 2.0, .y = 358.2}};
   block.handlers.enterFrame = [](rt::Ref self) { self.setY(self.y() - 1); };
   r.place(block);
 
-  rt::Placement line = placeAt(depth::kContent + 10, "finishLine", "screens.finishLine", 2, 2, -224.8, -1252.1);
+  rt::Placement line{.depth = layer::kScreenContent + 10, .name = "finishLine", .symbol = "screens.finishLine", .first = 2, .last = 2, .tf = {.x = -224.8, .y = -1252.1}};
   line.handlers.enterFrame = [](rt::Ref self) {
     if (!self.hitTest("_root.gago")) return;
     self.player().stopAllSounds();
@@ -161,7 +161,7 @@ void buildStory(rt::Library& lib) {
   skipLook.height = 20;
   skipLook.size = 13;
   labelButton(lib, "screens.skip", "SKIP", skipLook);
-  rt::Placement skip = placeAt(depth::kButtons, "skip", "screens.skip", 2, 2, 493.7, 423.9);
+  rt::Placement skip{.depth = layer::kScreenButtons, .name = "skip", .symbol = "screens.skip", .first = 2, .last = 2, .tf = {.x = 493.7, .y = 423.9}};
   skip.handlers = buttonHandlers([](rt::Ref self) {
     self.player().stopAllSounds();
     self.root().gotoAndStop(3);

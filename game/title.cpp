@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-constexpr int kTitle = 3;
 constexpr int kMissionFrames = 131;
 constexpr int kFireflyLoop = 90;
 
@@ -35,7 +34,7 @@ void buildFireflies(rt::Library& lib) {
                         {350, 380, 375, 355, 335, 350, 45}, {520, 200, 500, 170, 530, 185, 75}};
   int d = 1;
   for (const Path& p : paths) {
-    rt::Placement f = placeAt(d++, "", "screens.firefly", 1, kFireflyLoop, p.x0, p.y0);
+    rt::Placement f{.depth = d++, .symbol = "screens.firefly", .last = kFireflyLoop, .tf = {.x = p.x0, .y = p.y0}};
     // Three points on a loop, each firefly starting at its own place on it,
     // pulsing as it goes.
     const double xs[] = {p.x0, p.x1, p.x2}, ys[] = {p.y0, p.y1, p.y2}, glow[] = {100, 35, 80};
@@ -52,13 +51,13 @@ void buildFireflies(rt::Library& lib) {
 
 void buildMission(rt::Library& lib) {
   rt::Symbol& m = lib.clip("screens.mission", kMissionFrames);
-  rt::Placement black = placeAt(1, "", "screens.blackStage", 1, kMissionFrames, 0, 0);
+  rt::Placement black{.depth = 1, .symbol = "screens.blackStage", .last = kMissionFrames};
   // From clear at frame 1 to black at frame 35, about 3 % a frame.
   black.keys = {{1, at(0, 0, 100, 100, 0)}, {35, at(0, 0)}};
   m.place(black);
   rt::TextStyle card = rt::textStyle(24, 0xd9e8b0, rt::Align::Left, true);
   lib.text("screens.missionCard", rt::Rect::of(24, 236, 390, 419), "Murkvale  1", card);
-  m.place(placeAt(2, "", "screens.missionCard", 36, kMissionFrames - 1, 0, 0));
+  m.place({.depth = 2, .symbol = "screens.missionCard", .first = 36, .last = kMissionFrames - 1});
   m.script(1, [](rt::Ref self) { self.stop(); });
   m.script(kMissionFrames, [](rt::Ref self) {
     self.stop();
@@ -75,9 +74,9 @@ void buildSounder(rt::Library& lib) {
   lib.text("screens.screenTitle", rt::Rect::of(0, 150, 0, 24), "SCREEN :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
 
   rt::Symbol& s = lib.clip("screens.sounder", 1);
-  s.place(placeAt(1, "", "screens.panel", 1, 1, 0, 0));
-  s.place(placeAt(2, "", "screens.qualityTitle", 1, 1, 41, 6));
-  s.place(placeAt(3, "", "screens.screenTitle", 1, 1, 39, 82));
+  s.place({.depth = 1, .symbol = "screens.panel"});
+  s.place({.depth = 2, .symbol = "screens.qualityTitle", .tf = {.x = 41, .y = 6}});
+  s.place({.depth = 3, .symbol = "screens.screenTitle", .tf = {.x = 39, .y = 82}});
 
   struct Option {
     const char* name;
@@ -108,18 +107,18 @@ void buildSounder(rt::Library& lib) {
     look.bar = true;
     const std::string sym = std::string("screens.option.") + o.name;
     labelButton(lib, sym, o.label, look);
-    rt::Placement p = placeAt(d++, o.name, sym, 1, 1, o.x, o.y);
+    rt::Placement p{.depth = d++, .name = o.name, .symbol = sym, .tf = {.x = o.x, .y = o.y}};
     p.handlers = buttonHandlers(o.press);
     s.place(p);
   }
 
   // The close square: no label, no sound, pale yellow under the pointer.
   rt::Symbol& close = lib.clip("screens.optionsClose", 2);
-  close.place(placeAt(1, "", "screens.closeIdle", 1, 1, 0, 0));
-  close.place(placeAt(1, "", "screens.closeLit", 2, 2, 0, 0));
+  close.place({.depth = 1, .symbol = "screens.closeIdle"});
+  close.place({.depth = 1, .symbol = "screens.closeLit", .first = 2, .last = 2});
   close.script(1, [](rt::Ref self) { self.stop(); });
   close.script(2, [](rt::Ref self) { self.stop(); });
-  rt::Placement c = placeAt(d++, "close", "screens.optionsClose", 1, 1, 219, 4);
+  rt::Placement c{.depth = d++, .name = "close", .symbol = "screens.optionsClose", .tf = {.x = 219, .y = 4}};
   c.handlers = buttonHandlers([](rt::Ref self) { self.parent().setVisible(false); }, false);
   s.place(c);
 }
@@ -133,19 +132,19 @@ void buildTitle(rt::Library& lib) {
   lib.drawing("screens.titleBack", "screens/title_back");
 
   rt::Symbol& r = root(lib);
-  r.place(placeAt(depth::kBackground, "", "screens.titleBack", kTitle, kTitle, 0, 0));
-  r.place(placeAt(depth::kBackground + 5, "", "screens.fireflies", kTitle, kTitle, 0, 0));
+  r.place({.depth = layer::kScreenBackground, .symbol = "screens.titleBack", .first = kTitle, .last = kTitle});
+  r.place({.depth = layer::kScreenBackground + 5, .symbol = "screens.fireflies", .first = kTitle, .last = kTitle});
 
   // "Version", a blank line, "0.5" and "Deluxe", squeezed as the title shows it.
   lib.text("screens.versionText", rt::Rect::of(0, 150, 0, 150), "Version\n\n0.5\nDeluxe", rt::textStyle(26, 0xc9e59c, rt::Align::Left, true));
-  lib.clip("screens.version", 1).place(placeAt(1, "", "screens.versionText", 1, 1, 0, 0));
-  r.place(placeAt(depth::kContent, "version", "screens.version", kTitle, kTitle, 9, 166, 69, 58));
+  lib.clip("screens.version", 1).place({.depth = 1, .symbol = "screens.versionText"});
+  r.place({.depth = layer::kScreenContent, .name = "version", .symbol = "screens.version", .first = kTitle, .last = kTitle, .tf = {.x = 9, .y = 166, .xscale = 69, .yscale = 58}});
 
   lib.text("screens.makers1", rt::Rect::of(0, 200, 0, 14), "Murk Studio  \xC2\xB7  Vale Works", rt::textStyle(10, 0xb7c99a));
   lib.text("screens.makers2", rt::Rect::of(0, 260, 0, 14), "\xC2\xA9 the Murkvale team  \xC2\xB7  murkvale.example",
            rt::textStyle(10, 0x8fa37a));
-  r.place(placeAt(depth::kContent + 1, "", "screens.makers1", kTitle, kTitle, 3, 387));
-  r.place(placeAt(depth::kContent + 2, "", "screens.makers2", kTitle, kTitle, 5, 415));
+  r.place({.depth = layer::kScreenContent + 1, .symbol = "screens.makers1", .first = kTitle, .last = kTitle, .tf = {.x = 3, .y = 387}});
+  r.place({.depth = layer::kScreenContent + 2, .symbol = "screens.makers2", .first = kTitle, .last = kTitle, .tf = {.x = 5, .y = 415}});
 
   struct Entry {
     const char* name;
@@ -171,20 +170,20 @@ void buildTitle(rt::Library& lib) {
        }},
       {"exit", "EXIT", 376, [](rt::Ref self) { self.player().fscommand("FSCommand:quit", ""); }},
   };
-  int d = depth::kButtons;
+  int d = layer::kScreenButtons;
   for (const Entry& e : menu) {
     const std::string sym = std::string("screens.menu.") + e.name;
     menuButton(lib, sym, e.label);
-    rt::Placement p = placeAt(d++, e.name, sym, kTitle, kTitle, 215, e.y);
+    rt::Placement p{.depth = d++, .name = e.name, .symbol = sym, .first = kTitle, .last = kTitle, .tf = {.x = 215, .y = e.y}};
     p.handlers = buttonHandlers(e.press);
     r.place(p);
   }
 
   // Hidden until OPTIONS; the title's entry hides it again every time.
-  rt::Placement panel = placeAt(depth::kPanel, "sounder", "screens.sounder", kTitle, kTitle, -26, 189);
+  rt::Placement panel{.depth = layer::kScreenPanel, .name = "sounder", .symbol = "screens.sounder", .first = kTitle, .last = kTitle, .tf = {.x = -26, .y = 189}};
   panel.tf.visible = false;
   r.place(panel);
-  r.place(placeAt(depth::kCover - 10, "mission", "screens.mission", kTitle, kTitle, 0, 0));
+  r.place({.depth = layer::kScreenCover - 10, .name = "mission", .symbol = "screens.mission", .first = kTitle, .last = kTitle});
 }
 
 }  // namespace game

@@ -1,12 +1,6 @@
-// The hero, the platforms he stands on and his gun: symbol names, the
-// per-stage tables the stage frames are built from, and the builders.
+// What other subsystems know of the hero: the symbols they reach into and
+// his placed scale. Everything else about him lives in his kinds' files.
 #pragma once
-
-#include <string>
-#include <vector>
-
-#include "runtime/clip.h"
-#include "runtime/symbol.h"
 
 namespace hero {
 
@@ -21,73 +15,17 @@ inline constexpr const char* kHold = "hero.akh";
 // The hero's placed scale on every stage frame.
 inline constexpr double kScaleX = 89, kScaleY = 94.8;
 
-// What the hero's update tests at its end, in table order.
-enum class Touch { Portal, Rocket, Sleep, Spring };
-
-struct HeroStart {
-  int frame;     // main-timeline frame of the stage
-  double x, y;   // start position
-  std::vector<Touch> touches;
-  double fixedBulletSpeed;  // > 0: this stage's bullet ignores `speedbb`
-};
-
-// Which drawing a block carries. The ghost is a thin platform whose picture
-// is drawn apart from it (below the hero) because the block itself has to
-// sit above the hero in the per-frame order.
-enum class BlockArt { Ground, Ledge, Thin, ThinGhost, Spring };
-
-struct BlockRow {
-  int frame;
-  std::string name;  // instance name, may be empty
-  BlockArt art;
-  double x0, x1, y0, y1;  // box in stage pixels
-  double regY;            // the block's own _y
-  bool beforeHero;        // runs its rules before the hero's update
-};
-
-struct PusherRow {
-  int frame;
-  std::string name;
+// The pose boxes in stage pixels at the placed scale, facing right. They
+// round to whole pixels as x -35..55 / y -57..48 (stand), -36..37 / -32..42
+// (walk) and -51..36 / -36..48 (jump); the fractions are what make a snap
+// leave the feet 6.35 px (jump pose), 4.82 px (walk) and, after a jump
+// landing, 6.13 px (stand) inside the block, and keep a hero who walks on
+// after a jump landing 0.1 px inside the block instead of exactly touching.
+struct PoseBox {
   double x0, x1, y0, y1;
-  double push;     // added to the hero's _x while he overlaps
-  bool barrier;    // two frames, the second empty (stage 7's `ohyes`)
 };
-
-// Scenery drawn behind everything on a stage frame.
-struct SceneryRow {
-  int frame;
-  std::string art;  // under assets/art/
-  double x, y, xscale, yscale;
-};
-
-const std::vector<HeroStart>& heroStarts();
-const std::vector<BlockRow>& blockRows();
-const std::vector<PusherRow>& pusherRows();
-const std::vector<SceneryRow>& sceneryRows();
-
-// Root depths (the stage content range is 400-699). Per-frame handlers run
-// newest first and a frame creates its clips in increasing depth, so every
-// clip that must act after the hero's update sits below him.
-namespace depth {
-inline constexpr int kScenery = 400;      // 400-419
-inline constexpr int kPlatformArt = 420;  // 420-429: pictures of ghost blocks
-inline constexpr int kPushers = 430;      // 430-449: run after the blocks
-inline constexpr int kBlocks = 450;       // 450-469: run after the hero
-inline constexpr int kBulletTemplate = 480;
-inline constexpr int kFireKey = 482;
-inline constexpr int kHold = 490;         // the hold acts after the hero
-inline constexpr int kHero = 500;
-inline constexpr int kEarlyBlocks = 510;  // 510-519: run before the hero
-}  // namespace depth
-
-// Builders, called from buildPlayer in this order.
-void buildHeroSymbols(rt::Library& lib);
-void buildWeaponSymbols(rt::Library& lib);
-void buildBlockSymbols(rt::Library& lib);
-void placeStages(rt::Library& lib);
-
-// Block and pusher rules, exposed for the rosters and the tests.
-void blockRules(const rt::Ref& block);
-void pusherRule(const rt::Ref& pusher, double push);
+inline constexpr PoseBox kStandBox{-35, 55, -56.87, 48.13};
+inline constexpr PoseBox kWalkBox{-36.3, 37.3, -32.46, 42.10};
+inline constexpr PoseBox kJumpBox{-51, 36, -35.65, 48.35};
 
 }  // namespace hero

@@ -5,44 +5,27 @@
 #include <string>
 
 #include "game/game.h"
-#include "player/hero.h"
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
 #include "runtime/clip.h"
 
 namespace start {
 
 namespace {
 
+namespace inst = game::inst;
+
+// The portal's pictures grow, fade and turn about its centre.
 rt::Transform look(double scale, double alpha, double rotation = 0, double x = 0, double y = 0) {
-  rt::Transform t;
-  t.xscale = t.yscale = scale;
-  t.alpha = alpha;
-  t.rotation = rotation;
-  t.x = x;
-  t.y = y;
-  return t;
+  return {.x = x, .y = y, .xscale = scale, .yscale = scale, .rotation = rotation, .alpha = alpha};
 }
-
-rt::Keyframe key(int frame, rt::Transform t) { return rt::Keyframe{frame, t}; }
-
-rt::Placement put(int depth, const std::string& symbol, int first, int last, std::vector<rt::Keyframe> keys = {},
-                  const std::string& name = "") {
-  rt::Placement p;
-  p.depth = depth;
-  p.symbol = symbol;
-  p.first = first;
-  p.last = last;
-  p.keys = std::move(keys);
-  p.name = name;
-  return p;
-}
-
-double percentOf255(double a) { return a * 100.0 / 255.0; }
 
 // --- the portal -----------------------------------------------------------------
 
 void freeze(rt::Ref self) {
   rt::Ref root = self.root();
-  root.find("star").play();
+  game::find(root, inst::kStartDim).play();
   for (const char* path : frozenPaths()) root.setPath(path, 0);
 }
 
@@ -51,25 +34,21 @@ void freeze(rt::Ref self) {
 // seamless; the motes have six-fold symmetry and turn a sixth.
 void portalPictures(rt::Symbol& s) {
   constexpr double kTurn = 360.0 / 33;
-  s.place(put(1, "start.art.glow", 3, 85,
-              {key(3, look(4, 60)), key(14, look(100, 85)), key(31, look(112, 100)), key(48, look(100, 85)),
-               key(49, look(150, 100)), key(56, look(130, 90)), key(85, look(20, 0))}));
-  s.place(put(2, "start.art.swirl", 3, 80,
-              {key(3, look(2, 100, -12 * kTurn)), key(14, look(100, 100, -kTurn)), key(15, look(100, 100, 0)),
-               key(48, look(100, 100, 360)), key(49, look(105, 100, 0)), key(60, look(120, 80, 200)),
-               key(80, look(2, 0, 420))}));
-  s.place(put(3, "start.art.motes", 3, 66,
-              {key(3, look(2, 100, 20)), key(14, look(100, 100, 1.8)), key(15, look(100, 100, 0)),
-               key(48, look(100, 100, -60)), key(49, look(100, 100, 0)), key(66, look(170, 0, -40))}));
+  s.place(rt::Placement{.depth = 1, .symbol = "start.art.glow", .first = 3, .last = 85, .keys = {{3, look(4, 60)}, {14, look(100, 85)}, {31, look(112, 100)}, {48, look(100, 85)},
+               {49, look(150, 100)}, {56, look(130, 90)}, {85, look(20, 0)}}});
+  s.place(rt::Placement{.depth = 2, .symbol = "start.art.swirl", .first = 3, .last = 80, .keys = {{3, look(2, 100, -12 * kTurn)}, {14, look(100, 100, -kTurn)}, {15, look(100, 100, 0)},
+               {48, look(100, 100, 360)}, {49, look(105, 100, 0)}, {60, look(120, 80, 200)},
+               {80, look(2, 0, 420)}}});
+  s.place(rt::Placement{.depth = 3, .symbol = "start.art.motes", .first = 3, .last = 66, .keys = {{3, look(2, 100, 20)}, {14, look(100, 100, 1.8)}, {15, look(100, 100, 0)},
+               {48, look(100, 100, -60)}, {49, look(100, 100, 0)}, {66, look(170, 0, -40)}}});
   // The arrival: a shaft of light down onto the hero and a flash where he
   // stands (his middle is about 41 px below the portal).
   rt::Transform beam = look(20, 0);
   rt::Transform beamFull = look(100, 100);
   rt::Transform beamEnd = look(100, 0);
   beamEnd.xscale = 10;
-  s.place(put(4, "start.art.beam", 49, 72, {key(49, beam), key(51, beamFull), key(58, look(100, 90)), key(72, beamEnd)}));
-  s.place(put(5, "start.art.burst", 49, 62,
-              {key(49, look(10, 100, 0, 6, 40)), key(53, look(130, 100, 20, 6, 40)), key(62, look(60, 0, 45, 6, 40))}));
+  s.place(rt::Placement{.depth = 4, .symbol = "start.art.beam", .first = 49, .last = 72, .keys = {{49, beam}, {51, beamFull}, {58, look(100, 90)}, {72, beamEnd}}});
+  s.place(rt::Placement{.depth = 5, .symbol = "start.art.burst", .first = 49, .last = 62, .keys = {{49, look(10, 100, 0, 6, 40)}, {53, look(130, 100, 20, 6, 40)}, {62, look(60, 0, 45, 6, 40)}}});
 }
 
 void buildPortal(rt::Library& lib, const std::string& name, bool delayed) {
@@ -77,12 +56,12 @@ void buildPortal(rt::Library& lib, const std::string& name, bool delayed) {
   if (delayed) {
     // Waits for `startDelay`; no carriers to hold on the final stage.
     s.script(1, [](rt::Ref self) { self.stop(); });
-    s.script(21, [](rt::Ref self) { self.root().find("star").play(); });
+    s.script(21, [](rt::Ref self) { game::find(self.root(), inst::kStartDim).play(); });
   } else {
     s.script(21, freeze);
   }
   s.script(48, [](rt::Ref self) { self.gotoAndPlay(15); });
-  s.script(52, [](rt::Ref self) { self.root().find("circle").setVisible(true); });
+  s.script(52, [](rt::Ref self) { game::find(self.root(), inst::kHero).setVisible(true); });
   s.script(86, [](rt::Ref self) { self.stop(); });
   portalPictures(s);
 }
@@ -91,12 +70,12 @@ void buildPortal(rt::Library& lib, const std::string& name, bool delayed) {
 
 void resume(rt::Ref self, const StartRow& row) {
   rt::Ref root = self.root();
-  root.find("abc").gotoAndPlay(49);
-  root.find("akh").gotoAndStop(2);
-  root.find("star").play();
+  game::find(root, inst::kStartPortal).gotoAndPlay(49);
+  game::releaseHero(root);
+  game::find(root, inst::kStartDim).play();
   for (const Write& w : row.restore) root.setPath(w.path, w.value);
-  for (const char* clip : row.plays) root.find(clip).play();
-  root.find("dr").play();
+  for (const char* clip : row.plays) game::find(root, clip).play();
+  game::find(root, inst::kBanner).play();
 }
 
 void buildStar(rt::Library& lib, const std::string& name, const StartRow& row) {
@@ -105,11 +84,11 @@ void buildStar(rt::Library& lib, const std::string& name, const StartRow& row) {
   rt::Symbol& s = lib.clip(name, frames);
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(at, [row](rt::Ref self) { resume(self, row); });
-  std::vector<rt::Keyframe> keys = {key(2, look(100, percentOf255(kDimAlpha))),
-                                    key(at, look(100, percentOf255(kDimAlpha)))};
+  std::vector<rt::Keyframe> keys = {{2, look(100, game::alphaOf255(kDimAlpha))},
+                                    {at, look(100, game::alphaOf255(kDimAlpha))}};
   int f = at;
-  for (double a : kFadeAlphas) keys.push_back(key(++f, look(100, percentOf255(a))));
-  s.place(put(1, "start.art.dim", 2, frames, std::move(keys), "cover"));
+  for (double a : kFadeAlphas) keys.push_back({++f, look(100, game::alphaOf255(a))});
+  s.place(rt::Placement{.depth = 1, .name = "cover", .symbol = "start.art.dim", .first = 2, .last = frames, .keys = std::move(keys)});
 }
 
 // --- the banner -----------------------------------------------------------------
@@ -120,13 +99,7 @@ constexpr double kPanelX = 436, kPanelY = 49, kSlide = 217;
 // Each fading frame takes 12.5 of 256 off the alpha.
 constexpr double kFadeStep = 12.5 * 100 / 256;
 
-rt::Transform at(double x, double y, double alpha = 100) {
-  rt::Transform t;
-  t.x = x;
-  t.y = y;
-  t.alpha = alpha;
-  return t;
-}
+rt::Transform at(double x, double y, double alpha = 100) { return {.x = x, .y = y, .alpha = alpha}; }
 
 void buildBanner(rt::Library& lib) {
   rt::TextStyle ink;
@@ -146,21 +119,19 @@ void buildBanner(rt::Library& lib) {
 
   const double off = kPanelX + kSlide;
   const double outGo = 100 - 19 * kFadeStep, outDone = 100 - 15 * kFadeStep;
-  dr.place(put(1, "start.art.panel", 1, 180,
-               {key(1, at(off, kPanelY)), key(14, at(kPanelX, kPanelY)), key(94, at(kPanelX, kPanelY)),
-                key(113, at(off, kPanelY, outGo)), key(114, at(off, kPanelY)), key(129, at(kPanelX, kPanelY)),
-                key(165, at(kPanelX, kPanelY)), key(180, at(off, kPanelY, outDone))},
-               "panel"));
+  dr.place(rt::Placement{.depth = 1, .name = "panel", .symbol = "start.art.panel", .first = 1, .last = 180, .keys = {{1, at(off, kPanelY)}, {14, at(kPanelX, kPanelY)}, {94, at(kPanelX, kPanelY)},
+                {113, at(off, kPanelY, outGo)}, {114, at(off, kPanelY)}, {129, at(kPanelX, kPanelY)},
+                {165, at(kPanelX, kPanelY)}, {180, at(off, kPanelY, outDone)}}});
   // The ribbon behind the words keeps them readable over any scenery.
   // The text boxes are already where the line goes; the ribbon's drawing
   // has its own corner at its origin.
   auto words = [](double x, double y, int shown, int held, int gone, double out) {
-    return std::vector<rt::Keyframe>{key(shown, at(x, y)), key(held, at(x, y)), key(gone, at(x + kSlide, y, out))};
+    return std::vector<rt::Keyframe>{{shown, at(x, y)}, {held, at(x, y)}, {gone, at(x + kSlide, y, out)}};
   };
-  dr.place(put(2, "start.art.ribbon", 15, 113, words(line.xmin, line.ymin, 15, 94, 113, outGo)));
-  dr.place(put(3, "start.text.go", 15, 113, words(0, 0, 15, 94, 113, outGo), "line"));
-  dr.place(put(2, "start.art.ribbon", 130, 180, words(line.xmin, line.ymin, 130, 165, 180, outDone)));
-  dr.place(put(3, "start.text.done", 130, 180, words(0, 0, 130, 165, 180, outDone), "line"));
+  dr.place(rt::Placement{.depth = 2, .symbol = "start.art.ribbon", .first = 15, .last = 113, .keys = words(line.xmin, line.ymin, 15, 94, 113, outGo)});
+  dr.place(rt::Placement{.depth = 3, .name = "line", .symbol = "start.text.go", .first = 15, .last = 113, .keys = words(0, 0, 15, 94, 113, outGo)});
+  dr.place(rt::Placement{.depth = 2, .symbol = "start.art.ribbon", .first = 130, .last = 180, .keys = words(line.xmin, line.ymin, 130, 165, 180, outDone)});
+  dr.place(rt::Placement{.depth = 3, .name = "line", .symbol = "start.text.done", .first = 130, .last = 180, .keys = words(0, 0, 130, 165, 180, outDone)});
 }
 
 }  // namespace
@@ -202,29 +173,25 @@ void buildStart(rt::Library& lib) {
   rt::Symbol& delay = lib.clip("start.startDelay", 65);
   delay.script(65, [](rt::Ref self) {
     self.stop();
-    self.root().find("abc").play();
+    game::find(self.root(), inst::kStartPortal).play();
   });
 
   rt::Symbol& root = game::root(lib);
   for (const StartRow& row : startRows()) {
     const int f = row.frame;
-    double hx = 0, hy = 0;
-    for (const hero::HeroStart& h : hero::heroStarts())
-      if (h.frame == f) hx = h.x, hy = h.y;
+    // The portal opens just above where the hero's roster row puts him.
+    const game::Row* hero = game::rowOf(f, "hero");
+    const double hx = hero ? hero->x : 0, hy = hero ? hero->y : 0;
     const std::string star = "start.star." + std::to_string(f);
     buildStar(lib, star, row);
-    root.place(put(depth::kStar, star, f, f, {}, "star"));
-    rt::Placement abc = put(depth::kAbc, row.delayed ? "start.abc.late" : "start.abc", f, f, {}, "abc");
-    abc.tf.x = hx + kPortalDx;
-    abc.tf.y = hy + kPortalDy;
-    root.place(abc);
-    root.place(put(depth::kBanner, "start.dr", f, f, {}, "dr"));
-    if (row.delayed) {
-      rt::Placement d = put(depth::kDelay, "start.startDelay", f, f, {}, "startDelay");
-      d.tf.x = -80;
-      d.tf.y = 520;
-      root.place(d);
-    }
+    root.place({.depth = game::layer::kStartDim, .name = inst::kStartDim, .symbol = star, .first = f, .last = f});
+    root.place({.depth = game::layer::kStartPortal, .name = inst::kStartPortal,
+                .symbol = row.delayed ? "start.abc.late" : "start.abc", .first = f, .last = f,
+                .tf = {.x = hx + kPortalDx, .y = hy + kPortalDy}});
+    root.place({.depth = game::layer::kStartBanner, .name = inst::kBanner, .symbol = "start.dr", .first = f, .last = f});
+    if (row.delayed)
+      root.place({.depth = game::layer::kStartDelay, .name = inst::kStartDelay, .symbol = "start.startDelay",
+                  .first = f, .last = f, .tf = {.x = -80, .y = 520}});
   }
 }
 

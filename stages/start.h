@@ -39,15 +39,6 @@ inline int resumeFrame(bool delayed) { return starFrames(delayed) - 6; }
 inline constexpr double kDimAlpha = 128;
 inline constexpr double kFadeAlphas[] = {82, 51, 31, 18, 3};
 
-// Root depths: the dim covers the stage, the portal glows through it, the
-// banner sits on top; the delay clip draws nothing.
-namespace depth {
-inline constexpr int kStar = 720;
-inline constexpr int kAbc = 730;
-inline constexpr int kBanner = 760;
-inline constexpr int kDelay = 790;
-}  // namespace depth
-
 inline constexpr const char* kStartText = "Start The Mission ! With caution";
 inline constexpr const char* kDoneText = "Mission Complete !  Will Done";
 

@@ -9,118 +9,108 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "player/hero.h"
-#include "player/parts.h"
-#include "runtime/player.h"
+#include "runtime/keycodes.h"
+#include "tests/support/game.h"
 
 namespace {
 
 using rt::Ref;
-
-constexpr int kLeft = 37, kUp = 38, kRight = 39;
-
-struct Game {
-  rt::Library lib;
-  std::unique_ptr<rt::Player> p;
-
-  Game() {
-    game::build(lib);
-    std::string why = lib.loadArt(std::string(MURKVALE_ASSETS) + "/art");
-    EXPECT_EQ(why, "");
-    p = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
-    p->start();
-  }
-  Ref root() const { return p->root(); }
-  Ref hero() const { return root().find("circle"); }
-  void enter(int frame) { root().gotoAndStop(frame); }
-  void release() { root().find("akh").gotoAndStop(2); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) p->step();
-  }
-  // Steps until a block has landed him; returns the frames it took.
-  int land(int limit = 200) {
-    for (int i = 1; i <= limit; ++i) {
-      step();
-      if (hero().get("jump").isUndefined()) return i;
-    }
-    return -1;
-  }
-  // Puts him somewhere with no vertical motion of his own.
-  void hover(double x, double y) {
-    Ref h = hero();
-    h.setX(x);
-    h.setY(y);
-    h.set("jump", 0);
-    h.set("maxfall", 0);
-    h.set("fall", false);
-  }
-  // Drops him from (x, y) at the given fall speed.
-  void drop(double x, double y, double speed) {
-    Ref h = hero();
-    h.setX(x);
-    h.setY(y);
-    h.set("jump", -speed);
-    h.set("maxfall", -54);
-    h.set("fall", true);
-  }
-  // Enters a stage and lets its start go by: released now and, should the
-  // stage's own start sequence release him again at its frame 48, landed
-  // again well before frame 60.
-  void ready(int frame) {
-    enter(frame);
-    step();
-    release();
-    step(59);
-    EXPECT_TRUE(hero().get("jump").isUndefined());
-  }
-  rt::Rect box() const { return hero().bounds(root()); }
-  rt::Rect boxOf(const std::string& path) const { return root().find(path).bounds(root()); }
-};
+using testsupport::Game;
+using namespace rt::key;
 
 // Released on a stage and standing on its ground after the drop.
 struct Landed : Game {
   explicit Landed(int frame) { ready(frame); }
 };
 
+// The platforms of a frame: every clip with a block's landing flag.
+std::vector<Ref> blocksOf(const Game& g) {
+  std::vector<Ref> out;
+  for (auto& [k, c] : g.root().raw()->children) {
+    Ref r(c);
+    if (r.has("activated")) out.push_back(r);
+  }
+  return out;
+}
+
 // --- where the blocks and the hero sit ---------------------------------------------
 
-TEST(HeroRoster, EveryBlockAndPusherHasItsBoxAndRegistration) {
-  Game g;
-  for (int frame : {4, 6, 8, 10, 12, 14, 17}) {
-    g.enter(frame);
-    // Each row's box, found among the frame's clips by its box.
-    auto kids = g.root().raw()->children;
-    auto findBox = [&](double x0, double x1, double y0, double y1, double* regY) {
-      for (auto& [k, c] : kids) {
-        Ref r(c);
-        rt::Rect b = r.bounds(g.root());
-        if (!b.empty && std::fabs(b.xmin - x0) < 1e-6 && std::fabs(b.xmax - x1) < 1e-6 &&
-            std::fabs(b.ymin - y0) < 1e-6 && std::fabs(b.ymax - y1) < 1e-6) {
-          if (regY) *regY = r.y();
-          return true;
-        }
+// The platforms each stage has, by their boxes.
+TEST(HeroRoster, EachStageHasItsPlatforms) {
+  struct Case {
+    int frame;
+    std::vector<std::vector<double>> boxes;  // x0, x1, y0, y1
+  };
+  const std::vector<double> ground = {-84.6, 802.0, 426.9, 476.2};
+  const Case cases[] = {
+      {4, {ground, {348.5, 609.1, 360.9, 403.5}}},
+      {6, {ground, {346.6, 472.1, 286.1, 301.7}}},
+      {8, {ground, {212.6, 338.0, 295.0, 310.6}}},
+      {10, {ground, {18.0, 143.5, 312.9, 328.6}, {349.5, 475.0, 367.9, 383.5}}},
+      {12, {ground, {219.0, 344.5, 301.9, 317.5}}},
+      {14, {{-294.4, 592.2, 418.9, 468.2}}},
+      {17, {ground, {18.1, 220.1, 342.6, 417.6}}},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.enter(c.frame);
+    std::vector<Ref> blocks = blocksOf(g);
+    EXPECT_EQ(blocks.size(), c.boxes.size()) << "frame " << c.frame;
+    for (const auto& want : c.boxes) {
+      bool found = false;
+      for (const Ref& b : blocks) {
+        rt::Rect r = b.bounds(g.root());
+        found = found || (std::fabs(r.xmin - want[0]) < 1e-6 && std::fabs(r.xmax - want[1]) < 1e-6 &&
+                          std::fabs(r.ymin - want[2]) < 1e-6 && std::fabs(r.ymax - want[3]) < 1e-6);
       }
-      return false;
-    };
-    for (const auto& b : hero::blockRows()) {
-      if (b.frame != frame) continue;
-      double regY = 0;
-      EXPECT_TRUE(findBox(b.x0, b.x1, b.y0, b.y1, &regY)) << "frame " << frame << " block " << b.x0 << ".." << b.x1;
-      EXPECT_NEAR(regY, b.regY, 1e-6) << "frame " << frame << " block " << b.x0;
-      if (!b.name.empty()) {
-        EXPECT_TRUE(g.root().find(b.name).valid()) << b.name;
-      }
+      EXPECT_TRUE(found) << "frame " << c.frame << " block " << want[0] << ".." << want[1];
     }
-    for (const auto& p : hero::pusherRows()) {
-      if (p.frame != frame) continue;
-      EXPECT_TRUE(findBox(p.x0, p.x1, p.y0, p.y1, nullptr)) << "frame " << frame << " pusher " << p.x0;
-    }
-    Ref laser = g.root().find("laser");
-    ASSERT_TRUE(laser.valid()) << frame;
+    Ref laser = g.at("laser");
+    ASSERT_TRUE(laser.valid()) << c.frame;
     EXPECT_DOUBLE_EQ(laser.x(), 569.5);
     EXPECT_DOUBLE_EQ(laser.y(), 486.6);
-    EXPECT_TRUE(g.root().find("akh").valid());
+    EXPECT_TRUE(g.at("akh").valid());
+  }
+}
+
+// The instance names scripts and tests reach for.
+TEST(HeroRoster, NamedPlatformsAndBarriers) {
+  const std::pair<int, const char*> named[] = {{6, "zer"}, {6, "nn"},  {8, "nn"},    {10, "nn"},
+                                               {12, "nn"}, {17, "vax"}, {17, "ohyes"}};
+  for (auto [frame, name] : named) {
+    Game g;
+    g.enter(frame);
+    EXPECT_TRUE(g.at(name).valid()) << name << " on frame " << frame;
+  }
+}
+
+// Whatever its box, a platform catches a hero dropped over it: he ends on
+// its top and stays there, his feet a few pixels inside it.
+TEST(HeroRoster, DroppedOverEachPlatformHeLandsOnIt) {
+  for (int frame : {4, 6, 8, 10, 12, 14, 17}) {
+    Game probe;
+    probe.enter(frame);
+    size_t count = blocksOf(probe).size();
+    for (size_t i = 0; i < count; ++i) {
+      // Past the stage's opening, with no platform remembering him.
+      Game g;
+      g.enter(frame);
+      g.step(200);
+      g.release();
+      for (Ref& b : blocksOf(g)) b.set("activated", false);
+      Ref block = blocksOf(g)[i];
+      if (rt::foldCase(block.get("_name").str()) == "vax") continue;  // throws him up instead
+      rt::Rect b = block.bounds(g.root());
+      // Over the part of it that lies on the stage, clear of the edges.
+      double x = (std::max(b.xmin, 60.0) + std::min(b.xmax, 490.0)) / 2;
+      g.drop(x, b.ymin - 120, 0);
+      ASSERT_GT(g.land(30), 0) << "frame " << frame << " block at " << b.xmin;
+      g.step(2);
+      EXPECT_TRUE(g.hero().get("jump").isUndefined()) << "frame " << frame << " block at " << b.xmin;
+      EXPECT_GE(g.box().ymax, b.ymin) << "frame " << frame << " block at " << b.xmin;
+      EXPECT_LE(g.box().ymax, b.ymin + 7) << "frame " << frame << " block at " << b.xmin;
+    }
   }
 }
 

@@ -1,37 +1,41 @@
 #include "runtime/desktop/keys.h"
 
+#include "runtime/keycodes.h"
+
 namespace desktop {
+
+namespace key = rt::key;
 
 int runtimeKeyCode(SDL_Keycode k) {
   // Letters follow the keyboard layout, as SDL's key symbols do.
-  if (k >= SDLK_a && k <= SDLK_z) return 65 + int(k - SDLK_a);
-  if (k >= SDLK_0 && k <= SDLK_9) return 48 + int(k - SDLK_0);
-  if (k >= SDLK_F1 && k <= SDLK_F12) return 112 + int(k - SDLK_F1);
+  if (k >= SDLK_a && k <= SDLK_z) return key::kLetterA + int(k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return key::kDigit0 + int(k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return key::kF1 + int(k - SDLK_F1);
   switch (k) {
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_SPACE: return 32;
+    case SDLK_LEFT: return key::kLeft;
+    case SDLK_UP: return key::kUp;
+    case SDLK_RIGHT: return key::kRight;
+    case SDLK_DOWN: return key::kDown;
+    case SDLK_SPACE: return key::kSpace;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
+    case SDLK_KP_ENTER: return key::kEnter;
+    case SDLK_ESCAPE: return key::kEscape;
+    case SDLK_BACKSPACE: return key::kBackspace;
+    case SDLK_TAB: return key::kTab;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return 16;
+    case SDLK_RSHIFT: return key::kShift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return 17;
+    case SDLK_RCTRL: return key::kControl;
     case SDLK_LALT:
-    case SDLK_RALT: return 18;
-    case SDLK_PAUSE: return 19;
-    case SDLK_CAPSLOCK: return 20;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
+    case SDLK_RALT: return key::kAlt;
+    case SDLK_PAUSE: return key::kPause;
+    case SDLK_CAPSLOCK: return key::kCapsLock;
+    case SDLK_PAGEUP: return key::kPageUp;
+    case SDLK_PAGEDOWN: return key::kPageDown;
+    case SDLK_END: return key::kEnd;
+    case SDLK_HOME: return key::kHome;
+    case SDLK_INSERT: return key::kInsert;
+    case SDLK_DELETE: return key::kDelete;
     case SDLK_KP_0: return 96;
     case SDLK_KP_1: return 97;
     case SDLK_KP_2: return 98;

@@ -1,7 +1,0 @@
-#include "game/game.h"
-
-namespace game {
-
-void buildEnemies(rt::Library&) {}
-
-}  // namespace game

@@ -1,0 +1,185 @@
+#include "game/kind.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "game/game.h"
+#include "game/timeline.h"
+
+namespace game {
+
+namespace {
+
+struct Registry {
+  std::map<std::string, Kind, std::less<>> kinds;
+  std::map<int, Roster> rosters;
+  std::vector<std::string> problems;  // found while registering, raised by the placer
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+// The hero's band: phases above him run before his update.
+constexpr int kHeroDepth = 500;
+
+bool drawnOverHero(Layer l) { return l == Layer::Front; }
+
+// Maps a picture box onto a stage box.
+rt::Transform fit(const rt::Rect& a, const Box& b) {
+  const double sx = (b.x1 - b.x0) / (a.xmax - a.xmin), sy = (b.y1 - b.y0) / (a.ymax - a.ymin);
+  return rt::Transform{
+      .x = b.x0 - sx * a.xmin, .y = b.y0 - sy * a.ymin, .xscale = 100 * sx, .yscale = 100 * sy};
+}
+
+// The same clip with every picture in it transparent: it keeps its bounds,
+// its frames and its scripts.
+const std::string& transparentTwin(rt::Library& lib, const std::string& symbol) {
+  static std::map<const rt::Library*, std::map<std::string, std::string>> made;
+  auto& names = made[&lib];
+  if (auto it = names.find(symbol); it != names.end() && lib.find(it->second)) return it->second;
+  const std::string twin = symbol + ".apart";
+  const rt::Symbol& src = lib.get(symbol);
+  rt::Symbol& t = lib.clip(twin, src.frames);
+  t.labels = src.labels;
+  t.scripts = src.scripts;
+  t.placements = src.placements;
+  for (rt::Placement& p : t.placements) {
+    p.tf.alpha = 0;
+    for (rt::Keyframe& k : p.keys) k.tf.alpha = 0;
+  }
+  return names[symbol] = twin;
+}
+
+}  // namespace
+
+double Params::get(std::string_view key, double otherwise) const {
+  for (const auto& [k, v] : values)
+    if (key == k) return v;
+  return otherwise;
+}
+
+bool registerKind(const Kind& k) {
+  Registry& r = registry();
+  if (!r.kinds.emplace(k.id, k).second) r.problems.push_back(std::string("kind defined twice: ") + k.id);
+  return true;
+}
+
+bool registerRoster(Roster roster) {
+  Registry& r = registry();
+  const int f = roster.frame;
+  if (!r.rosters.emplace(f, std::move(roster)).second)
+    r.problems.push_back("two rosters for frame " + std::to_string(f));
+  return true;
+}
+
+const Kind& kind(std::string_view id) {
+  const Registry& r = registry();
+  auto it = r.kinds.find(id);
+  if (it == r.kinds.end()) throw std::runtime_error("no kind of object named " + std::string(id));
+  return it->second;
+}
+
+const Roster* rosterOn(int frame) {
+  const Registry& r = registry();
+  auto it = r.rosters.find(frame);
+  return it == r.rosters.end() ? nullptr : &it->second;
+}
+
+const Row* rowOf(int frame, std::string_view kindId) {
+  if (const Roster* r = rosterOn(frame))
+    for (const Row& row : r->rows)
+      if (kindId == row.kind) return &row;
+  return nullptr;
+}
+
+std::vector<const Roster*> rosters() {
+  std::vector<const Roster*> out;
+  for (const auto& [f, r] : registry().rosters) out.push_back(&r);
+  return out;
+}
+
+int phaseDepth(Phase p) {
+  switch (p) {
+    case Phase::BeforeHero: return 510;  // 510-519
+    case Phase::Hero: return kHeroDepth;
+    case Phase::HeroGear: return 480;     // 480-499
+    case Phase::AfterHero: return 450;    // 450-479
+    case Phase::AfterBlocks: return 430;  // 430-449
+    case Phase::None: break;
+  }
+  return layer::kStageFirst;
+}
+
+int layerDepth(Layer l) {
+  switch (l) {
+    case Layer::Backdrop: return 400;   // 400-419
+    case Layer::Platforms: return 420;  // 420-429
+    case Layer::Front: return 520;      // 520-539
+  }
+  return layer::kStageFirst;
+}
+
+void placeRosters(rt::Library& lib) {
+  Registry& reg = registry();
+  if (!reg.problems.empty()) throw std::runtime_error(reg.problems.front());
+
+  // Every kind's symbols, each builder once (a family shares one).
+  std::set<void (*)(rt::Library&)> built;
+  for (const auto& [id, k] : reg.kinds)
+    if (k.build && built.insert(k.build).second) k.build(lib);
+
+  rt::Symbol& root = game::root(lib);
+  std::vector<rt::Placement> out;
+  for (const auto& [frame, roster] : reg.rosters) {
+    Stage stage{.frame = frame, .touches = {}};
+    for (const Row& row : roster.rows) {
+      const Kind& k = kind(row.kind);
+      if (!k.touch) continue;
+      auto same = [&](const Touch& t) { return t.test == k.touch->test; };
+      if (std::none_of(stage.touches.begin(), stage.touches.end(), same)) stage.touches.push_back(*k.touch);
+    }
+    std::stable_sort(stage.touches.begin(), stage.touches.end(),
+                     [](const Touch& a, const Touch& b) { return a.rank < b.rank; });
+
+    std::map<int, int> used;  // band -> clips placed in it on this frame
+    auto next = [&](int band) { return band + used[band]++; };
+    for (const Row& row : roster.rows) {
+      const Kind& k = kind(row.kind);
+      if (!k.symbol) continue;  // a touch alone: its clip comes from elsewhere
+      rt::Transform tf{.x = row.x, .y = row.y, .xscale = row.xscale, .yscale = row.yscale, .rotation = row.rotation};
+      if (row.box) {
+        if (!k.box) throw std::runtime_error(std::string("kind ") + k.id + " has no box for a boxed row");
+        tf = fit(*k.box, *row.box);
+      }
+      const Phase phase = row.phase.value_or(k.phase);
+      std::string symbol = k.symbol;
+      int depth;
+      if (phase == Phase::None) {
+        depth = next(layerDepth(k.layer));
+      } else {
+        depth = next(phaseDepth(phase));
+        // Running ahead of the hero puts it over him; a picture that belongs
+        // below him is drawn apart, in its own layer.
+        if (depth > kHeroDepth && !drawnOverHero(k.layer)) {
+          if (!k.picture)
+            throw std::runtime_error(std::string("kind ") + k.id + " runs before the hero but has no picture to draw below him");
+          out.push_back({.depth = next(layerDepth(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
+          symbol = transparentTwin(lib, symbol);
+        }
+      }
+      rt::Handlers h = k.handlers ? k.handlers(row, stage) : rt::Handlers{};
+      out.push_back({.depth = depth, .name = row.name, .symbol = symbol, .first = frame, .last = frame, .tf = tf,
+                     .handlers = std::move(h)});
+    }
+  }
+  // A frame creates its clips in increasing depth; keep the registration
+  // order the same so the per-frame order holds either way.
+  std::stable_sort(out.begin(), out.end(), [](const rt::Placement& a, const rt::Placement& b) { return a.depth < b.depth; });
+  for (auto& p : out) root.place(std::move(p));
+}
+
+}  // namespace game

@@ -1,0 +1,112 @@
+// Every root variable, instance name and clip variable the game's code
+// reaches by name, spelt once. Scripts, saves and tests see these exact
+// names, so the strings never change; the constants give them meaning.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/clip.h"
+
+namespace game {
+
+// Variables of the main timeline.
+namespace var {
+inline constexpr const char* kCameFrom = "nok";            // 3 from the title or game over, 1 from play
+inline constexpr const char* kScore = "sv";                // the score
+inline constexpr const char* kLoadedScore = "niknik";      // the score the last LOAD read
+inline constexpr const char* kLevelReached = "levelReached";  // the last stage completed
+inline constexpr const char* kSmokeOn = "trelpavo";        // 1 turns the ship's smoke on
+inline constexpr const char* kPuffSerial = "i";            // numbers the smoke puffs
+inline constexpr const char* kTitleMusic = "mySound";      // the title's music, a sound object
+inline constexpr const char* kDeathArmed = "gog";          // 1 lets the death sequence start
+inline constexpr const char* kDead = "margdead";           // 1 once the last life is gone
+inline constexpr const char* kHeroHeld = "poyan";          // 1 freezes the hero
+inline constexpr const char* kAmmoEndArmed = "moot";       // 1 arms running out of ammunition
+inline constexpr const char* kShakeOut = "tekan";          // 1 steps the stage right and down
+inline constexpr const char* kShakeBack = "tekan2";        // 2 steps it back left and up
+inline constexpr const char* kAmmo = "shoot";              // ammunition left
+inline constexpr const char* kArmed = "amin";              // 1 while no shot is out
+inline constexpr const char* kFireAllowed = "n4";          // 2 lets the gun fire
+inline constexpr const char* kBulletOut = "fff";           // 1 while a bullet flies
+inline constexpr const char* kBulletSpeed = "speedbb";     // speed each new bullet takes
+inline constexpr const char* kArmor = "yahoo";             // 1 while hazards cannot hurt
+inline constexpr const char* kChaserHunts = "marg";        // 1 sets the chaser on the hero
+inline constexpr const char* kWreckFollows = "sosana";     // 1 keeps the death cloud on the wrecked ship
+inline constexpr const char* kRocketOpen = "boro";         // 1 once the rocket may be boarded
+inline constexpr const char* kOrbitRate = "orbitRate";     // orbit step of stage 6's carrier
+inline constexpr const char* kSmokeTimer = "smokeTimer";   // the id of the smoke's interval timer
+inline constexpr const char* kMakeSmoke = "create";        // function: one puff of smoke
+}  // namespace var
+
+// Instances on the main timeline, and paths into them.
+namespace inst {
+inline constexpr const char* kHero = "circle";
+inline constexpr const char* kHold = "akh";                 // freezes the hero while held
+inline constexpr const char* kBullet = "laser";             // the bullet template
+inline constexpr const char* kGunKick = "circle.mc.as0.as2.as4";  // the collar's recoil
+inline constexpr const char* kShotsOut = "circle.mc.laserCounter";  // the gun's count of shots out
+inline constexpr const char* kPortal = "exit";
+inline constexpr const char* kPortalZone = "exit.mame";     // touching it leaves the stage
+inline constexpr const char* kRocket = "moshak";
+inline constexpr const char* kLaunch = "mc";                // the rocket's take-off on the main timeline
+inline constexpr const char* kParkedHelicopter = "sleep";
+inline constexpr const char* kTakeOff = "hhhh";             // the helicopter's take-off
+inline constexpr const char* kSpringPad = "vax";
+inline constexpr const char* kBarrier = "ohyes";            // opened by the spring pad
+inline constexpr const char* kBoss = "enem";
+inline constexpr const char* kStartDim = "star";
+inline constexpr const char* kStartPortal = "abc";
+inline constexpr const char* kBanner = "dr";
+inline constexpr const char* kStartDelay = "startDelay";
+inline constexpr const char* kHud = "men";
+inline constexpr const char* kHudScore = "men.score";
+inline constexpr const char* kLifeBar = "men.sosmar";
+inline constexpr const char* kDeathCloud = "badal";
+inline constexpr const char* kHaraKiri = "hara";
+inline constexpr const char* kHurt = "vayvay";
+inline constexpr const char* kShip = "spaceship";
+inline constexpr const char* kShipBody = "spaceship.mooo";
+inline constexpr const char* kCursor = "cors";
+inline constexpr const char* kScoreCopy = "sasa";           // the interlude's hidden score text
+inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carried into stage 2
+inline constexpr const char* kOptions = "sounder";
+inline constexpr const char* kShade = "shado";
+inline constexpr const char* kClearBanner = "al";
+}  // namespace inst
+
+// The hero's own variables, which the platforms read and correct.
+namespace heroVar {
+inline constexpr const char* kJump = "jump";            // upward speed; absent while he stands
+inline constexpr const char* kFall = "fall";            // true while airborne
+inline constexpr const char* kSpeed = "speed";          // walking step
+inline constexpr const char* kJumpHeight = "jumpheight";  // speed a jump starts with
+inline constexpr const char* kMaxFall = "maxfall";      // fastest fall, negative
+inline constexpr const char* kLatch = "kd";             // the jump key is spent
+inline constexpr const char* kWalk = "walk";            // a walk key was held this frame
+inline constexpr const char* kJumpSound = "j";
+// His box before this frame's move, and a block's own box.
+inline constexpr const char* kXMin = "xmin";
+inline constexpr const char* kXMax = "xmax";
+inline constexpr const char* kYMin = "ymin";
+inline constexpr const char* kYMax = "ymax";
+}  // namespace heroVar
+
+// Finds a clip by path from `from`. A path that names nothing gives an
+// empty handle, as the game expects. With checks on, a path from the main
+// timeline that names nothing although its first clip is placed on the
+// current frame is reported on standard error and counted: the owner has
+// landed, so the rest of the path is misspelt or gone. Reach into parts that
+// come and go with their parent's frames (the gun of the standing pose)
+// with rt::Ref::find instead.
+rt::Ref find(const rt::Ref& from, std::string_view path);
+
+// Checks are on in debug builds; tests turn them on in every build.
+void setPathChecks(bool on);
+// How many paths have been reported since the checks were turned on.
+int pathReports();
+
+// Holding and letting go of the hero: `poyan` with the hold clip's frame.
+void holdHero(const rt::Ref& root);   // held and hidden from this frame on
+void releaseHero(const rt::Ref& root);  // the hold's frame 2 lets him go
+
+}  // namespace game

@@ -1,0 +1,54 @@
+// The hold clip `akh`: far off the stage, it keeps the hero frozen and
+// hidden every frame while `poyan` is 1; its frame 2 lets him go.
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
+#include "player/hero.h"
+#include "runtime/clip.h"
+
+namespace hero {
+
+namespace {
+
+namespace v = game::heroVar;
+
+void holdEachFrame(rt::Ref self) {
+  rt::Ref root = self.root();
+  if (!rt::equals(root.get(game::var::kHeroHeld), 1)) return;
+  rt::Ref h = game::find(root, game::inst::kHero);
+  h.gotoAndStop("ozaka");
+  h.set(v::kSpeed, 0);
+  h.set(v::kJump, 0);
+  h.set(v::kFall, false);
+  h.set(v::kMaxFall, 0);
+  h.setVisible(false);
+}
+
+void release(rt::Ref self) {
+  rt::Ref root = self.root();
+  root.set(game::var::kOrbitRate, 0.03);
+  root.set(game::var::kHeroHeld, 0);
+  rt::Ref h = game::find(root, game::inst::kHero);
+  h.set(v::kSpeed, 6);
+  h.set(v::kJump, 0);
+  h.set(v::kFall, true);
+  h.set(v::kMaxFall, -54);
+  h.set(v::kJumpHeight, 13);
+  game::find(root, game::inst::kBoss).set("speedx", 5);
+}
+
+void build(rt::Library& lib) {
+  lib.drawing("hero.holdCover", "hero/hold_cover");
+  // A nearly transparent cover on frame 1.
+  rt::Symbol& akh = lib.clip(kHold, 2);
+  akh.stopEveryFrame();
+  akh.place({.depth = 1, .symbol = "hero.holdCover", .tf = {.alpha = game::kHiddenAlpha}});
+  akh.script(1, [](rt::Ref self) { self.setOnEnterFrame(holdEachFrame); });
+  akh.script(2, release);
+}
+
+GAME_KIND(game::Kind{.id = "hold", .build = build, .symbol = kHold, .phase = game::Phase::HeroGear});
+
+}  // namespace
+
+}  // namespace hero

@@ -1,0 +1,48 @@
+// Rows that every stage on foot shares, for the roster files.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "game/kind.h"
+#include "game/names.h"
+#include "player/hero.h"
+
+namespace stages {
+
+using game::Box;
+using game::Row;
+
+// The hero at his start with what he carries: the bullet template parked
+// below the stage, the fire key, and the hold far off it. A stage whose
+// bullets fly at a speed of their own gives `fixedBulletSpeed`.
+inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) {
+  return {
+      {.kind = "bullet", .name = game::inst::kBullet, .x = 569.5, .y = 486.6, .xscale = 64.1, .yscale = 254.7,
+       .params = {{"fixedSpeed", fixedBulletSpeed}}},
+      {.kind = "fireKey", .x = 275, .y = 560},
+      {.kind = "hold", .name = game::inst::kHold, .x = -1400, .y = -1200},
+      {.kind = "hero", .name = game::inst::kHero, .x = x, .y = y, .xscale = hero::kScaleX, .yscale = hero::kScaleY},
+  };
+}
+
+// The two stage edges push him back in: the right one from `rightWall`.
+inline std::vector<Row> edges(double rightWall) {
+  return {
+      {.kind = "pusher", .box = Box{rightWall, rightWall + 48, 243.1, 441.1}, .params = {{"push", -17}}},
+      {.kind = "pusher", .box = Box{-68.5, -20.5, 240.8, 438.7}, .params = {{"push", 17}}},
+  };
+}
+
+// The ground most stages stand on.
+inline Row ground(const char* name = "") {
+  return {.kind = "ground", .name = name, .box = Box{-84.6, 802.0, 426.9, 476.2}};
+}
+
+inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
+  std::vector<Row> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace stages

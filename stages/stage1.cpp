@@ -1,0 +1,19 @@
+// Stage 1: the swamp's edge, a ground and one ledge.
+#include "game/timeline.h"
+#include "stages/rows.h"
+
+namespace stages {
+
+GAME_ROSTER(game::Roster{game::kStage1, join({
+    {
+        {.kind = "backdrop1"},
+        ground(),
+        {.kind = "ledge", .box = Box{348.5, 609.1, 360.9, 403.5}},
+    },
+    edges(578.0),
+    {{.kind = "pusher", .box = Box{348.5, 396.5, 393.6, 445.6}, .params = {{"push", -17}}}},  // under the ledge's left end
+    heroAt(88.2, 275.9, 17),
+    {{.kind = "portal"}},
+})});
+
+}  // namespace stages

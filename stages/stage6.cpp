@@ -1,0 +1,17 @@
+// Stage 6 on foot: a lower, shifted ground; the way out is the rocket.
+#include "game/timeline.h"
+#include "stages/rows.h"
+
+namespace stages {
+
+GAME_ROSTER(game::Roster{game::kStage6, join({
+    {
+        {.kind = "backdrop6"},
+        {.kind = "ground", .box = Box{-294.4, 592.2, 418.9, 468.2}},
+    },
+    edges(578.0),
+    heroAt(88.2, 275.9),
+    {{.kind = "rocket"}},
+})});
+
+}  // namespace stages
