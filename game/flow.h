@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
@@ -41,6 +43,22 @@ void buildEntries(rt::Library& lib);     // game/flow_entry.cpp
 // Root tick variants (game/flow_tick.cpp).
 enum class Tick { Shaking, Pointer, Interlude, StageA, StageB, StageC, Spaceship };
 rt::Script rootTick(Tick variant);
+
+// One row of the screen table (game/flow_entry.cpp): everything a frame of
+// the main timeline does as it is entered, and the furniture it shows.
+struct Screen {
+  int frame;
+  Tick tick;
+  std::vector<std::pair<const char*, double>> state;  // root variables set on entry
+  const char* music = nullptr;     // looped sound started as the frame is entered
+  std::vector<rt::Script> steps;   // its own steps, after the state, in order
+  bool border = false;             // the screen border
+  double fade = 0;                 // fades in from black, losing this much opacity a frame
+  bool cursor = false;             // the game's own pointer
+  bool shake = false;              // a fresh shake clip
+};
+// Every frame, in order.
+const std::vector<Screen>& screens();
 
 // Save records (game/records.cpp): defines `savei` and `saveii` on the main
 // timeline and reads both records into the load screen's hidden fields.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/flow.h"
+#include "game/names.h"
 #include "runtime/player.h"
 
 namespace game {
@@ -14,49 +15,48 @@ bool is(const rt::Ref& root, const char* var, double v) { return rt::equals(root
 void hidePointer(const rt::Ref& root) { root.player().hideMouse(); }
 
 void moveCursor(const rt::Ref& root) {
-  rt::Ref cors = root.find("cors");
+  rt::Ref cors = find(root, inst::kCursor);
   cors.setX(root.xmouse());
   cors.setY(root.ymouse());
 }
 
 void shakeStep(const rt::Ref& root) {
-  if (is(root, "tekan", 1)) {
+  if (is(root, var::kShakeOut, 1)) {
     root.setX(root.x() + 3);
     root.setY(root.y() + 3);
   }
-  if (is(root, "tekan2", 2)) {
+  if (is(root, var::kShakeBack, 2)) {
     root.setX(root.x() - 3);
     root.setY(root.y() - 3);
   }
 }
 
 void deathTrigger(const rt::Ref& root) {
-  if (!is(root, "margdead", 1) || !is(root, "gog", 1)) return;
-  rt::Ref circle = root.find("circle");
+  if (!is(root, var::kDead, 1) || !is(root, var::kDeathArmed, 1)) return;
+  rt::Ref circle = find(root, inst::kHero);
   circle.gotoAndStop("dead");
-  rt::Ref badal = root.find("badal");
+  rt::Ref badal = find(root, inst::kDeathCloud);
   badal.setX(circle.x() - 40);
   badal.setY(circle.y() - 33);
-  root.set("poyan", 1);
-  root.find("akh").gotoAndStop(1);
+  holdHero(root);
   badal.play();
 }
 
 void outOfAmmo(const rt::Ref& root, bool needsMoot) {
-  if (root.get("shoot").num() > 0) return;
-  if (needsMoot && !is(root, "moot", 1)) return;
-  root.find("hara").play();
-  root.find("men.sosmar").gotoAndStop(4);
+  if (root.get(var::kAmmo).num() > 0) return;
+  if (needsMoot && !is(root, var::kAmmoEndArmed, 1)) return;
+  find(root, inst::kHaraKiri).play();
+  find(root, inst::kLifeBar).gotoAndStop(4);
 }
 
 void overlapCheck(const rt::Ref& root) {
-  rt::Ref circle = root.find("circle");
-  circle.setAlpha(circle.hitTest(root.find("vayvay")) ? 0 : 100);
+  rt::Ref circle = find(root, inst::kHero);
+  circle.setAlpha(circle.hitTest(find(root, inst::kHurt)) ? 0 : 100);
 }
 
 // Where the ship's body sits in the main timeline's own coordinates.
 bool shipBodyAt(const rt::Ref& root, double& x, double& y) {
-  rt::Ref body = root.find("spaceship.mooo");
+  rt::Ref body = find(root, inst::kShipBody);
   if (!body) return false;
   rt::Matrix m = root.raw()->globalMatrix().inverse() * body.raw()->globalMatrix();
   m.apply(0, 0, x, y);
@@ -66,32 +66,32 @@ bool shipBodyAt(const rt::Ref& root, double& x, double& y) {
 void placeWreckCloud(const rt::Ref& root) {
   double x, y;
   if (!shipBodyAt(root, x, y)) return;
-  rt::Ref badal = root.find("badal");
+  rt::Ref badal = find(root, inst::kDeathCloud);
   badal.setX(x - 40);
   badal.setY(y - 33);
 }
 
 void shipDeathTrigger(const rt::Ref& root) {
-  if (!is(root, "margdead", 1) || !is(root, "gog", 1)) return;
-  root.set("sosana", 1);
-  root.find("spaceship.mooo").gotoAndStop(2);
+  if (!is(root, var::kDead, 1) || !is(root, var::kDeathArmed, 1)) return;
+  root.set(var::kWreckFollows, 1);
+  find(root, inst::kShipBody).gotoAndStop(2);
   placeWreckCloud(root);
-  root.set("poyan", 1);
-  rt::Ref ship = root.find("spaceship");
+  root.set(var::kHeroHeld, 1);
+  rt::Ref ship = find(root, inst::kShip);
   ship.setX(ship.x() + 0.5);
   ship.set("speed", 0);
-  root.find("badal").play();
+  find(root, inst::kDeathCloud).play();
 }
 
 void wreckFollow(const rt::Ref& root) {
-  if (is(root, "sosana", 1)) placeWreckCloud(root);
+  if (is(root, var::kWreckFollows, 1)) placeWreckCloud(root);
 }
 
 // The interlude shows a copy of the score taken on entry; when that copy is
 // unusable the score comes back from the last load.
 void scoreFallback(const rt::Ref& root) {
-  std::string shown = root.find("sasa").get("text").str();
-  if (shown.empty() || std::isnan(rt::parseNumber(shown))) root.set("sv", root.get("niknik"));
+  std::string shown = find(root, inst::kScoreCopy).get("text").str();
+  if (shown.empty() || std::isnan(rt::parseNumber(shown))) root.set(var::kScore, root.get(var::kLoadedScore));
 }
 
 }  // namespace

@@ -4,23 +4,13 @@
 
 #include "game/flow.h"
 #include "game/game.h"
+#include "game/names.h"
+#include "runtime/keycodes.h"
 #include "runtime/player.h"
 
 namespace game {
 
 namespace {
-
-// Root depths of the furniture; the mask stays on top of everything placed.
-namespace depth {
-constexpr int kShake = 900;
-constexpr int kQualityKey = 905;
-constexpr int kBorder = 920;
-constexpr int kFadeCover = 950;
-constexpr int kCursor = 990;
-constexpr int kStageMask = 999;
-}  // namespace depth
-
-constexpr int kQ = 81;
 
 void toOrigin(const rt::Ref& root) {
   root.setX(0);
@@ -86,44 +76,39 @@ void buildFurniture(rt::Library& lib) {
   buildQualityKey(lib);
 
   rt::Symbol& r = root(lib);
-  const int kFrames = kRootFrames;
 
   // Nothing outside the 550 x 450 stage is ever seen, whatever the window.
-  r.place({.depth = depth::kStageMask, .name = "stageMask", .symbol = "flow.stageMask", .last = kFrames});
-
-  // Each frame that shakes places a fresh shake clip, which puts the main
-  // timeline back at (0, 0) as it starts.
-  for (int f : {1, 4, 6, 8, 10, 12, 14, 15, 17}) r.place({.depth = depth::kShake, .name = "offf", .symbol = "flow.shake", .first = f, .last = f, .tf = {.x = -60, .y = -60}});
+  r.place({.depth = layer::kStageMask, .name = "stageMask", .symbol = "flow.stageMask", .last = kRootFrames});
 
   // One quality key kept from stage 1 to stage 7, interludes included.
-  rt::Placement key{.depth = depth::kQualityKey, .name = "qualityKey", .symbol = "flow.qualityKey", .first = 4, .last = 17, .tf = {.x = -60, .y = -80}};
+  rt::Placement key{.depth = layer::kQualityKey, .name = "qualityKey", .symbol = "flow.qualityKey",
+                    .first = kStage1, .last = kStage7, .tf = {.x = -60, .y = -80}};
   key.handlers.keyDown = [](rt::Ref self) {
-    if (self.player().keyCode() == kQ) self.play();
+    if (self.player().keyCode() == rt::key::kQ) self.play();
     else self.stop();
   };
   r.place(key);
 
-  for (int f : {5, 7, 9, 11, 13, 16, 18, 19, 20}) r.place({.depth = depth::kBorder, .name = "screenBorder", .symbol = "flow.screenBorder", .first = f, .last = f});
-
-  // Every screen but the intro and the game over fades in from black, each
-  // at its own pace (opacity lost per frame).
-  struct Fade {
-    int frame;
-    double step;
-  };
-  const Fade fades[] = {{2, 0.5}, {3, 2}, {5, 4}, {7, 4}, {9, 4}, {11, 4}, {13, 4}, {16, 4}, {18, 4}, {19, 0.5}};
-  for (const Fade& fd : fades) {
-    rt::Placement p{.depth = depth::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = fd.frame, .last = fd.frame};
-    double step = fd.step;
-    p.handlers.enterFrame = [step](rt::Ref self) {
-      double a = self.num("_alpha");
-      if (a >= 0) self.setAlpha(a - step);
-    };
-    r.place(p);
+  for (const Screen& s : screens()) {
+    const int f = s.frame;
+    // A fresh shake clip puts the main timeline back at (0, 0) as it starts.
+    if (s.shake)
+      r.place({.depth = layer::kShake, .name = "offf", .symbol = "flow.shake", .first = f, .last = f,
+               .tf = {.x = -60, .y = -60}});
+    if (s.border)
+      r.place({.depth = layer::kBorder, .name = "screenBorder", .symbol = "flow.screenBorder", .first = f, .last = f});
+    if (s.fade > 0) {
+      rt::Placement p{.depth = layer::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = f, .last = f};
+      p.handlers.enterFrame = [step = s.fade](rt::Ref self) {
+        double a = self.num("_alpha");
+        if (a >= 0) self.setAlpha(a - step);
+      };
+      r.place(p);
+    }
+    if (s.cursor)
+      r.place({.depth = layer::kCursor, .name = inst::kCursor, .symbol = "flow.cursor", .first = f, .last = f,
+               .tf = {.x = -40, .y = -40}});
   }
-
-  for (int f : {2, 3, 5, 7, 9, 11, 13, 16, 18, 19, 20})
-    r.place({.depth = depth::kCursor, .name = "cors", .symbol = "flow.cursor", .first = f, .last = f, .tf = {.x = -40, .y = -40}});
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Frame 20, "games": the game-over picture growing into place; and the white
 // fade `gameover` that every stage holds for the death sequence to start.
 #include "game/game.h"
+#include "game/names.h"
 #include "game/screens.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
@@ -44,7 +45,7 @@ void buildFade(rt::Library& lib) {
   fade.script(kFadeFrames, [](rt::Ref self) {
     self.player().stopAllSounds();
     rt::Ref root = self.root();
-    root.set("sv", 0);
+    root.set(var::kScore, 0);
     root.gotoAndStop("games");
   });
 }

@@ -5,6 +5,7 @@
 
 #include "game/flow.h"
 #include "game/game.h"
+#include "game/names.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
 
@@ -22,6 +23,12 @@ constexpr int kButtons = layer::kScreenContent + 20;
 constexpr int kHidden = layer::kScreenButtons;  // the hidden fields, below the stage
 constexpr int kFadeOut = layer::kScreenCover;
 }  // namespace depth
+
+// The load screen's hidden texts, what SAVE writes and LOAD reads, and the
+// fade-out GO plays.
+constexpr const char* kLevelText = "inp";
+constexpr const char* kScoreText = "inp2";
+constexpr const char* kFadeOutClip = "mmm";
 
 // Hidden items sit below the stage, where the mask hides them.
 constexpr double kHiddenY = 480;
@@ -123,7 +130,7 @@ void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const cha
 // leaves the player here.
 void resumeFromRecord(rt::Ref self) {
   rt::Ref root = self.root();
-  double level = rt::parseNumber(root.find("inp").get("text").str());
+  double level = rt::parseNumber(root.find(kLevelText).get("text").str());
   for (int k = 1; k <= 6; ++k)
     if (level == k) {
       root.gotoAndStop("l_" + std::to_string(k));
@@ -141,10 +148,10 @@ void buildInterludes(rt::Library& lib) {
   lib.drawing("flow.loadPlaque", "flow/load_plaque");
   lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score",
            rt::textStyle(20, 0xeaf5d0, rt::Align::Left, true));
-  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), "sv", rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
+  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), var::kScore, rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
   // Unbound hidden fields: the score copy and the load screen's two texts.
   lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", rt::textStyle(10, 0xffffff));
-  for (const char* v : {"levelReached", "niknik", "nok", "sv"})
+  for (const char* v : {var::kLevelReached, var::kLoadedScore, var::kCameFrom, var::kScore})
     lib.field(std::string("flow.field.") + v, rt::Rect::of(0, 90, 0, 16), v, rt::textStyle(10, 0xffffff));
 
   const std::string go = menuButton(lib, "flow.button.go", "GO");
@@ -159,12 +166,12 @@ void buildInterludes(rt::Library& lib) {
     r.place({.depth = depth::kPlaque, .symbol = "flow.scorePlaque", .first = f, .last = f, .tf = {.x = 196, .y = 178}});
     r.place({.depth = depth::kTexts, .symbol = "flow.yourScore", .first = f, .last = f, .tf = {.x = 221, .y = 197}});
     r.place({.depth = depth::kTexts + 1, .symbol = "flow.scoreField", .first = f, .last = f, .tf = {.x = 351, .y = 191}});
-    r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find("mmm").play(); }));
+    r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find(kFadeOutClip).play(); }));
     r.place(button("menu", menu, f, 217, 303, toTitle));
     r.place(button("save", save, f, 217, 348, [](rt::Ref self) { self.root().gotoAndStop("sar"); }));
-    r.place({.depth = depth::kHidden, .name = "sasa", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
-    placeHiddenFields(r, f, {"levelReached", "niknik", "nok"});
-    r.place({.depth = depth::kFadeOut, .name = "mmm", .symbol = "flow.fadeOut", .first = f, .last = f});
+    r.place({.depth = depth::kHidden, .name = inst::kScoreCopy, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
+    placeHiddenFields(r, f, {var::kLevelReached, var::kLoadedScore, var::kCameFrom});
+    r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
   }
 
   const int f = kLoadScreen;
@@ -177,9 +184,9 @@ void buildInterludes(rt::Library& lib) {
       // reached from the title, it writes back what was read.
       [](rt::Ref self) {
         rt::Ref root = self.root();
-        if (!rt::equals(root.get("nok"), rt::Value(1))) return;
-        root.find("inp").set("text", root.get("levelReached").str());
-        root.find("inp2").set("text", root.get("sv").str());
+        if (!rt::equals(root.get(var::kCameFrom), rt::Value(1))) return;
+        root.find(kLevelText).set("text", root.get(var::kLevelReached).str());
+        root.find(kScoreText).set("text", root.get(var::kScore).str());
       },
       [](rt::Ref self) {
         rt::Ref root = self.root();
@@ -191,16 +198,16 @@ void buildInterludes(rt::Library& lib) {
       [](rt::Ref self) {
         rt::Ref root = self.root();
         // The score stays a text; later increments read it as a number.
-        rt::Value score(root.find("inp2").get("text").str());
-        root.set("niknik", score);
-        root.set("sv", score);
+        rt::Value score(root.find(kScoreText).get("text").str());
+        root.set(var::kLoadedScore, score);
+        root.set(var::kScore, score);
       },
       resumeFromRecord));
   r.place(button("menu", menu, f, 217, 337, toTitle));
-  r.place({.depth = depth::kHidden, .name = "inp", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
-  r.place({.depth = depth::kHidden + 1, .name = "inp2", .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 110, .y = kHiddenY}});
-  placeHiddenFields(r, f, {"levelReached", "sv", "niknik", "nok"});
-  r.place({.depth = depth::kFadeOut, .name = "mmm", .symbol = "flow.fadeOut", .first = f, .last = f});
+  r.place({.depth = depth::kHidden, .name = kLevelText, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
+  r.place({.depth = depth::kHidden + 1, .name = kScoreText, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 110, .y = kHiddenY}});
+  placeHiddenFields(r, f, {var::kLevelReached, var::kScore, var::kLoadedScore, var::kCameFrom});
+  r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
 }
 
 }  // namespace game

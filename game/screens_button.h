@@ -41,6 +41,5 @@ const std::string& labelButton(rt::Library& lib, const std::string& name, const 
 rt::Handlers buttonHandlers(rt::Script press, bool click = true);
 
 // A placement at a fixed spot, for the screens' many still items.
-using rt::placeAt;
 
 }  // namespace game

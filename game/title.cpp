@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/names.h"
 #include "game/screens.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
@@ -162,7 +163,7 @@ void buildTitle(rt::Library& lib) {
          root.find("mission").play();
        }},
       {"load", "LOAD", 251, [](rt::Ref self) { self.root().gotoAndStop("sar"); }},
-      {"options", "OPTIONS", 293, [](rt::Ref self) { self.root().find("sounder").setVisible(true); }},
+      {"options", "OPTIONS", 293, [](rt::Ref self) { find(self.root(), inst::kOptions).setVisible(true); }},
       {"credits", "CREDITS", 334,
        [](rt::Ref self) {
          self.player().stopAllSounds();
@@ -180,7 +181,7 @@ void buildTitle(rt::Library& lib) {
   }
 
   // Hidden until OPTIONS; the title's entry hides it again every time.
-  rt::Placement panel{.depth = layer::kScreenPanel, .name = "sounder", .symbol = "screens.sounder", .first = kTitle, .last = kTitle, .tf = {.x = -26, .y = 189}};
+  rt::Placement panel{.depth = layer::kScreenPanel, .name = inst::kOptions, .symbol = "screens.sounder", .first = kTitle, .last = kTitle, .tf = {.x = -26, .y = 189}};
   panel.tf.visible = false;
   r.place(panel);
   r.place({.depth = layer::kScreenCover - 10, .name = "mission", .symbol = "screens.mission", .first = kTitle, .last = kTitle});

@@ -39,6 +39,8 @@ struct Keyframe {
   Transform tf;
 };
 
+// Written with designated initialisers, naming only what differs from the
+// defaults: {.depth = 2, .name = "mc", .symbol = "hero.mc", .tf = {.x = 1}}.
 struct Placement {
   int depth = 0;
   std::string name;    // instance name, may be empty
@@ -50,23 +52,6 @@ struct Placement {
   bool contains(int f) const { return f >= first && f <= last; }
   Transform at(int frame) const;
 };
-
-// A placement of `symbol` named `name` at `depth` on frames first..last, at
-// (x, y) and scale: the common case, without spelling out every field.
-inline Placement placeAt(int depth, std::string name, std::string symbol, int first = 1, int last = 1,
-                         double x = 0, double y = 0, double xscale = 100, double yscale = 100) {
-  Placement p;
-  p.depth = depth;
-  p.name = std::move(name);
-  p.symbol = std::move(symbol);
-  p.first = first;
-  p.last = last;
-  p.tf.x = x;
-  p.tf.y = y;
-  p.tf.xscale = xscale;
-  p.tf.yscale = yscale;
-  return p;
-}
 
 enum class SymbolKind { Movie, Drawing, Text };
 

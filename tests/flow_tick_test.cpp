@@ -25,7 +25,7 @@ struct Game {
     lib.drawing("t.box", "", rt::Rect::of(-10, 10, -20, 20));
     rt::Symbol& hero = lib.clip("t.hero", 5);
     hero.label(5, "dead");
-    hero.place(rt::placeAt(1, "", "t.box", 1, 4, 0, 0));
+    hero.place({.depth = 1, .symbol = "t.box", .last = 4});
     hero.stopEveryFrame();
     lib.clip("t.badal", 88).script(1, [](rt::Ref s) { s.stop(); });
     lib.clip("t.hara", 84).script(1, [](rt::Ref s) { s.stop(); });
@@ -33,22 +33,22 @@ struct Game {
     rt::Symbol& bar = lib.clip("t.sosmar", 4);
     bar.stopEveryFrame();
     bar.script(4, [](rt::Ref s) { s.root().set("margdead", 1); });
-    lib.clip("t.men", 1).place(rt::placeAt(1, "sosmar", "t.sosmar", 1, 1, 0, 0));
-    lib.clip("t.hurt", 1).place(rt::placeAt(1, "", "t.box", 1, 1, 0, 0));
+    lib.clip("t.men", 1).place({.depth = 1, .name = "sosmar", .symbol = "t.sosmar"});
+    lib.clip("t.hurt", 1).place({.depth = 1, .symbol = "t.box"});
     lib.clip("t.mooo", 2).stopEveryFrame();
-    lib.clip("t.ship", 1).place(rt::placeAt(1, "mooo", "t.mooo", 1, 1, 20, 10));
+    lib.clip("t.ship", 1).place({.depth = 1, .name = "mooo", .symbol = "t.mooo", .tf = {.x = 20, .y = 10}});
 
     for (int f : kStages) {
-      r.place(rt::placeAt(700, "circle", "t.hero", f, f, 200, 300));
-      r.place(rt::placeAt(701, "akh", "t.akh", f, f, -50, -50));
-      r.place(rt::placeAt(702, "hara", "t.hara", f, f, 0, 0));
-      r.place(rt::placeAt(703, "vayvay", "t.hurt", f, f, 200, 300));
+      r.place({.depth = 700, .name = "circle", .symbol = "t.hero", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
+      r.place({.depth = 701, .name = "akh", .symbol = "t.akh", .first = f, .last = f, .tf = {.x = -50, .y = -50}});
+      r.place({.depth = 702, .name = "hara", .symbol = "t.hara", .first = f, .last = f});
+      r.place({.depth = 703, .name = "vayvay", .symbol = "t.hurt", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
     }
     for (int f : {4, 6, 8, 10, 12, 14, 15, 17}) {
-      r.place(rt::placeAt(704, "badal", "t.badal", f, f, 0, 0));
-      r.place(rt::placeAt(705, "men", "t.men", f, f, 2.5, 3));
+      r.place({.depth = 704, .name = "badal", .symbol = "t.badal", .first = f, .last = f});
+      r.place({.depth = 705, .name = "men", .symbol = "t.men", .first = f, .last = f, .tf = {.x = 2.5, .y = 3}});
     }
-    r.place(rt::placeAt(706, "spaceship", "t.ship", 15, 15, 100, 200));
+    r.place({.depth = 706, .name = "spaceship", .symbol = "t.ship", .first = 15, .last = 15, .tf = {.x = 100, .y = 200}});
 
     player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
     player->start();
