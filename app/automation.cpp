@@ -1,5 +1,7 @@
 #include "app/automation.h"
 
+#include "game/names.h"
+#include "game/timeline.h"
 #include "runtime/keycodes.h"
 
 #include <cmath>
@@ -242,6 +244,26 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       if (!need(2)) return fail("goto needs a frame");
       c.op = Op::Goto;
       c.path = w[1];
+    } else if (op == "stage") {
+      // "stage N" enters stage N's frame; "stage N released" also runs one
+      // frame cycle and lets the hero go, as the hold's frame 2 does.
+      long long n = 0;
+      bool released = need(3) && w[2] == "released";
+      if (!(need(2) || released) || !readInt(w[1], n) || n < 1 || n > 7)
+        return fail("stage needs a stage number from 1 to 7, optionally followed by released");
+      c.op = Op::Goto;
+      c.path = std::to_string(game::footStageFrame(int(n)));
+      if (released) {
+        out.push_back(c);
+        Command wait = c;
+        wait.op = Op::Wait;
+        wait.n = 1;
+        waited = true;
+        out.push_back(wait);
+        c.op = Op::Call;
+        c.path = std::string("_root.") + game::inst::kHold;
+        c.args = {"gotoAndStop", "2"};
+      }
     } else if (op == "screenshot") {
       if (!need(2)) return fail("screenshot needs a file");
       c.op = Op::Screenshot;

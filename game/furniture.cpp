@@ -25,27 +25,27 @@ void buildShake(rt::Library& lib) {
     self.stop();
     toOrigin(self.root());
   });
-  s.script(2, [](rt::Ref self) { self.root().set("tekan", 1); });
+  s.script(2, [](rt::Ref self) { self.root().set(var::kShakeOut, 1); });
   s.script(4, [](rt::Ref self) {
     rt::Ref r = self.root();
-    r.set("tekan", 0);
+    r.set(var::kShakeOut, 0);
     toOrigin(r);
-    r.set("tekan2", 2);
+    r.set(var::kShakeBack, 2);
   });
   s.script(6, [](rt::Ref self) {
-    self.root().set("tekan", 0);
-    self.root().set("tekan2", 0);
+    self.root().set(var::kShakeOut, 0);
+    self.root().set(var::kShakeBack, 0);
   });
-  s.script(7, [](rt::Ref self) { self.root().set("tekan", 1); });
+  s.script(7, [](rt::Ref self) { self.root().set(var::kShakeOut, 1); });
   s.script(9, [](rt::Ref self) {
     rt::Ref r = self.root();
-    r.set("tekan", 0);
+    r.set(var::kShakeOut, 0);
     toOrigin(r);
-    r.set("tekan2", 2);
+    r.set(var::kShakeBack, 2);
   });
   s.script(10, [](rt::Ref self) {
-    self.root().set("tekan", 0);
-    self.root().set("tekan2", 0);
+    self.root().set(var::kShakeOut, 0);
+    self.root().set(var::kShakeBack, 0);
   });
 }
 

@@ -1,6 +1,8 @@
 #include "stages/stage_values.h"
 
 #include <array>
+
+#include "game/timeline.h"
 #include <cmath>
 #include <limits>
 
@@ -8,9 +10,9 @@ namespace stages {
 
 namespace {
 
-// Column order of every row: the frames of stages 1, 2, 3, 4, 5, 6 (on
-// foot), 6 (flight) and 7.
-constexpr std::array<int, 8> kFrames = {4, 6, 8, 10, 12, 14, 15, 17};
+// Column order of every row: the stage frames in play order, the flight
+// after stage 6's first part.
+constexpr auto kFrames = game::kStageFrames;
 // A stage that leaves a variable as it was.
 constexpr double k_ = std::numeric_limits<double>::quiet_NaN();
 
@@ -85,8 +87,6 @@ int column(int frame) {
 }
 
 }  // namespace
-
-bool isStageFrame(int frame) { return column(frame) >= 0; }
 
 void applyStartValues(const rt::Ref& root, int frame) {
   int col = column(frame);

@@ -6,9 +6,6 @@
 
 namespace stages {
 
-// Main-timeline frames that hold a stage: 4, 6, 8, 10, 12, 14, 15, 17.
-bool isStageFrame(int frame);
-
 // Writes the start values of the stage on that frame into the main
 // timeline; values the stage leaves alone keep what they had. Does nothing
 // on other frames.

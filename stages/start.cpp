@@ -138,14 +138,14 @@ void buildBanner(rt::Library& lib) {
 
 const std::vector<StartRow>& startRows() {
   static const std::vector<StartRow> rows = {
-      {4, false, {{"s.speed", 3}}, {}},
-      {6, false, {{"s.speed", 3}, {"gho1", 5}, {"gho2", 3.5}, {"z.speedz", 3}}, {}},
-      {8, false, {{"m1", 5}, {"m2", 4}, {"gho1", 3.5}, {"gho2", 3.5}}, {}},
-      {10, false, {{"s.speed", 3}, {"gho1", 3.5}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}}, {"top1.top2"}},
+      {game::kStage1, false, {{"s.speed", 3}}, {}},
+      {game::kStage2, false, {{"s.speed", 3}, {"gho1", 5}, {"gho2", 3.5}, {"z.speedz", 3}}, {}},
+      {game::kStage3, false, {{"m1", 5}, {"m2", 4}, {"gho1", 3.5}, {"gho2", 3.5}}, {}},
+      {game::kStage4, false, {{"s.speed", 3}, {"gho1", 3.5}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}}, {"top1.top2"}},
       // `sorat` stays 0, so `ena` first moves down.
-      {12, false, {{"s.speed", 3}, {"gho1", 4}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}, {"sorat2", 2.5}}, {}},
-      {14, false, {{"orbitRate", 0.03}, {"k.speed", 3.5}}, {}},
-      {17, true, {}, {"mdm"}},
+      {game::kStage5, false, {{"s.speed", 3}, {"gho1", 4}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}, {"sorat2", 2.5}}, {}},
+      {game::kStage6, false, {{"orbitRate", 0.03}, {"k.speed", 3.5}}, {}},
+      {game::kStage7, true, {}, {"mdm"}},
   };
   return rows;
 }

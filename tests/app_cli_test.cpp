@@ -47,6 +47,9 @@ TEST(Cli, ExitStatusesAndMessages) {
       {"--headless --script " + bad, "", 2, bad + ":3: unknown command fly"},
       {"--headless --script " + late, "", 2, late + ":2: seed must come before the first wait"},
       {"--headless --script -", "wait 1\nkey nokey\n", 2, "-:2: key needs a key"},
+      {"--headless --script -", "stage 8 released\n", 2, "-:1: stage needs a stage number from 1 to 7"},
+      {"--headless --script -", "stage 2 held\n", 2, "-:1: stage needs a stage number from 1 to 7"},
+      {"--headless --script -", "stage 2 released\nseed 3\n", 2, "-:2: seed must come before the first wait"},
       {"--headless --script " + failing, "", 1, "FAIL line 2: _root._currentframe = 1\nFAIL line 3: _root.nothing = undefined"},
       {"--headless --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
   };

@@ -4,58 +4,51 @@
 #include <gtest/gtest.h>
 
 #include "game/flow.h"
-#include "game/game.h"
-#include "runtime/player.h"
+#include "tests/support/game.h"
 
 namespace {
 
-constexpr int kStages[] = {4, 6, 8, 10, 12, 14, 17};
+constexpr auto kStages = game::kFootStages;
 
 // The flow alone, plus stand-ins for what the hero, hurt and flight code
 // put on the stage frames.
-struct Game {
-  rt::Library lib;
-  std::unique_ptr<rt::Player> player;
+void flowWithStandIns(rt::Library& lib) {
+  rt::Symbol& r = game::root(lib);
+  r.label(3, "menu").label(18, "sar");
+  game::buildFlow(lib);
 
-  Game() {
-    rt::Symbol& r = game::root(lib);
-    r.label(3, "menu").label(18, "sar");
-    game::buildFlow(lib);
+  lib.drawing("t.box", "", rt::Rect::of(-10, 10, -20, 20));
+  rt::Symbol& hero = lib.clip("t.hero", 5);
+  hero.label(5, "dead");
+  hero.place({.depth = 1, .symbol = "t.box", .last = 4});
+  hero.stopEveryFrame();
+  lib.clip("t.badal", 88).script(1, [](rt::Ref s) { s.stop(); });
+  lib.clip("t.hara", 84).script(1, [](rt::Ref s) { s.stop(); });
+  lib.clip("t.akh", 2).stopEveryFrame();
+  rt::Symbol& bar = lib.clip("t.sosmar", 4);
+  bar.stopEveryFrame();
+  bar.script(4, [](rt::Ref s) { s.root().set("margdead", 1); });
+  lib.clip("t.men", 1).place({.depth = 1, .name = "sosmar", .symbol = "t.sosmar"});
+  lib.clip("t.hurt", 1).place({.depth = 1, .symbol = "t.box"});
+  lib.clip("t.mooo", 2).stopEveryFrame();
+  lib.clip("t.ship", 1).place({.depth = 1, .name = "mooo", .symbol = "t.mooo", .tf = {.x = 20, .y = 10}});
 
-    lib.drawing("t.box", "", rt::Rect::of(-10, 10, -20, 20));
-    rt::Symbol& hero = lib.clip("t.hero", 5);
-    hero.label(5, "dead");
-    hero.place({.depth = 1, .symbol = "t.box", .last = 4});
-    hero.stopEveryFrame();
-    lib.clip("t.badal", 88).script(1, [](rt::Ref s) { s.stop(); });
-    lib.clip("t.hara", 84).script(1, [](rt::Ref s) { s.stop(); });
-    lib.clip("t.akh", 2).stopEveryFrame();
-    rt::Symbol& bar = lib.clip("t.sosmar", 4);
-    bar.stopEveryFrame();
-    bar.script(4, [](rt::Ref s) { s.root().set("margdead", 1); });
-    lib.clip("t.men", 1).place({.depth = 1, .name = "sosmar", .symbol = "t.sosmar"});
-    lib.clip("t.hurt", 1).place({.depth = 1, .symbol = "t.box"});
-    lib.clip("t.mooo", 2).stopEveryFrame();
-    lib.clip("t.ship", 1).place({.depth = 1, .name = "mooo", .symbol = "t.mooo", .tf = {.x = 20, .y = 10}});
-
-    for (int f : kStages) {
-      r.place({.depth = 700, .name = "circle", .symbol = "t.hero", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
-      r.place({.depth = 701, .name = "akh", .symbol = "t.akh", .first = f, .last = f, .tf = {.x = -50, .y = -50}});
-      r.place({.depth = 702, .name = "hara", .symbol = "t.hara", .first = f, .last = f});
-      r.place({.depth = 703, .name = "vayvay", .symbol = "t.hurt", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
-    }
-    for (int f : {4, 6, 8, 10, 12, 14, 15, 17}) {
-      r.place({.depth = 704, .name = "badal", .symbol = "t.badal", .first = f, .last = f});
-      r.place({.depth = 705, .name = "men", .symbol = "t.men", .first = f, .last = f, .tf = {.x = 2.5, .y = 3}});
-    }
-    r.place({.depth = 706, .name = "spaceship", .symbol = "t.ship", .first = 15, .last = 15, .tf = {.x = 100, .y = 200}});
-
-    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
-    player->start();
+  for (int f : kStages) {
+    r.place({.depth = 700, .name = "circle", .symbol = "t.hero", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
+    r.place({.depth = 701, .name = "akh", .symbol = "t.akh", .first = f, .last = f, .tf = {.x = -50, .y = -50}});
+    r.place({.depth = 702, .name = "hara", .symbol = "t.hara", .first = f, .last = f});
+    r.place({.depth = 703, .name = "vayvay", .symbol = "t.hurt", .first = f, .last = f, .tf = {.x = 200, .y = 300}});
   }
-  rt::Ref root() const { return player->root(); }
-  rt::Ref get(const char* path) const { return root().find(path); }
-  double num(const char* path) const { return root().getPath(path).num(); }
+  for (int f : {4, 6, 8, 10, 12, 14, 15, 17}) {
+    r.place({.depth = 704, .name = "badal", .symbol = "t.badal", .first = f, .last = f});
+    r.place({.depth = 705, .name = "men", .symbol = "t.men", .first = f, .last = f, .tf = {.x = 2.5, .y = 3}});
+  }
+  r.place({.depth = 706, .name = "spaceship", .symbol = "t.ship", .first = 15, .last = 15, .tf = {.x = 100, .y = 200}});
+}
+
+struct Game : testsupport::Game {
+  Game() : testsupport::Game(flowWithStandIns, {}) {}
+  rt::Ref get(const char* path) const { return at(path); }
 };
 
 TEST(FlowTick, OutOfAmmunitionEndsTheGameOnlyWhereArmed) {
@@ -75,7 +68,7 @@ TEST(FlowTick, OutOfAmmunitionEndsTheGameOnlyWhereArmed) {
     g.root().gotoAndStop(c.frame);
     g.root().set("shoot", 0);
     g.root().set("moot", c.moot);
-    g.player->step();
+    g.p->step();
     EXPECT_EQ(g.get("hara").isPlaying(), c.ends);
     EXPECT_EQ(g.num("men.sosmar._currentframe"), c.ends ? 4 : 1);
     EXPECT_EQ(g.num("margdead"), c.ends ? 1 : 0);
@@ -83,7 +76,7 @@ TEST(FlowTick, OutOfAmmunitionEndsTheGameOnlyWhereArmed) {
     Game full;
     full.root().gotoAndStop(c.frame);
     full.root().set("moot", 1);
-    full.player->step();
+    full.p->step();
     EXPECT_FALSE(full.get("hara").isPlaying());
   }
 }
@@ -94,7 +87,7 @@ TEST(FlowTick, DeathTriggerReplacesTheHeroEveryFrameWhileArmed) {
   g.root().set("poyan", 0);
   g.get("akh").gotoAndStop(2);
   g.root().set("margdead", 1);
-  g.player->step();
+  g.p->step();
   EXPECT_EQ(g.num("circle._currentframe"), 5);  // "dead"
   EXPECT_EQ(g.num("badal._x"), 160);
   EXPECT_EQ(g.num("badal._y"), 267);
@@ -103,12 +96,12 @@ TEST(FlowTick, DeathTriggerReplacesTheHeroEveryFrameWhileArmed) {
   EXPECT_EQ(g.num("akh._currentframe"), 1);
   // It keeps following the hero while both flags stay up...
   g.get("circle").setX(300);
-  g.player->step();
+  g.p->step();
   EXPECT_EQ(g.num("badal._x"), 260);
   // ... and stops once the cloud disarms it.
   g.root().set("gog", 0);
   g.get("circle").setX(100);
-  g.player->step();
+  g.p->step();
   EXPECT_EQ(g.num("badal._x"), 260);
 }
 
@@ -117,11 +110,11 @@ TEST(FlowTick, StageFiveHidesTheHeroWhileTheHurtOverlapsHim) {
     SCOPED_TRACE(frame);
     Game g;
     g.root().gotoAndStop(frame);
-    g.player->step();
+    g.p->step();
     EXPECT_EQ(g.num("circle._alpha"), frame == 12 ? 0 : 100);
     g.get("vayvay").setX(400);
     g.get("circle").setAlpha(50);
-    g.player->step();
+    g.p->step();
     EXPECT_EQ(g.num("circle._alpha"), frame == 12 ? 100 : 50);
   }
 }
@@ -134,7 +127,7 @@ TEST(FlowTick, ShipDeathLeavesTheCloudFollowingTheWreck) {
   g.root().set("margdead", 1);
   g.root().set("gog", 1);
   g.root().set("poyan", 0);
-  g.player->step();
+  g.p->step();
   EXPECT_EQ(g.num("sosana"), 1);
   EXPECT_EQ(g.num("spaceship.mooo._currentframe"), 2);
   EXPECT_EQ(g.num("spaceship._x"), 100.5);
@@ -146,7 +139,7 @@ TEST(FlowTick, ShipDeathLeavesTheCloudFollowingTheWreck) {
   // Disarmed, the cloud still follows the body's bob.
   g.root().set("gog", 0);
   g.get("spaceship.mooo").setY(25);
-  g.player->step();
+  g.p->step();
   EXPECT_EQ(g.num("badal._y"), 200 + 25 - 33);
   EXPECT_EQ(g.num("spaceship._x"), 100.5);
 }
@@ -154,18 +147,18 @@ TEST(FlowTick, ShipDeathLeavesTheCloudFollowingTheWreck) {
 TEST(FlowTick, EveryTickButTheFlightsHidesThePointer) {
   Game g;
   g.root().gotoAndStop(15);
-  g.player->step();
-  EXPECT_FALSE(g.player->mouseHidden());
+  g.p->step();
+  EXPECT_FALSE(g.p->mouseHidden());
   g.root().gotoAndStop(16);
-  g.player->step();
-  EXPECT_TRUE(g.player->mouseHidden());
+  g.p->step();
+  EXPECT_TRUE(g.p->mouseHidden());
 }
 
 TEST(FlowTick, CursorFollowsThePointer) {
   Game g;
   g.root().gotoAndStop(18);
-  g.player->mouseMove(123, 45);
-  g.player->step();
+  g.p->mouseMove(123, 45);
+  g.p->step();
   EXPECT_EQ(g.num("cors._x"), 123);
   EXPECT_EQ(g.num("cors._y"), 45);
 }
@@ -179,9 +172,9 @@ TEST(FlowTick, FadeCoverClearsAtItsScreensPace) {
     SCOPED_TRACE(c.frame);
     Game g;
     g.root().gotoAndStop(c.frame);
-    for (int i = 0; i < c.framesToClear; ++i) g.player->step();
+    for (int i = 0; i < c.framesToClear; ++i) g.p->step();
     EXPECT_NEAR(g.num("fadeCover._alpha"), 0, 1e-9);
-    for (int i = 0; i < 5; ++i) g.player->step();
+    for (int i = 0; i < 5; ++i) g.p->step();
     EXPECT_LT(g.num("fadeCover._alpha"), 0);
     EXPECT_GE(g.num("fadeCover._alpha"), -4);
   }
@@ -196,7 +189,7 @@ TEST(FlowTick, OneSmokeTimerHoweverOftenTheFlightIsEntered) {
   // Count the timer's calls into the main timeline's `create`.
   auto calls = std::make_shared<int>(0);
   game::defineFunction(g.root(), "create", [calls](rt::Ref) { ++*calls; });
-  for (int i = 0; i < 12; ++i) g.player->step();  // 400 ms of game time
+  for (int i = 0; i < 12; ++i) g.p->step();  // 400 ms of game time
   EXPECT_EQ(*calls, 5);
 }
 

@@ -8,45 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "runtime/player.h"
+#include "tests/support/game.h"
 
 namespace {
 
 using rt::Ref;
 
-struct Game {
-  rt::Library lib;
-  std::vector<std::string> trace;
-  std::unique_ptr<rt::Player> p;
+// Small stand-ins for the clips that the stage-clear, flight and final
+// stage bring; the hero's touches only need their names and boxes.
+void standIns(rt::Library& lib) {
+  lib.drawing("test.box", "", rt::Rect::of(-16, 16, -16, 16));
+  auto stand = [&](const char* name, int frames, bool zone) {
+    rt::Symbol& s = lib.clip(name, frames);
+    s.script(1, [](Ref self) { self.stop(); });
+    s.place({.depth = 1, .name = zone ? "mame" : "", .symbol = "test.box", .last = zone ? frames : 1});
+    lib.linkage(name, name);
+  };
+  stand("test.exit", 86, true);  // the portal; its zone is `mame`
+  stand("test.rocket", 2, false);
+  stand("test.takeoff", 137, false);
+  stand("test.sleep", 2, false);
+  stand("test.ending", 10, false);
+}
 
-  Game() {
-    game::build(lib);
-    lib.drawing("test.box", "", rt::Rect::of(-16, 16, -16, 16));
-    auto stand = [&](const char* name, int frames, bool zone) {
-      rt::Symbol& s = lib.clip(name, frames);
-      s.script(1, [](Ref self) { self.stop(); });
-      rt::Placement p;
-      p.depth = 1;
-      p.symbol = "test.box";
-      p.last = zone ? frames : 1;
-      if (zone) p.name = "mame";
-      s.place(p);
-      lib.linkage(name, name);
-    };
-    stand("test.exit", 86, true);   // the portal; its zone is `mame`
-    stand("test.rocket", 2, false);
-    stand("test.takeoff", 137, false);
-    stand("test.sleep", 2, false);
-    stand("test.ending", 10, false);
-    EXPECT_EQ(lib.loadArt(std::string(MURKVALE_ASSETS) + "/art"), "");
-    rt::PlayerOptions o;
-    o.trace = [this](const std::string& line) { trace.push_back(line); };
-    p = std::make_unique<rt::Player>(lib, o);
-    p->start();
-  }
-  Ref root() const { return p->root(); }
-  Ref hero() const { return root().find("circle"); }
+struct Game : testsupport::Game {
+  Game() : testsupport::Game(standIns) {}
   void enter(int frame) {
     root().gotoAndStop(frame);
     p->step();

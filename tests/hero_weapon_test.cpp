@@ -6,39 +6,22 @@
 #include <memory>
 #include <string>
 
-#include "game/game.h"
-#include "runtime/player.h"
+#include "runtime/keycodes.h"
+#include "tests/support/game.h"
 
 namespace {
 
 using rt::Ref;
 
-constexpr int kSpace = 32, kLeft = 37, kUp = 38, kRight = 39;
+using namespace rt::key;
 
-struct Game {
-  rt::Library lib;
-  std::unique_ptr<rt::Player> p;
-
-  // Enters a stage, releases the hero and lets him land and stand.
+// Entered on a stage, released, landed and standing.
+struct Game : testsupport::Game {
   explicit Game(int frame) {
-    game::build(lib);
-    EXPECT_EQ(lib.loadArt(std::string(MURKVALE_ASSETS) + "/art"), "");
-    p = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
-    p->start();
-    root().gotoAndStop(frame);
-    p->step();
-    root().find("akh").gotoAndStop(2);
-    // Past the stage's own start (a release at its frame 48 lands him
-    // again within a few frames).
-    for (int i = 0; i < 59; ++i) p->step();
+    ready(frame);
     EXPECT_EQ(hero().currentFrame(), 1) << "standing";
   }
-  Ref root() const { return p->root(); }
-  Ref hero() const { return root().find("circle"); }
   Ref bullet() const { return root().find("laser1"); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) p->step();
-  }
 };
 
 TEST(HeroWeapon, FiresOnlyWhenEveryConditionHolds) {

@@ -40,6 +40,8 @@ TEST_P(Scenario, Passes) {
   testsupport::Outcome r = testsupport::runGame(data.string(), script.string());
   fs::remove_all(data);
   EXPECT_EQ(r.status, wantStatus) << r.out;
+  // Debug builds report a path that names nothing where its clip should be.
+  EXPECT_EQ(r.out.find("names nothing on frame"), std::string::npos) << r.out;
   std::vector<std::string> lines;
   std::istringstream in(r.out);
   for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -8,31 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "runtime/player.h"
+#include "tests/support/game.h"
 
 namespace {
 
 using rt::Ref;
 
-struct Game {
-  rt::Library lib;
-  std::unique_ptr<rt::Player> p;
+// Two frames, stopped on the first: play() shows on isPlaying().
+void standIn(rt::Library& lib) {
+  lib.clip("test.idle", 2).script(1, [](Ref self) { self.stop(); });
+  lib.linkage("test.idle", "test.idle");
+}
 
-  Game() {
-    game::build(lib);
-    // Two frames, stopped on the first: play() shows on isPlaying().
-    lib.clip("test.idle", 2).script(1, [](Ref self) { self.stop(); });
-    lib.linkage("test.idle", "test.idle");
-    EXPECT_EQ(lib.loadArt(std::string(MURKVALE_ASSETS) + "/art"), "");
-    p = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
-    p->start();
-  }
-  Ref root() const { return p->root(); }
-  Ref at(const std::string& path) const { return root().find(path); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) p->step();
-  }
+struct Game : testsupport::Game {
+  Game() : testsupport::Game(standIn) {}
   // Enters a stage frame and puts a stand-in under each carrier name the
   // freeze and the resume write to.
   void enter(int frame) {
