@@ -65,6 +65,26 @@ TEST_F(Records, SaveInOneRunLoadsInTheNext) {
   EXPECT_EQ(load.status, 0) << load.out;
 }
 
+// Every level a record can hold resumes at its own interlude, and GO there
+// enters the stage after it; the last one leads to the final stage.
+TEST_F(Records, EachSavedLevelLoadsItsInterlude) {
+  const struct {
+    const char* label;
+    int interlude, next;
+  } levels[] = {{"l_1", 5, 6}, {"l_2", 7, 8}, {"l_3", 9, 10}, {"l_4", 11, 12}, {"l_5", 13, 14}, {"l_6", 16, 17}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.label);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GameRun save = runGame(dir, std::string("goto ") + l.label + "\n" + kInterludeSave + "wait 1\n" + kLoadSave + "wait 1\n");
+    ASSERT_EQ(save.status, 0) << save.out;
+    GameRun load = runGame(dir, std::string("goto sar\n") + kLoadLoad + "expect _root._currentframe == " +
+                                    std::to_string(l.interlude) + "\nwait 1\nclick 260 275\nwait 9\n" +
+                                    "expect _root._currentframe == " + std::to_string(l.next) + "\n");
+    EXPECT_EQ(load.status, 0) << load.out;
+  }
+}
+
 TEST_F(Records, SaveFromTheTitleWritesBackWhatWasStored) {
   ASSERT_EQ(runGame(dir, saveAtInterlude3(17)).status, 0);
   // The title's LOAD opens the screen with nok 3: SAVE keeps the stored

@@ -228,6 +228,31 @@ TEST_F(ListFixture, ScriptWrittenTransformIsNoLongerAnimated) {
   EXPECT_DOUBLE_EQ(tween.x(), -3);
 }
 
+// Alpha is locked like the other properties: a fade on the timeline stops
+// for a clip whose _alpha a script has set, and a goto does not undo it.
+TEST(Cycle, ScriptWrittenAlphaIsNoLongerFaded) {
+  rt::Library lib;
+  auto& root = lib.clip("_root", 3);
+  root.stopEveryFrame();
+  lib.drawing("Box", "", rt::Rect::of(-10, 10, -5, 5));
+  root.place(Placement{.depth = 1, .name = "fade", .symbol = "Box", .last = 3,
+                       .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
+  root.place(Placement{.depth = 2, .name = "free", .symbol = "Box", .last = 3,
+                       .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
+  rt::Player player(lib, rt::PlayerOptions{});
+  player.start();
+  Ref r = player.root();
+  r.child("fade").setAlpha(40);
+  r.gotoAndStop(2);
+  EXPECT_DOUBLE_EQ(r.child("free").num("_alpha"), 50) << "untouched: still tweened";
+  EXPECT_DOUBLE_EQ(r.child("fade").num("_alpha"), 40);
+  r.gotoAndStop(3);
+  EXPECT_DOUBLE_EQ(r.child("fade").num("_alpha"), 40);
+  r.gotoAndStop(1);
+  EXPECT_DOUBLE_EQ(r.child("fade").num("_alpha"), 40);
+  EXPECT_DOUBLE_EQ(r.child("fade").x(), 0) << "only the written property is locked";
+}
+
 TEST_F(ListFixture, RemovedDuringTheCycleIsSkipped) {
   Ref root = player->root();
   Ref src = root.child("src");

@@ -87,6 +87,25 @@ TEST_F(Scene, NamesMatchWithoutCaseAndPathsResolve) {
   EXPECT_EQ(inner.get("_name").str(), "inner");
 }
 
+// Two children of one name: the lower depth answers; once it is gone the
+// other is reached, and a renamed clip answers to its new name only.
+TEST(Names, TheLowerOfTwoClipsOfOneNameAnswers) {
+  rt::Library lib;
+  auto& r = lib.clip("_root", 1);
+  lib.drawing("Box", "", rt::Rect::of(0, 10, 0, 10));
+  r.place(Placement{.depth = 7, .name = "twin", .symbol = "Box", .tf = {.x = 70}});
+  r.place(Placement{.depth = 3, .name = "Twin", .symbol = "Box", .tf = {.x = 30}});
+  rt::Player player(lib, rt::PlayerOptions{});
+  player.start();
+  Ref root = player.root();
+  EXPECT_DOUBLE_EQ(root.find("twin").x(), 30);
+  root.find("twin").remove();
+  EXPECT_DOUBLE_EQ(root.find("TWIN").x(), 70);
+  root.find("twin").set("_name", "single");
+  EXPECT_FALSE(root.find("twin").valid());
+  EXPECT_DOUBLE_EQ(root.find("single").x(), 70);
+}
+
 TEST_F(Scene, BoundsFollowNestedTransforms) {
   Ref s = root.child("s");
   Ref inner = s.child("inner");
