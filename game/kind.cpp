@@ -107,7 +107,8 @@ int phaseDepth(Phase p) {
     case Phase::BeforeHero: return 510;  // 510-519
     case Phase::Hero: return kHeroDepth;
     case Phase::HeroGear: return 480;     // 480-499
-    case Phase::AfterHero: return 450;    // 450-479
+    case Phase::AfterHero: return 450;    // 450-459
+    case Phase::Enemies: return 460;      // 460-479
     case Phase::AfterBlocks: return 430;  // 430-449
     case Phase::None: break;
   }

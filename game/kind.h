@@ -29,6 +29,7 @@ enum class Phase {
   BeforeHero,  // acts on the hero before he moves this frame
   Hero,        // the hero's own update
   HeroGear,    // what he carries: the hold, the fire key, the bullet template
+  Enemies,     // carriers, frogs and what steers them: drawn over the platforms
   AfterHero,   // platforms: they correct him after he moved
   AfterBlocks, // side pushers, after the platforms
   None,        // runs nothing: placed by its layer alone

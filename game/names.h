@@ -36,6 +36,29 @@ inline constexpr const char* kRocketOpen = "boro";         // 1 once the rocket 
 inline constexpr const char* kOrbitRate = "orbitRate";     // orbit step of stage 6's carrier
 inline constexpr const char* kSmokeTimer = "smokeTimer";   // the id of the smoke's interval timer
 inline constexpr const char* kMakeSmoke = "create";        // function: one puff of smoke
+inline constexpr const char* kEnemiesLeft = "enemy";       // carriers and frogs still alive
+inline constexpr const char* kFinalFrogsLeft = "how";      // the final stage's countdown
+inline constexpr const char* kSpin = "google";             // degrees a frame the `a` body turns
+inline constexpr const char* kSpinning = "are";            // 1 while the `a` body winds up
+inline constexpr const char* kSavedSpeed = "savex";        // `k`'s leftward speed, kept over a dive
+inline constexpr const char* kSavedBack = "savey";         // `k`'s rightward speed, kept over a dive
+// Drift pairs, pixels a frame: what moves each frog and drifting carrier.
+inline constexpr const char* kFrogSX = "mokhx";   // s.frog
+inline constexpr const char* kFrogSY = "mokhy";
+inline constexpr const char* kFrogBX = "mokhx2";  // b.frog2, bq.frog2
+inline constexpr const char* kFrogBY = "mokhy2";
+inline constexpr const char* kFrogZX = "tolenx";  // z.frogx
+inline constexpr const char* kFrogZY = "toleny";
+inline constexpr const char* kFrog3X = "se1";     // a.frog3
+inline constexpr const char* kFrog3Y = "se2";
+inline constexpr const char* kFrog4X = "se3";     // a.frog4
+inline constexpr const char* kFrog4Y = "se4";
+inline constexpr const char* kFrogKX = "vemo1";   // k.frogk
+inline constexpr const char* kFrogKY = "vemo2";
+inline constexpr const char* kDriftBX = "gho1";   // the carriers b and bq
+inline constexpr const char* kDriftBY = "gho2";
+inline constexpr const char* kDriftAX = "m1";     // the carrier a
+inline constexpr const char* kDriftAY = "m2";
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -72,6 +95,15 @@ inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carrie
 inline constexpr const char* kOptions = "sounder";
 inline constexpr const char* kShade = "shado";
 inline constexpr const char* kClearBanner = "al";
+inline constexpr const char* kShake = "offf";               // play() shakes the stage
+// The carriers.
+inline constexpr const char* kCarrierS = "s";
+inline constexpr const char* kCarrierB = "b";
+inline constexpr const char* kCarrierBQ = "bq";             // b's kind, on stages 3 to 5
+inline constexpr const char* kCarrierZ = "z";
+inline constexpr const char* kCarrierA = "a";
+inline constexpr const char* kCarrierK = "k";
+inline constexpr const char* kDive = "k.k2";                // k's body: play() dives
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.

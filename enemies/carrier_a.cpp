@@ -1,0 +1,115 @@
+// The carrier `a` (stages 3 to 5): a body that spins by `google`, drifting
+// by `m1`, `m2` and turned by the walls, with two frogs. Every 220 frames
+// its spin winds up to 70 degrees a frame: its weak spot `a2.a3` gives way
+// to blades, and only once the spin is back at 2 can it be struck again.
+// The two off-stage clips that drive the spin are kinds of their own here.
+#include <cmath>
+
+#include "enemies/parts.h"
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
+
+namespace enemies {
+
+namespace {
+
+using namespace game;
+
+// The body is gone once the carrier is wrecked, and the control goes on.
+constexpr const char* kBodyPath = "a.a2";
+
+double numOr0(const rt::Ref& r, const char* name) {
+  double v = r.num(name);
+  return std::isnan(v) ? 0 : v;
+}
+
+void build(rt::Library& lib) {
+  buildWeakSpot(lib, "enemies.a.a3", "enemies/a3", 21);
+  drawing(lib, "enemies.a.a2.art", "enemies/a2");
+  drawing(lib, "enemies.a.a2.fire", "enemies/a2_fire");
+  drawing(lib, "enemies.a.a2.zone", "enemies/a2_zarbe");
+  lib.clip("enemies.a.a2.zarbe", 1).place({.depth = 1, .symbol = "enemies.a.a2.zone", .tf = {.alpha = kHiddenAlpha}});
+  // Frame 1 the creature with its spot; "fire" the spinning blades. The
+  // hurt zone stays in both.
+  rt::Symbol& body = lib.clip("enemies.a.a2", 2);
+  body.label(2, "fire");
+  body.stopEveryFrame();
+  body.place({.depth = 1, .symbol = "enemies.a.a2.art"});
+  body.place({.depth = 2, .name = "a3", .symbol = "enemies.a.a3"});
+  body.place({.depth = 1, .symbol = "enemies.a.a2.fire", .first = 2, .last = 2});
+  body.place({.depth = 3, .name = "zarbe", .symbol = "enemies.a.a2.zarbe", .last = 2});
+
+  buildHealthBar(lib, "enemies.a.blood", 4, {inst::kCarrierA});
+  buildCarrier(lib, {.symbol = "enemies.a",
+                     .body = "enemies.a.a2",
+                     .bodyName = "a2",
+                     .bodyAt = {.x = 47.5, .y = 40.0},
+                     .bodyHandlers = swing(30, 0, var::kSpin),
+                     .bar = "enemies.a.blood",
+                     .frogs = {{"frog3", 64.5, 30.9, 69, var::kFrog3X, var::kFrog3Y},
+                               {"frog4", 36.5, 44.0, 69, var::kFrog4X, var::kFrog4Y, true}},
+                     .burstY = 69,
+                     .shortSmoke = true,
+                     .wrecked = [](rt::Ref self) {
+                       rt::Ref root = self.root();
+                       root.set(var::kDriftAX, 0);
+                       root.set(var::kDriftAY, 0);
+                       oneLess(root);
+                     }});
+
+  // The timer: 220 frames looping from the stage's entry; the spin winds
+  // up over its frames 60 to 159.
+  rt::Symbol& timer = lib.clip("enemies.spinTimer", 220);
+  timer.script(60, [](rt::Ref self) { self.root().set(var::kSpinning, 1); });
+  timer.script(160, [](rt::Ref self) { self.root().set(var::kSpinning, 0); });
+  lib.clip("enemies.spinControl", 1);
+}
+
+rt::Handlers carrierHandlers(const Row&, const Stage&) {
+  rt::Handlers h;
+  h.enterFrame = [](rt::Ref self) {
+    rt::Ref root = self.root();
+    self.setX(self.x() + root.num(var::kDriftAX));
+    self.setY(self.y() + root.num(var::kDriftAY));
+  };
+  return h;
+}
+
+// Winding up adds 1 a frame and shows the blades; winding down takes 2;
+// the spin stays between 2 and 70, and the spot returns only at 2.
+void spinEachFrame(rt::Ref self) {
+  rt::Ref root = self.root();
+  const double are = root.num(var::kSpinning);
+  double spin = numOr0(root, var::kSpin);
+  if (are == 1) {
+    spin += 1;
+    root.set(var::kSpin, spin);
+    root.find(kBodyPath).gotoAndStop("fire");
+  } else if (are == 0) {
+    spin -= 2;
+    root.set(var::kSpin, spin);
+  }
+  if (spin >= 70) {
+    root.set(var::kSpin, 70);
+  } else if (spin <= 2) {
+    root.set(var::kSpin, 2);
+    root.find(kBodyPath).gotoAndStop(1);
+  }
+}
+
+rt::Handlers controlHandlers(const Row&, const Stage&) {
+  rt::Handlers h;
+  h.enterFrame = spinEachFrame;
+  return h;
+}
+
+GAME_KIND(Kind{.id = "carrierA", .build = build, .symbol = "enemies.a", .phase = Phase::Enemies,
+               .handlers = carrierHandlers});
+GAME_KIND(Kind{.id = "spinTimer", .build = build, .symbol = "enemies.spinTimer", .phase = Phase::Enemies});
+GAME_KIND(Kind{.id = "spinControl", .build = build, .symbol = "enemies.spinControl", .phase = Phase::Enemies,
+               .handlers = controlHandlers});
+
+}  // namespace
+
+}  // namespace enemies

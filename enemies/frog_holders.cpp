@@ -1,0 +1,62 @@
+// The final stage's frog holders `v1` to `v8`: hidden on frame 1; on frame 2
+// (the boss releases one) a fresh frog appears at the start point and drifts
+// by its own pair `q1`, `q2` ... `q15`, `q16`. Struck, the holder goes back
+// to frame 1 and the frog is gone.
+#include <string>
+
+#include "enemies/parts.h"
+#include "game/kind.h"
+#include "game/names.h"
+
+namespace enemies {
+
+namespace {
+
+using namespace game;
+
+struct Holder {
+  const char* id;
+  const char* symbol;
+  const char* frog;  // the frog's instance name
+  double scale;
+  const char* xVar;
+  const char* yVar;
+};
+const Holder kHolders[] = {
+    {"frogHolder1", "enemies.v1", "frog", 59, "q1", "q2"},    {"frogHolder2", "enemies.v2", "frog2", 59, "q3", "q4"},
+    {"frogHolder3", "enemies.v3", "frog3", 57, "q5", "q6"},   {"frogHolder4", "enemies.v4", "frog4", 57, "q7", "q8"},
+    {"frogHolder5", "enemies.v5", "frog", 59, "q9", "q10"},   {"frogHolder6", "enemies.v6", "frog2", 59, "q11", "q12"},
+    {"frogHolder7", "enemies.v7", "frog3", 57, "q13", "q14"}, {"frogHolder8", "enemies.v8", "frog4", 57, "q15", "q16"},
+};
+
+void build(rt::Library& lib) {
+  buildShared(lib);
+  for (const Holder& h : kHolders) {
+    rt::Symbol& v = lib.clip(h.symbol, 2);
+    v.stopEveryFrame();
+    v.script(2, [](rt::Ref self) {
+      rt::Ref root = self.root();
+      root.set(var::kFinalFrogsLeft, root.num(var::kFinalFrogsLeft) - 1);
+    });
+    const bool alt = std::string(h.frog) == "frog2" || std::string(h.frog) == "frog4";
+    v.place({.depth = 1, .name = h.frog, .symbol = alt ? kFrogAlt : kFrog, .first = 2, .last = 2,
+             .tf = {.x = 0.9, .y = 2.6, .xscale = h.scale, .yscale = h.scale}, .handlers = drift(h.xVar, h.yVar)});
+  }
+}
+
+constexpr Kind kind(const Holder& h) {
+  return {.id = h.id, .build = build, .symbol = h.symbol, .phase = Phase::Enemies};
+}
+
+GAME_KIND(kind(kHolders[0]));
+GAME_KIND(kind(kHolders[1]));
+GAME_KIND(kind(kHolders[2]));
+GAME_KIND(kind(kHolders[3]));
+GAME_KIND(kind(kHolders[4]));
+GAME_KIND(kind(kHolders[5]));
+GAME_KIND(kind(kHolders[6]));
+GAME_KIND(kind(kHolders[7]));
+
+}  // namespace
+
+}  // namespace enemies
