@@ -37,11 +37,9 @@ rt::Transform fit(const rt::Rect& a, const Box& b) {
 
 // The same clip with every picture in it transparent: it keeps its bounds,
 // its frames and its scripts.
-const std::string& transparentTwin(rt::Library& lib, const std::string& symbol) {
-  static std::map<const rt::Library*, std::map<std::string, std::string>> made;
-  auto& names = made[&lib];
-  if (auto it = names.find(symbol); it != names.end() && lib.find(it->second)) return it->second;
+std::string transparentTwin(rt::Library& lib, const std::string& symbol) {
   const std::string twin = symbol + ".apart";
+  if (lib.find(twin)) return twin;
   const rt::Symbol& src = lib.get(symbol);
   rt::Symbol& t = lib.clip(twin, src.frames);
   t.labels = src.labels;
@@ -51,7 +49,7 @@ const std::string& transparentTwin(rt::Library& lib, const std::string& symbol) 
     p.tf.alpha = 0;
     for (rt::Keyframe& k : p.keys) k.tf.alpha = 0;
   }
-  return names[symbol] = twin;
+  return twin;
 }
 
 }  // namespace
