@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -49,9 +50,23 @@ std::string programDir(const char* argv0) {
   return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-std::string assetDir(const std::string& progDir) {
-  if (isDir(progDir + "/assets/art")) return progDir + "/assets";
-  return MURKVALE_SOURCE_ASSETS;
+Layout findLayout(const std::string& progDir) {
+  Layout l;
+  // Said as a plain path, so messages name the file a user can find.
+  const std::string installed = (std::filesystem::path(progDir) / MURKVALE_DATA_REL).lexically_normal().string();
+  if (isDir(installed + "/art")) {
+    l.artDir = installed + "/art";
+    l.soundDir = installed + "/sound";
+    l.musicDir = installed;
+    l.prebuiltDir = installed + "/prebuilt";
+    return l;
+  }
+  const std::string assets = isDir(progDir + "/assets/art") ? progDir + "/assets" : MURKVALE_SOURCE_ASSETS;
+  l.artDir = assets + "/art";
+  l.soundDir = assets + "/sound";
+  l.musicDir = progDir;
+  l.prebuiltDir = progDir + "/sound";
+  return l;
 }
 
 std::string defaultDataDir() {
@@ -63,15 +78,15 @@ std::string defaultDataDir() {
   return makeDirs(dir) ? dir : std::string();
 }
 
-int runHeadless(const rt::Library& lib, const LaunchOptions& o, const std::string& progDir,
-                const std::string& artDir, std::ostream& out, std::ostream& err) {
+int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& layout, std::ostream& out,
+                std::ostream& err) {
   ScriptRunner runner(o.script, o.scriptFile, out, err);
   HeadlessHost host;
   rt::PlayerOptions po;
   po.seed = o.seed ? *o.seed : runner.seed() ? *runner.seed() : 1u;
   if (o.seed && runner.seed()) po.seed = *runner.seed();
   po.dataDir = o.dataDir;
-  po.musicDir = progDir;
+  po.musicDir = layout.musicDir;
   po.host = &host;
   rt::Player* pp = nullptr;
   po.trace = [&](const std::string& line) {
@@ -80,7 +95,7 @@ int runHeadless(const rt::Library& lib, const LaunchOptions& o, const std::strin
   rt::Player player(lib, po);
   pp = &player;
   runner.screenshot = [&](rt::Player& p, const std::string& file, std::string& why) {
-    return render::writeScreenshot(lib, p, artDir + "/art", file, why);
+    return render::writeScreenshot(lib, p, layout.artDir, file, why);
   };
   // Commands before the first wait act before the first frame cycle; the
   // main timeline's first frame is already shown then.
@@ -95,8 +110,7 @@ int runHeadless(const rt::Library& lib, const LaunchOptions& o, const std::strin
 }
 
 int launch(const LaunchOptions& o, const char* argv0) {
-  const std::string prog = programDir(argv0);
-  const std::string assets = assetDir(prog);
+  const Layout layout = findLayout(programDir(argv0));
   rt::Library lib;
   try {
     game::build(lib);
@@ -108,7 +122,7 @@ int launch(const LaunchOptions& o, const char* argv0) {
     std::cerr << "murkvale: " << why << "\n";
     return 1;
   }
-  if (auto why = lib.loadArt(assets + "/art"); !why.empty()) {
+  if (auto why = lib.loadArt(layout.artDir); !why.empty()) {
     std::cerr << "murkvale: broken asset " << why << "\n";
     return 1;
   }
@@ -118,13 +132,14 @@ int launch(const LaunchOptions& o, const char* argv0) {
     std::cerr << "murkvale: cannot create data directory " << opts.dataDir << "\n";
     return 2;
   }
-  if (opts.headless) return runHeadless(lib, opts, prog, assets, std::cout, std::cerr);
+  if (opts.headless) return runHeadless(lib, opts, layout, std::cout, std::cerr);
 
   desktop::Options d;
   d.dataDir = opts.dataDir;
-  d.musicDir = prog;
-  d.artDir = assets + "/art";
-  d.soundDir = assets + "/sound";
+  d.musicDir = layout.musicDir;
+  d.artDir = layout.artDir;
+  d.soundDir = layout.soundDir;
+  d.prebuiltDir = layout.prebuiltDir;
   // A windowed run without a script plays with any seed.
   if (opts.seed) d.seed = *opts.seed;
   else if (!opts.script.empty()) d.seed = 1;

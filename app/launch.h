@@ -22,15 +22,26 @@ struct LaunchOptions {
 
 // Where the program's own files live: the directory of the executable.
 std::string programDir(const char* argv0);
-// The assets beside the program, else those of the source tree.
-std::string assetDir(const std::string& programDir);
+
+// Where the game reads its files, found from the executable's own directory
+// so that the build tree, an install and a moved install all work from any
+// working directory.
+struct Layout {
+  std::string artDir;       // the SVG drawings
+  std::string soundDir;     // the sound definitions
+  std::string musicDir;     // the two external music files
+  std::string prebuiltDir;  // the long sounds made at build time
+};
+// An install (the data directory at its place relative to the program),
+// else the build tree (music beside the program, drawings in the sources).
+Layout findLayout(const std::string& programDir);
 // The user's data directory for the save records (created when missing).
 std::string defaultDataDir();
 
 int launch(const LaunchOptions& o, const char* argv0);
 
 // A headless run of a parsed script; returns the exit status.
-int runHeadless(const rt::Library& lib, const LaunchOptions& o, const std::string& progDir,
-                const std::string& artDir, std::ostream& out, std::ostream& err);
+int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& layout, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace app

@@ -8,6 +8,8 @@ PACKAGES=(
   libvorbis-dev libogg-dev
   fonts-dejavu-core fonts-noto-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libtomlplusplus-dev libcli11-dev
+  desktop-file-utils appstream
   xvfb xauth xdotool
 )
 missing=()

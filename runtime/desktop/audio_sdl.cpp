@@ -62,10 +62,11 @@ constexpr double kLeadSeconds = 1.0;
 // of sound.
 constexpr double kPublishSeconds = 0.5;
 
-// Where the build puts the prebuilt long sounds: sound/ beside the program,
-// unless MURKVALE_PREBUILT_SOUNDS names another folder.
-std::string prebuiltDir() {
+// Where the build puts the prebuilt long sounds: the folder the front end
+// names, else sound/ beside the program; MURKVALE_PREBUILT_SOUNDS wins.
+std::string prebuiltDir(const std::string& given) {
   if (const char* d = std::getenv("MURKVALE_PREBUILT_SOUNDS"); d && *d) return d;
+  if (!given.empty()) return given;
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "sound";
@@ -168,6 +169,7 @@ struct SdlAudio::Impl {
 
   std::string soundDir;
   std::string prebuilt;  // folder of the prebuilt long sounds
+  std::string prebuiltGiven;  // what the front end named, if anything
   bool opened = false;
   int freq = 44100;
   Uint16 format = AUDIO_S16SYS;
@@ -642,7 +644,10 @@ struct SdlAudio::Impl {
   }
 };
 
-SdlAudio::SdlAudio(std::string soundDir) : impl_(std::make_unique<Impl>()) { impl_->soundDir = std::move(soundDir); }
+SdlAudio::SdlAudio(std::string soundDir, std::string prebuiltDir) : impl_(std::make_unique<Impl>()) {
+  impl_->soundDir = std::move(soundDir);
+  impl_->prebuiltGiven = std::move(prebuiltDir);
+}
 
 SdlAudio::~SdlAudio() {
   Impl& m = *impl_;
@@ -714,7 +719,7 @@ bool SdlAudio::open(std::string& why) {
       e.info = i;
       e.isLong = i.length > synth::kLongSeconds;
     }
-  m.prebuilt = prebuiltDir();
+  m.prebuilt = prebuiltDir(m.prebuiltGiven);
   m.opened = true;
   m.worker = std::thread([&m] { m.run(); });
   return true;

@@ -10,7 +10,9 @@ namespace desktop {
 
 class SdlAudio : public rt::AudioDevice {
  public:
-  explicit SdlAudio(std::string soundDir);
+  // prebuiltDir holds the long sounds made at build time; empty means
+  // sound/ beside the program.
+  explicit SdlAudio(std::string soundDir, std::string prebuiltDir = {});
   ~SdlAudio() override;
   // Opens the sound device. False with a reason when there is none; the
   // game then runs silent.

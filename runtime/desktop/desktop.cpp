@@ -359,7 +359,7 @@ int run(const rt::Library& lib, const Options& opts) {
   SDL_SetWindowMinimumSize(sdlWin, rt::Player::kStageW / 4, rt::Player::kStageH / 4);
   SDL_StopTextInput();
 
-  SdlAudio sound(opts.soundDir);
+  SdlAudio sound(opts.soundDir, opts.prebuiltDir);
   rt::AudioDevice* audio = &sound;
   if (!quietly([&] { return sound.open(why); })) {
     std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";

@@ -29,6 +29,7 @@ struct Options {
   std::string musicDir;
   std::string artDir;
   std::string soundDir;
+  std::string prebuiltDir;  // the long sounds made at build time
   Driver* driver = nullptr;
   // Trace events with the number of frame cycles completed.
   std::function<void(uint64_t frame, const std::string&)> trace;
