@@ -1,0 +1,234 @@
+#include "app/settings.h"
+
+#include <SDL_keyboard.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <toml++/toml.h>
+
+namespace app {
+
+namespace {
+
+// The window may not be smaller than a quarter of the stage.
+constexpr int kMinSide = 137, kMaxSide = 16384;
+
+const char* const kQualities[] = {"game", "low", "medium", "best"};
+
+bool makeDirs(const std::string& p) {
+  struct stat st;
+  if (p.empty() || (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return true;
+  auto slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
+  return ::mkdir(p.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string quote(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Reads the file's values into s; the first problem as "where: what".
+std::string readInto(const toml::table& t, Settings& s) {
+  auto integer = [&](const char* table, const char* key, int lo, int hi, int& into) -> std::string {
+    auto n = t[table][key];
+    if (!n) return {};
+    auto v = n.value_exact<int64_t>();
+    if (!v || *v < lo || *v > hi)
+      return std::string(table) + "." + key + " must be a whole number from " + std::to_string(lo) + " to " +
+             std::to_string(hi);
+    into = int(*v);
+    return {};
+  };
+  auto boolean = [&](const char* table, const char* key, auto assign) -> std::string {
+    auto n = t[table][key];
+    if (!n) return {};
+    auto v = n.value_exact<bool>();
+    if (!v) return std::string(table) + "." + key + " must be true or false";
+    assign(*v);
+    return {};
+  };
+  std::string why;
+  if (!(why = integer("window", "width", kMinSide, kMaxSide, s.windowWidth)).empty()) return why;
+  if (!(why = integer("window", "height", kMinSide, kMaxSide, s.windowHeight)).empty()) return why;
+  if (!(why = boolean("window", "fullscreen", [&](bool b) { s.fullscreen = b; })).empty()) return why;
+  if (auto n = t["picture"]["quality"]) {
+    auto v = n.value_exact<std::string>();
+    bool known = false;
+    for (const char* q : kQualities) known = known || (v && *v == q);
+    if (!known) return "picture.quality must be one of \"game\", \"low\", \"medium\", \"best\"";
+    s.quality = *v;
+  }
+  if (!(why = boolean("picture", "reduced_flashing", [&](bool b) { s.reducedFlashing = b; })).empty()) return why;
+  if (!(why = integer("sound", "volume", 0, 100, s.volume)).empty()) return why;
+  if (!(why = boolean("sound", "mute", [&](bool b) { s.muted = b; })).empty()) return why;
+  if (auto keys = t["keys"]) {
+    if (!keys.is_table()) return "keys must be a table";
+    std::set<SDL_Keycode> taken;
+    for (auto& [k, v] : *keys.as_table()) {
+      std::string action(k.str());
+      if (!actions().count(action)) return "keys." + action + " is not an action";
+      auto name = v.value_exact<std::string>();
+      if (!name) return "keys." + action + " must be a key name in quotes";
+      if (SDL_GetKeyFromName(name->c_str()) == SDLK_UNKNOWN) return "keys." + action + ": no key is called " + quote(*name);
+      s.keys[action] = *name;
+    }
+    for (auto& [action, name] : s.keys)
+      if (!taken.insert(SDL_GetKeyFromName(name.c_str())).second) return "keys: " + quote(name) + " is bound twice";
+  }
+  return {};
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Settings::defaultKeys() {
+  std::map<std::string, std::string> keys;
+  for (auto& [name, a] : actions()) keys[name] = a.defaultKey;
+  return keys;
+}
+
+const std::map<std::string, Action>& actions() {
+  static const std::map<std::string, Action> all = [] {
+    std::map<std::string, Action> m;
+    for (Action a : {
+             Action{"left", 37, "Left"},
+             Action{"right", 39, "Right"},
+             Action{"jump", 38, "Up"},
+             Action{"down", 40, "Down"},
+             Action{"fire", 32, "Space"},
+             Action{"quality", 81, "Q"},
+             Action{"pause", 0, "P"},
+             Action{"mute", 0, "M"},
+             Action{"fullscreen", 0, "F11"},
+             Action{"screenshot", 0, "F12"},
+         })
+      m.emplace(a.name, a);
+    return m;
+  }();
+  return all;
+}
+
+std::string defaultSettingsPath() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.config";
+  else return {};
+  return base + "/murkvale/settings.toml";
+}
+
+std::string settingsText(const Settings& s) {
+  std::ostringstream o;
+  o << "# Murkvale's settings, written by the game as it closes. Delete the file\n"
+       "# to get the defaults back.\n\n"
+       "[window]\n";
+  // An unknown size is left out, so the desktop's size decides next time.
+  if (s.windowWidth > 0 && s.windowHeight > 0)
+    o << "width = " << s.windowWidth << "\nheight = " << s.windowHeight << "\n";
+  if (s.fullscreen) o << "fullscreen = " << (*s.fullscreen ? "true" : "false") << "\n";
+  o << "\n[picture]\n"
+       "# \"game\" follows the quality the game and the Q key choose; \"low\",\n"
+       "# \"medium\" or \"best\" always draw at that quality.\n"
+       "quality = "
+    << quote(s.quality)
+    << "\n"
+       "# Full-stage flashes drawn fainter and at most three a second.\n"
+       "reduced_flashing = "
+    << (s.reducedFlashing ? "true" : "false")
+    << "\n\n[sound]\n"
+       "volume = "
+    << s.volume << "  # 0 to 100\nmute = " << (s.muted ? "true" : "false")
+    << "\n\n[keys]\n"
+       "# SDL key names: \"Left\", \"Space\", \"A\", \"Keypad 4\", \"Left Shift\", ...\n";
+  for (auto& [action, key] : s.keys) o << action << " = " << quote(key) << "\n";
+  return o.str();
+}
+
+Settings loadSettings(const std::string& path, std::ostream& err) {
+  Settings s;
+  if (path.empty()) return s;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return s;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string why;
+  try {
+    toml::table t = toml::parse(ss.str(), path);
+    why = readInto(t, s);
+  } catch (const toml::parse_error& e) {
+    why = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+  }
+  if (why.empty()) return s;
+  err << "murkvale: settings file " << path << " is broken (" << why << "); using the defaults\n";
+  s = Settings{};
+  // The player's edits stay at hand beside the fresh file.
+  std::rename(path.c_str(), (path + ".bad").c_str());
+  std::string ignored;
+  saveSettings(path, s, ignored);
+  return s;
+}
+
+bool saveSettings(const std::string& path, const Settings& s, std::string& why) {
+  auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (!makeDirs(dir)) {
+    why = "cannot create " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot write " + tmp + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = writeAll(fd, settingsText(s)) && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (ok) saved = errno;
+    ::unlink(tmp.c_str());
+    why = "cannot write " + path + ": " + std::strerror(saved);
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,138 @@
+// The settings file: defaults when it is missing, every value kept through a
+// save and a load, and a broken file named once, kept aside and replaced.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("murkvale-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "settings.toml").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(SettingsFile, MissingFileGivesTheDefaultsQuietly) {
+  std::ostringstream err;
+  EXPECT_EQ(app::loadSettings(path_, err), app::Settings{});
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(app::Settings{}.keys.at("fire"), "Space");
+}
+
+TEST_F(SettingsFile, EveryValueSurvivesASaveAndALoad) {
+  app::Settings s;
+  s.windowWidth = 1100;
+  s.windowHeight = 900;
+  s.fullscreen = false;
+  s.quality = "low";
+  s.volume = 35;
+  s.muted = true;
+  s.reducedFlashing = true;
+  s.keys["fire"] = "Left Ctrl";
+  s.keys["left"] = "A";
+  s.keys["jump"] = "\\";  // a key name that needs escaping in the file
+  std::string why;
+  // The folder does not exist yet: the save makes it.
+  std::string nested = (dir_ / "deeper" / "settings.toml").string();
+  ASSERT_TRUE(app::saveSettings(nested, s, why)) << why;
+  EXPECT_FALSE(fs::exists(nested + ".tmp"));
+  std::ostringstream err;
+  EXPECT_EQ(app::loadSettings(nested, err), s) << slurp(nested);
+  EXPECT_EQ(err.str(), "");
+  // A saved file without a known size or full screen choice stays without.
+  ASSERT_TRUE(app::saveSettings(path_, app::Settings{}, why)) << why;
+  EXPECT_EQ(app::loadSettings(path_, err), app::Settings{});
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(SettingsFile, ValuesAndTablesItDoesNotKnowAreLeftAlone) {
+  std::ofstream(path_) << "[window]\nwidth = 800\nheight = 700\ntitle = \"x\"\n[future]\nthing = 3\n";
+  std::ostringstream err;
+  app::Settings s = app::loadSettings(path_, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(s.windowWidth, 800);
+  EXPECT_EQ(s.windowHeight, 700);
+  EXPECT_FALSE(s.fullscreen.has_value());
+}
+
+TEST_F(SettingsFile, ABrokenFileIsNamedKeptAsideAndReplaced) {
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"[window\nwidth = 3\n", "line 1"},
+      {"[sound]\nvolume = 101\n", "sound.volume must be a whole number from 0 to 100"},
+      {"[sound]\nvolume = 50.5\n", "sound.volume must be a whole number"},
+      {"[window]\nwidth = \"wide\"\n", "window.width must be a whole number"},
+      {"[window]\nheight = 20\n", "window.height must be a whole number from 137"},
+      {"[window]\nfullscreen = 1\n", "window.fullscreen must be true or false"},
+      {"[picture]\nquality = \"ultra\"\n", "picture.quality must be one of"},
+      {"[sound]\nmute = \"yes\"\n", "sound.mute must be true or false"},
+      {"keys = 4\n", "keys must be a table"},
+      {"[keys]\nfly = \"F\"\n", "keys.fly is not an action"},
+      {"[keys]\nfire = 32\n", "keys.fire must be a key name in quotes"},
+      {"[keys]\nfire = \"Nokey\"\n", "keys.fire: no key is called \"Nokey\""},
+      {"[keys]\nfire = \"Up\"\n", "\"Up\" is bound twice"},
+      {"\xff\xfe garbage", "line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(path_, std::ios::trunc) << c.text;
+    std::ostringstream err;
+    EXPECT_EQ(app::loadSettings(path_, err), app::Settings{});
+    std::string line = err.str();
+    EXPECT_EQ(line.rfind("murkvale: settings file " + path_ + " is broken (", 0), 0u) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_NE(line.find("using the defaults"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_EQ(slurp(path_ + ".bad"), c.text);
+    // What replaced it reads back as the defaults, with nothing to say.
+    std::ostringstream again;
+    EXPECT_EQ(app::loadSettings(path_, again), app::Settings{});
+    EXPECT_EQ(again.str(), "");
+  }
+}
+
+TEST_F(SettingsFile, ASaveThatCannotHappenSaysWhyAndLeavesTheOldFile) {
+  std::ofstream(path_) << "[sound]\nvolume = 20\n";
+  fs::path blocker = dir_ / "plain";
+  std::ofstream(blocker) << "a file, not a folder";
+  std::string why;
+  EXPECT_FALSE(app::saveSettings((blocker / "settings.toml").string(), app::Settings{}, why));
+  EXPECT_NE(why.find((blocker).string()), std::string::npos) << why;
+  // A folder the game may not write to keeps the file as it was.
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  why.clear();
+  bool saved = app::saveSettings(path_, app::Settings{}, why);
+  fs::permissions(dir_, fs::perms::owner_all);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(saved);
+    EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+    EXPECT_EQ(slurp(path_), "[sound]\nvolume = 20\n");
+  }
+}
+
+}  // namespace
