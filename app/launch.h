@@ -18,6 +18,8 @@ struct LaunchOptions {
   std::string recordFile;
   std::optional<uint32_t> seed;
   std::string dataDir;
+  std::string configFile;        // the settings file; empty for the usual one
+  bool reducedFlashing = false;  // for this run, whatever the settings say
 };
 
 // Where the program's own files live: the directory of the executable.

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 
+#include "app/cli.h"
 #include "tests/support/run.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +47,7 @@ TEST(Cli, ExitStatusesAndMessages) {
       {"--bogus", "", 2, "unknown argument --bogus"},
       {"--headless", "", 2, "--headless needs --script"},
       {"--seed -4 --headless --script -", "", 2, "--seed needs a number"},
+      {"--headless --script - stray", "", 2, "unknown argument stray"},
       {"--headless --script /no/such/file.txt", "", 2, "/no/such/file.txt:0: cannot be read"},
       {"--headless --script " + bad, "", 2, bad + ":3: unknown command fly"},
       {"--headless --script " + late, "", 2, late + ":2: seed must come before the first wait"},
@@ -80,6 +85,61 @@ TEST(Cli, SameSeedSameRun) {
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.out.find("@3 frame 18\n"), std::string::npos) << a.out;
   EXPECT_NE(a.out.find("@4 frame 3\n"), std::string::npos) << a.out;
+}
+
+// The parser on its own: what each option puts into the launch, and the one
+// line that names a bad argument.
+TEST(Cli, OptionsReachTheLaunch) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<int> status;
+    std::string says;  // on the error stream; empty when it must stay quiet
+  } cases[] = {
+      {{"--headless", "--script", "s.txt", "--seed", "4294967295", "--data-dir", "d", "--config", "c.toml",
+        "--reduced-flashing"},
+       std::nullopt,
+       ""},
+      {{"--record", "r.txt", "--seed=0"}, std::nullopt, ""},
+      {{"--script", "a.txt", "--script", "b.txt"}, std::nullopt, ""},  // the last one counts
+      {{"--seed", "4294967296"}, 2, "--seed needs a number from 0 to 4294967295"},
+      {{"--seed", "12x"}, 2, "--seed needs a number from 0 to 4294967295"},
+      {{"--seed"}, 2, "--seed needs a number"},
+      {{"--script"}, 2, "--script needs a file"},
+      {{"--record"}, 2, "--record needs a file"},
+      {{"--data-dir"}, 2, "--data-dir needs a directory"},
+      {{"--config"}, 2, "--config needs a file"},
+      {{"--headless", "--record", "r", "--script", "-"}, 2, "--record needs a window, not --headless"},
+      {{"--script", "-", "--record", "r"}, 2, "--script and --record cannot be combined"},
+      {{"-x"}, 2, "unknown argument -x"},
+  };
+  for (auto& c : cases) {
+    std::vector<const char*> argv{"murkvale"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    app::LaunchOptions o;
+    std::ostringstream out, err;
+    auto status = app::parseCommandLine(int(argv.size()), argv.data(), o, out, err);
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(status, c.status) << err.str();
+    if (c.says.empty()) EXPECT_EQ(err.str(), "");
+    else EXPECT_EQ(err.str().rfind("murkvale: " + c.says + "\n", 0), 0u) << err.str();
+  }
+  const char* full[] = {"murkvale", "--headless", "--script", "s.txt", "--seed", "4294967295", "--data-dir", "d",
+                        "--config", "c.toml", "--reduced-flashing"};
+  app::LaunchOptions o;
+  std::ostringstream out, err;
+  ASSERT_FALSE(app::parseCommandLine(11, full, o, out, err));
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.scriptFile, "s.txt");
+  EXPECT_EQ(o.seed, 4294967295u);
+  EXPECT_EQ(o.dataDir, "d");
+  EXPECT_EQ(o.configFile, "c.toml");
+  EXPECT_TRUE(o.reducedFlashing);
+  const char* twice[] = {"murkvale", "--script", "a.txt", "--script", "b.txt"};
+  app::LaunchOptions t;
+  ASSERT_FALSE(app::parseCommandLine(5, twice, t, out, err));
+  EXPECT_EQ(t.scriptFile, "b.txt");
+  EXPECT_FALSE(t.seed);
+  EXPECT_FALSE(t.reducedFlashing);
 }
 
 }  // namespace
