@@ -95,7 +95,7 @@ int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& la
   rt::Player player(lib, po);
   pp = &player;
   runner.screenshot = [&](rt::Player& p, const std::string& file, std::string& why) {
-    return render::writeScreenshot(lib, p, layout.artDir, file, why);
+    return render::writeScreenshot(lib, p, layout.artDir, file, why, render::Style{-1, o.reducedFlashing});
   };
   // Commands before the first wait act before the first frame cycle; the
   // main timeline's first frame is already shown then.

@@ -86,6 +86,10 @@ struct Symbol {
   // point (its viewBox).
   std::string art;
   Rect box;
+  // Drawing: a full-stage flash (a glare, a lightning sheet, a red glow, a
+  // hurt overlay) that the renderer softens for players who ask for fewer
+  // flashes. Only the picture changes; the clip and its timing do not.
+  bool flash = false;
   // Text field: a static text, or a dynamic one bound to a variable path.
   std::string text;
   std::string var;

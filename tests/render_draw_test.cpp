@@ -349,6 +349,60 @@ TEST(RenderQuality, LowDrawsHardEdgesBestSmoothOnes) {
   }
 }
 
+// The player's own quality wins over the game's, both ways.
+TEST(RenderQuality, AChosenQualityOverridesTheGames) {
+  auto partial = [](const std::string& game, int chosen) {
+    Scene s;
+    s.root().place(Scene::at("disc", 1, 100.3, 100.6, 150, 150, 20));
+    s.player().setQuality(game);
+    s.renderer.setStyle(render::Style{chosen, false});
+    s.paint();
+    return s.inked(0, 0, 550, 450, true);
+  };
+  EXPECT_EQ(partial("BEST", 0), 0);
+  EXPECT_GT(partial("LOW", 2), 20);
+  EXPECT_EQ(partial("LOW", -1), 0) << "-1 follows the game";
+}
+
+// --- reduced flashing -----------------------------------------------------------------------
+
+// A flash on main-timeline frames 2-3, 6-7 (starting again four frames
+// later) and 14 (twelve frames after the first), with a plain square that
+// is always there; each frame's alpha of both, with and without softening.
+std::vector<std::pair<int, int>> flashAlphas(bool reduced) {
+  Scene s;
+  s.lib.drawing("glare", "square").flash = true;
+  s.root().frames = 16;
+  for (auto [from, to] : {std::pair{2, 3}, {6, 7}, {14, 14}})
+    s.root().place(rt::placeAt(1 + from, "", "glare", from, to, 100, 100));
+  s.root().place(rt::placeAt(1, "", "square", 1, 16, 300, 100));
+  s.renderer.setStyle(render::Style{-1, reduced});
+  std::vector<std::pair<int, int>> out;
+  for (int f = 1; f <= 15; ++f) {
+    if (f > 1) s.player().step();
+    s.paint();
+    s.paint();  // drawn twice in one frame, as a redraw while paused is
+    out.emplace_back(s.px(100, 100).a, s.px(300, 100).a);
+  }
+  return out;
+}
+
+TEST(RenderFlashes, ReducedFlashingCapsAlphaAndRate) {
+  auto plain = flashAlphas(false), soft = flashAlphas(true);
+  const int cap = int(render::kFlashAlpha * 255 + 0.5);
+  for (int f = 1; f <= 15; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    bool on = f == 2 || f == 3 || f == 6 || f == 7 || f == 14;
+    EXPECT_EQ(plain[f - 1].first, on ? 255 : 0);
+    // The second flash starts too soon after the first and is left out.
+    bool softOn = f == 2 || f == 3 || f == 14;
+    EXPECT_NEAR(soft[f - 1].first, softOn ? cap : 0, 1);
+    // Other drawings stay as they are.
+    EXPECT_EQ(plain[f - 1].second, 255);
+    EXPECT_EQ(soft[f - 1].second, 255);
+  }
+}
+
 // --- text ---------------------------------------------------------------------------------
 
 TEST(RenderText, AlignsInsideItsBox) {

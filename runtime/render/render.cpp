@@ -27,6 +27,7 @@ struct Node {
   int32_t tint = -1;
   int end = 0;
   double alpha = 1;
+  double flashScale = 1;  // a softened flash's share of its own alpha
   const Art* art = nullptr;
   const rt::Symbol* sym = nullptr;
   const Laid* laid = nullptr;
@@ -49,6 +50,39 @@ struct Renderer::Impl : rt::DrawSink {
   rt::Rect clip;
   int q = 2;
   uint64_t frame = 0;
+  Style style;
+  // Reduced flashing counts in game frames, so a picture drawn twice in one
+  // frame (a redraw while paused, a screenshot) is still one frame.
+  uint64_t gameFrame = 0;
+  struct Flash {
+    bool seen = false, started = false, hidden = false;
+    uint64_t lastSeen = 0, lastStart = 0;
+  };
+  std::unordered_map<const rt::Symbol*, Flash> flashes;
+
+  // False when a flash drawing must not be shown this frame; else the
+  // factor that brings it down to the cap.
+  bool softenFlash(const rt::Symbol& drawing, double& scale) {
+    double shown = 1;
+    for (int g : open) shown *= nodes[g].alpha;
+    if (shown <= 0) return true;
+    Flash& f = flashes[&drawing];
+    if (!f.seen || f.lastSeen != gameFrame) {
+      bool continues = f.seen && f.lastSeen + 1 == gameFrame;
+      if (!continues) {
+        f.hidden = f.started && gameFrame - f.lastStart < uint64_t(rt::Player::kFps / kFlashesPerSecond);
+        if (!f.hidden) {
+          f.started = true;
+          f.lastStart = gameFrame;
+        }
+      }
+      f.seen = true;
+      f.lastSeen = gameFrame;
+    }
+    if (f.hidden) return false;
+    scale = shown > kFlashAlpha ? kFlashAlpha / shown : 1;
+    return true;
+  }
 
   // --- collecting -------------------------------------------------------------
   void beginGroup(double alpha) override {
@@ -73,6 +107,7 @@ struct Renderer::Impl : rt::DrawSink {
     auto it = bySym.find(&drawing);
     if (it == bySym.end()) return;  // art-less fixture or a symbol made after load
     Node n;
+    if (drawing.flash && style.reducedFlashing && !softenFlash(drawing, n.flashScale)) return;
     n.kind = Node::Drawing;
     n.art = it->second;
     n.sym = &drawing;
@@ -102,6 +137,7 @@ struct Renderer::Impl : rt::DrawSink {
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
+    alpha *= n.flashScale;
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     int x = 0, y = 0;
     cairo_surface_t* img = bitmaps.get(rec, n.art->box, n.m, frame, x, y);
@@ -214,7 +250,8 @@ struct Renderer::Impl : rt::DrawSink {
     ++frame;
     text.sweep(frame);
     bitmaps.sweep(frame);
-    q = qualityLevel(player.quality());
+    q = style.quality >= 0 ? std::min(style.quality, 2) : qualityLevel(player.quality());
+    gameFrame = player.framesDone();
     cairo_save(cr);
     cairo_matrix_t cm;
     cairo_get_matrix(cr, &cm);
@@ -277,6 +314,8 @@ bool Renderer::load(const rt::Library& lib, const std::string& artDir, std::stri
 
 void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { impl_->draw(player, cr); }
 
+void Renderer::setStyle(const Style& style) { impl_->style = style; }
+
 namespace {
 
 // Which drawing symbols a renderer was loaded for: a library freed and
@@ -296,7 +335,7 @@ struct Cached {
 }  // namespace
 
 bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
-                     const std::string& pngPath, std::string& err) {
+                     const std::string& pngPath, std::string& err, const Style& style) {
   // One renderer per library and art folder, made on the first screenshot.
   static std::map<std::pair<const rt::Library*, std::string>, Cached> renderers;
   Cached& c = renderers[{&lib, artDir}];
@@ -309,6 +348,7 @@ bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::stri
     c.drawings = std::move(drawings);
   }
   Renderer* r = c.renderer.get();
+  r->setStyle(style);
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
   cairo_t* cr = cairo_create(img);
   cairo_set_source_rgb(cr, 0, 0, 0);

@@ -11,6 +11,17 @@
 
 namespace render {
 
+// How the player likes the picture. None of it reaches the game's state.
+struct Style {
+  int quality = -1;  // anti-aliasing: 0 none, 1 fast, 2 good; -1 follows the game's _quality
+  // Flash drawings at most kFlashAlpha opaque and at most kFlashesPerSecond
+  // times a second: a flash that starts sooner after the last one is not
+  // shown until it has gone and come back.
+  bool reducedFlashing = false;
+};
+constexpr double kFlashAlpha = 0.25;
+constexpr int kFlashesPerSecond = 3;
+
 class Renderer {
  public:
   Renderer();
@@ -25,6 +36,7 @@ class Renderer {
   // so that user space is stage pixels (550 x 450) and clipped to the stage;
   // pixelScale is output pixels per stage pixel (for caches and hinting).
   void draw(rt::Player& player, cairo_t* cr, double pixelScale);
+  void setStyle(const Style& style);
 
  private:
   struct Impl;
@@ -36,6 +48,6 @@ class Renderer {
 // run that takes no screenshot rasterises nothing. False with a one-line
 // reason in err when it cannot.
 bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
-                     const std::string& pngPath, std::string& err);
+                     const std::string& pngPath, std::string& err, const Style& style = {});
 
 }  // namespace render
