@@ -11,6 +11,9 @@
 #include <iostream>
 #include <random>
 
+#include <SDL_keyboard.h>
+
+#include "app/settings.h"
 #include "game/game.h"
 #include "runtime/desktop/desktop.h"
 #include "runtime/render/render.h"
@@ -41,6 +44,54 @@ class HeadlessHost : public rt::HostDevice {
 };
 
 }  // namespace
+
+void applySettings(const Settings& s, desktop::Options& d) {
+  d.windowWidth = s.windowWidth;
+  d.windowHeight = s.windowHeight;
+  d.fullscreen = s.fullscreen;
+  const char* const qualities[] = {"low", "medium", "best"};
+  d.style.quality = -1;
+  for (int q = 0; q < 3; ++q)
+    if (s.quality == qualities[q]) d.style.quality = q;
+  d.style.reducedFlashing = s.reducedFlashing;
+  d.volume = s.volume;
+  d.muted = s.muted;
+  d.keys.clear();
+  for (auto& [action, key] : s.keys) {
+    SDL_Keycode k = SDL_GetKeyFromName(key.c_str());
+    if (k == SDLK_UNKNOWN) continue;
+    desktop::Binding b;
+    b.code = actions().at(action).code;
+    if (action == "pause") b.what = desktop::Binding::Pause;
+    else if (action == "mute") b.what = desktop::Binding::Mute;
+    else if (action == "fullscreen") b.what = desktop::Binding::Fullscreen;
+    else if (action == "screenshot") b.what = desktop::Binding::Screenshot;
+    d.keys[int(k)] = b;
+  }
+}
+
+std::string picturesDir() {
+  const char* home = std::getenv("HOME");
+  const std::string h = home && *home == '/' ? home : "";
+  if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p == '/') return p;
+  // The desktop's own list of user folders: XDG_PICTURES_DIR="$HOME/Pictures".
+  std::string config;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') config = x;
+  else if (!h.empty()) config = h + "/.config";
+  std::ifstream dirs(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(dirs, line)) {
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string v = line.substr(key.size(), line.size() - key.size() - 1);
+    if (v.rfind("$HOME", 0) == 0) {
+      if (h.empty()) break;
+      v = h + v.substr(5);
+    }
+    if (!v.empty() && v[0] == '/') return v;
+  }
+  return h.empty() ? std::string() : h + "/Pictures";
+}
 
 std::string programDir(const char* argv0) {
   char buf[PATH_MAX];
@@ -134,7 +185,19 @@ int launch(const LaunchOptions& o, const char* argv0) {
   }
   if (opts.headless) return runHeadless(lib, opts, layout, std::cout, std::cerr);
 
+  // Only a windowed run reads the settings: a headless one is the same
+  // everywhere.
+  const std::string settingsPath = opts.configFile.empty() ? defaultSettingsPath() : opts.configFile;
+  Settings settings = loadSettings(settingsPath, std::cerr);
+
   desktop::Options d;
+  applySettings(settings, d);
+  if (opts.reducedFlashing) d.style.reducedFlashing = true;
+  d.screenshotDir = picturesDir();
+  if (auto slash = settingsPath.find_last_of('/'); slash != std::string::npos)
+    d.padMappings = settingsPath.substr(0, slash) + "/gamecontrollerdb.txt";
+  desktop::Final final;
+  d.final = &final;
   d.dataDir = opts.dataDir;
   d.musicDir = layout.musicDir;
   d.artDir = layout.artDir;
@@ -200,6 +263,15 @@ int launch(const LaunchOptions& o, const char* argv0) {
   d.driver = &drive;
   int rc = desktop::run(lib, d);
   if (recorder) recorder->finish();
+  if (final.width > 0 && !settingsPath.empty()) {
+    settings.windowWidth = final.width;
+    settings.windowHeight = final.height;
+    settings.fullscreen = final.fullscreen;
+    settings.volume = final.volume;
+    settings.muted = final.muted;
+    std::string why;
+    if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";
+  }
   if (rc == 0 && runner && runner->failed()) rc = 1;
   return rc;
 }

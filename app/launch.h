@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "app/settings.h"
+#include "runtime/desktop/desktop.h"
 
 namespace app {
 
@@ -39,6 +41,12 @@ struct Layout {
 Layout findLayout(const std::string& programDir);
 // The user's data directory for the save records (created when missing).
 std::string defaultDataDir();
+
+// The settings as the window takes them.
+void applySettings(const Settings& s, desktop::Options& d);
+// Where screenshots go: the desktop's pictures folder ($XDG_PICTURES_DIR,
+// user-dirs.dirs), else ~/Pictures.
+std::string picturesDir();
 
 int launch(const LaunchOptions& o, const char* argv0);
 

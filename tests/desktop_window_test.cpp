@@ -59,6 +59,13 @@ bool onPath(const std::string& prog) {
 // Environment changes for a child: a value to set, or nullptr to unset.
 using Env = std::map<std::string, const char*>;
 
+// Where the game keeps its settings and screenshots in these tests, never
+// the user's own.
+const std::string& ownConfig() {
+  static const std::string dir = tempPath("config");
+  return dir;
+}
+
 // Starts a program with its standard output and error in files.
 pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::string& outFile,
             const std::string& errFile) {
@@ -66,6 +73,8 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
   if (pid != 0) return pid;
   // Should the test die half-way, the game goes with it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::setenv("XDG_CONFIG_HOME", ownConfig().c_str(), 1);
+  ::setenv("XDG_PICTURES_DIR", (ownConfig() + "/pictures").c_str(), 1);
   for (auto& [k, v] : env) {
     if (v) ::setenv(k.c_str(), v, 1);
     else ::unsetenv(k.c_str());

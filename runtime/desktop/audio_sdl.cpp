@@ -815,4 +815,11 @@ int SdlAudio::playMusic(const std::string& path, bool& ok) {
   return m.musicVoice;
 }
 
+void SdlAudio::setVolume(int percent) {
+  if (!impl_->opened) return;
+  int v = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
+  Mix_MasterVolume(v);
+  Mix_VolumeMusic(v);
+}
+
 }  // namespace desktop

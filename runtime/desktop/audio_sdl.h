@@ -21,6 +21,8 @@ class SdlAudio : public rt::AudioDevice {
   void stop(int voice) override;
   void stopAll() override;
   int playMusic(const std::string& path, bool& ok) override;
+  // The level of everything it plays, 0 to 100 percent.
+  void setVolume(int percent);
 
  private:
   struct Impl;

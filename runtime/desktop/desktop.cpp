@@ -6,11 +6,14 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -26,6 +29,7 @@
 
 #include "runtime/desktop/audio_sdl.h"
 #include "runtime/desktop/keys.h"
+#include "runtime/desktop/pad.h"
 #include "runtime/desktop/pacer.h"
 #include "runtime/desktop/viewport.h"
 #include "runtime/desktop/wm.h"
@@ -79,6 +83,45 @@ struct SdlVideo {
   }
 };
 
+// What the window draws over the game: the pause, and a short notice.
+struct Overlay {
+  bool paused = false;
+  std::string notice;
+};
+
+// Text of the window's own, centred at (cx, cy) in window pixels.
+void windowText(cairo_t* cr, const std::string& text, double size, double cx, double cy, bool backing) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  double x = cx - ext.width / 2 - ext.x_bearing, y = cy - ext.height / 2 - ext.y_bearing;
+  if (backing) {
+    double pad = size * 0.4;
+    cairo_set_source_rgba(cr, 0.05, 0.06, 0.12, 0.8);
+    cairo_rectangle(cr, x + ext.x_bearing - pad, y + ext.y_bearing - pad, ext.width + 2 * pad, ext.height + 2 * pad);
+    cairo_fill(cr);
+  }
+  cairo_set_source_rgb(cr, 0.95, 0.9, 0.72);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
+}
+
+void drawOverlay(cairo_t* cr, const Overlay& o, const Viewport& v) {
+  if (v.scale <= 0) return;
+  cairo_identity_matrix(cr);
+  cairo_reset_clip(cr);
+  const double w = rt::Player::kStageW * v.scale, h = rt::Player::kStageH * v.scale;
+  if (o.paused) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+    cairo_rectangle(cr, v.x, v.y, w, h);
+    cairo_fill(cr);
+    windowText(cr, "PAUSED", 48 * v.scale, v.x + w / 2, v.y + h / 2, false);
+    windowText(cr, "P, Back or Start to go on", 14 * v.scale, v.x + w / 2, v.y + h / 2 + 44 * v.scale, false);
+  }
+  if (!o.notice.empty()) windowText(cr, o.notice, 12 * v.scale, v.x + w / 2, v.y + h - 24 * v.scale, true);
+}
+
 class GameWindow {
  public:
   GameWindow(SDL_Window* w, render::Renderer& r) : win_(w), renderer_(r) {}
@@ -90,7 +133,7 @@ class GameWindow {
 
   // Draws the current picture and shows it. False when the window has no
   // buffer to draw into (it is being resized or hidden).
-  bool present(rt::Player& player) {
+  bool present(rt::Player& player, const Overlay& overlay = {}) {
     SDL_Surface* s = SDL_GetWindowSurface(win_);
     if (!s || s->w <= 0 || s->h <= 0) return false;
     drawW_ = s->w;
@@ -125,6 +168,7 @@ class GameWindow {
         cairo_clip(cr);
         renderer_.draw(player, cr, v.scale);
       }
+      drawOverlay(cr, overlay, v);
       cairo_destroy(cr);
       cairo_surface_flush(target);
     }
@@ -141,6 +185,23 @@ class GameWindow {
     cairo_surface_destroy(target);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return ok && SDL_UpdateWindowSurface(win_) == 0;
+  }
+
+  // The stage as the player sees it, without the window's overlay, at
+  // 550 x 450 as a PNG.
+  bool screenshot(rt::Player& player, const std::string& path, std::string& why) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
+    cairo_t* cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
+    cairo_clip(cr);
+    renderer_.draw(player, cr, 1);
+    cairo_destroy(cr);
+    cairo_status_t st = cairo_surface_write_to_png(img, path.c_str());
+    cairo_surface_destroy(img);
+    if (st != CAIRO_STATUS_SUCCESS) why = cairo_status_to_string(st);
+    return st == CAIRO_STATUS_SUCCESS;
   }
 
   // The pointer against the picture last shown, so a click lands on what
@@ -165,27 +226,37 @@ class InputFeed {
  public:
   InputFeed(rt::Player& p, Driver& d, const GameWindow& w) : player_(p), driver_(d), window_(w) {}
 
-  void queue(const SDL_Event& e) { events_.push_back(e); }
+  void queueKey(bool down, int code) { events_.push_back({Input::Key, down, code, 0, 0}); }
+  // A pointer move in window coordinates, or straight in stage pixels.
+  void queueMove(double wx, double wy) { events_.push_back({Input::Move, false, 0, wx, wy}); }
+  void queueStageMove(double x, double y) { events_.push_back({Input::StageMove, false, 0, x, y}); }
+  // The pointer's button, at wx, wy when given in window coordinates.
+  void queueButton(bool down, std::optional<std::pair<double, double>> at) {
+    if (at) queueMove(at->first, at->second);
+    events_.push_back({Input::Button, down, 0, 0, 0});
+  }
   // After the focus went away no release will come for what is held now.
   void releaseAllLater() { releaseAll_ = true; }
+  // Pausing: what waits is dropped and what is held comes up at once, so
+  // nothing is stuck down when the game goes on.
+  void releaseAllNow() {
+    events_.clear();
+    releaseAll_ = true;
+    deliver();
+  }
 
   void deliver() {
     for (size_t i = 0; i < events_.size(); ++i) {
-      const SDL_Event& e = events_[i];
-      switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: key(e.type == SDL_KEYDOWN, runtimeKeyCode(e.key.keysym.sym)); break;
-        case SDL_MOUSEMOTION:
+      const Input& e = events_[i];
+      switch (e.kind) {
+        case Input::Key: key(e.down, e.code); break;
+        case Input::Move:
           // Only the last of a run of moves matters to the game.
-          if (i + 1 < events_.size() && events_[i + 1].type == SDL_MOUSEMOTION) break;
-          moveTo(e.motion.x, e.motion.y);
+          if (i + 1 < events_.size() && events_[i + 1].kind == Input::Move) break;
+          if (auto p = window_.stagePoint(e.x, e.y)) moveTo(p->x, p->y);
           break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.button != SDL_BUTTON_LEFT) break;
-          moveTo(e.button.x, e.button.y);
-          button(e.type == SDL_MOUSEBUTTONDOWN);
-          break;
+        case Input::StageMove: moveTo(e.x, e.y); break;
+        case Input::Button: button(e.down); break;
       }
     }
     events_.clear();
@@ -201,10 +272,17 @@ class InputFeed {
   }
 
  private:
+  struct Input {
+    enum Kind { Key, Move, StageMove, Button } kind;
+    bool down;
+    int code;
+    double x, y;
+  };
+
   void key(bool down, int code) {
     if (code == 0) return;
-    // Two keys of one code (both shift keys, both enter keys) make one
-    // press, released when the last of them goes up.
+    // Two keys of one code (both shift keys, both enter keys, a key and a
+    // pad's button) make one press, released when the last of them goes up.
     if (down) {
       if (held_[code]++ > 0) return;
       player_.keyDown(code);
@@ -216,13 +294,12 @@ class InputFeed {
     }
     driver_.onKey(down, code);
   }
-  void moveTo(double wx, double wy) {
-    auto p = window_.stagePoint(wx, wy);
-    if (!p || (have_ && p->x == last_.x && p->y == last_.y)) return;
-    last_ = *p;
+  void moveTo(double x, double y) {
+    if (have_ && x == last_.x && y == last_.y) return;
+    last_ = StagePoint{x, y};
     have_ = true;
-    player_.mouseMove(p->x, p->y);
-    driver_.onMouseMove(p->x, p->y);
+    player_.mouseMove(x, y);
+    driver_.onMouseMove(x, y);
   }
   void button(bool down) {
     if (down == buttonDown_) return;
@@ -235,7 +312,7 @@ class InputFeed {
   rt::Player& player_;
   Driver& driver_;
   const GameWindow& window_;
-  std::vector<SDL_Event> events_;
+  std::vector<Input> events_;
   std::map<int, int> held_;
   bool releaseAll_ = false;
   bool buttonDown_ = false;
@@ -257,6 +334,28 @@ void initialSize(int& w, int& h) {
 }
 
 struct NoDriver : Driver {};
+
+bool makeDirs(const std::string& p) {
+  struct stat st;
+  if (p.empty() || (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return true;
+  auto slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
+  return ::mkdir(p.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// murkvale-YYYYMMDD-HHMMSS.png in dir, with a number added when two come in
+// one second.
+std::string freshScreenshotPath(const std::string& dir) {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string base = dir + "/murkvale-" + stamp;
+  std::string path = base + ".png";
+  for (int n = 2; ::access(path.c_str(), F_OK) == 0; ++n) path = base + "-" + std::to_string(n) + ".png";
+  return path;
+}
 
 // Runs f with standard error silenced. Opening the display or the sound
 // device, the libraries SDL tries on the way (Wayland, ALSA) print their own
@@ -348,6 +447,16 @@ int run(const rt::Library& lib, const Options& opts) {
 
   int w = 0, h = 0;
   initialSize(w, h);
+  if (opts.windowWidth > 0 && opts.windowHeight > 0) {
+    // As the player left it, but never larger than the desktop has room.
+    w = std::max(opts.windowWidth, rt::Player::kStageW / 4);
+    h = std::max(opts.windowHeight, rt::Player::kStageH / 4);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      w = std::min(w, usable.w);
+      h = std::min(h, usable.h);
+    }
+  }
   SDL_Window* sdlWin = SDL_CreateWindow("Murkvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                         SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   if (!sdlWin) {
@@ -355,9 +464,15 @@ int run(const rt::Library& lib, const Options& opts) {
               << "); use --headless --script FILE to run without one\n";
     return 1;
   }
+  renderer.setStyle(opts.style);
   GameWindow window(sdlWin, renderer);
   SDL_SetWindowMinimumSize(sdlWin, rt::Player::kStageW / 4, rt::Player::kStageH / 4);
   SDL_StopTextInput();
+
+  // Gamepads are a bonus: a machine where they cannot start plays without.
+  Pads pads;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty())
+    Pads::addMappings(opts.padMappings);
 
   SdlAudio sound(opts.soundDir, opts.prebuiltDir);
   rt::AudioDevice* audio = &sound;
@@ -365,6 +480,9 @@ int run(const rt::Library& lib, const Options& opts) {
     std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
     audio = nullptr;
   }
+  int volume = std::clamp(opts.volume, 0, 100);
+  bool muted = opts.muted;
+  sound.setVolume(muted ? 0 : volume);
 
   WindowHost host;
   rt::PlayerOptions po;
@@ -385,13 +503,66 @@ int run(const rt::Library& lib, const Options& opts) {
 
   const uint64_t freq = SDL_GetPerformanceFrequency();
   FramePacer pacer(freq, rt::Player::kFps, kMaxCatchUp);
-  bool minimised = false, redraw = false, quit = false;
+  bool minimised = false, redraw = false, quit = false, paused = false;
+  Overlay overlay;
+  uint64_t noticeUntil = 0;
+  int lastW = w, lastH = h;  // the last size out of full screen
+
+  auto isFullscreen = [&] {
+    return (SDL_GetWindowFlags(sdlWin) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  auto setFullscreen = [&](bool on) {
+    // A request the desktop cannot carry out changes nothing.
+    if (on && !canGoFullscreen(sdlWin)) return;
+    SDL_SetWindowFullscreen(sdlWin, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    redraw = true;
+  };
+  auto notice = [&](const std::string& text) {
+    overlay.notice = text;
+    noticeUntil = SDL_GetPerformanceCounter() + freq * 2;
+    redraw = true;
+  };
+  auto setPaused = [&](bool on) {
+    if (on == paused) return;
+    paused = on;
+    overlay.paused = on;
+    pads.setPaused(on);
+    if (on) input.releaseAllNow();
+    else pacer.reset(SDL_GetPerformanceCounter());
+    redraw = true;
+  };
+  auto takeScreenshot = [&] {
+    if (opts.screenshotDir.empty()) return;
+    std::string err;
+    if (!makeDirs(opts.screenshotDir)) {
+      std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts.screenshotDir << ")\n";
+      return;
+    }
+    std::string path = freshScreenshotPath(opts.screenshotDir);
+    if (window.screenshot(player, path, err)) {
+      std::cerr << "murkvale: screenshot saved to " << path << "\n";
+      notice("Screenshot saved to " + path);
+    } else {
+      std::cerr << "murkvale: cannot save a screenshot to " << path << " (" << err << ")\n";
+    }
+  };
+  auto command = [&](Binding::What what) {
+    switch (what) {
+      case Binding::Pause: setPaused(!paused); break;
+      case Binding::Mute:
+        muted = !muted;
+        sound.setVolume(muted ? 0 : volume);
+        notice(muted ? "Sound off (M)" : "Sound on");
+        break;
+      case Binding::Fullscreen: setFullscreen(!isFullscreen()); break;
+      case Binding::Screenshot: takeScreenshot(); break;
+      case Binding::Code: break;
+    }
+  };
 
   auto applyHost = [&] {
     if (host.fullscreen) {
-      // A request the desktop cannot carry out changes nothing.
-      if (!*host.fullscreen || canGoFullscreen(sdlWin))
-        SDL_SetWindowFullscreen(sdlWin, *host.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      setFullscreen(*host.fullscreen);
       host.fullscreen.reset();
       redraw = true;
     }
@@ -399,7 +570,19 @@ int run(const rt::Library& lib, const Options& opts) {
     host.redraw = false;
     if (host.quit) quit = true;
   };
+  std::vector<PadInput> padInput;
   auto handle = [&](const SDL_Event& e) {
+    padInput.clear();
+    if (pads.handle(e, padInput)) {
+      for (const PadInput& in : padInput) {
+        if (in.kind == PadInput::Pause) setPaused(!paused);
+        else if (in.kind == PadInput::Resume) setPaused(false);
+        else if (paused) continue;
+        else if (in.kind == PadInput::Key) input.queueKey(in.down, in.code);
+        else input.queueButton(in.down, std::nullopt);
+      }
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT: quit = true; break;
       case SDL_WINDOWEVENT:
@@ -412,11 +595,16 @@ int run(const rt::Library& lib, const Options& opts) {
             minimised = false;
             redraw = true;
             break;
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!isFullscreen()) SDL_GetWindowSize(sdlWin, &lastW, &lastH);
+            redraw = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED: redraw = true; break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Nobody is watching: the game waits, and nothing stays held.
             input.releaseAllLater();
+            setPaused(true);
             pacer.reset(SDL_GetPerformanceCounter());
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: pacer.reset(SDL_GetPerformanceCounter()); break;
@@ -424,14 +612,41 @@ int run(const rt::Library& lib, const Options& opts) {
         }
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
+      case SDL_KEYUP: {
         // A held key's autorepeat is not a new press.
-        if (!e.key.repeat) input.queue(e);
+        if (e.key.repeat) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+          if (down) command(Binding::Fullscreen);
+          break;
+        }
+        auto bound = opts.keys.find(int(sym));
+        if (bound != opts.keys.end() && bound->second.what != Binding::Code) {
+          if (down) command(bound->second.what);
+          break;
+        }
+        if (paused) break;
+        input.queueKey(down, bound != opts.keys.end() ? bound->second.code : runtimeKeyCode(sym));
         break;
+      }
       case SDL_MOUSEMOTION:
+        if (!paused) input.queueMove(e.motion.x, e.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: input.queue(e); break;
+      case SDL_MOUSEBUTTONUP:
+        if (!paused && e.button.button == SDL_BUTTON_LEFT)
+          input.queueButton(e.type == SDL_MOUSEBUTTONDOWN, std::make_pair(double(e.button.x), double(e.button.y)));
+        break;
     }
+  };
+  // The right stick moves the pointer a little every frame it is held.
+  auto padPointer = [&] {
+    double dx = 0, dy = 0;
+    pads.pointerStep(dx, dy);
+    if (dx == 0 && dy == 0) return;
+    input.queueStageMove(std::clamp(player.pointerX() + dx, 0.0, double(rt::Player::kStageW)),
+                         std::clamp(player.pointerY() + dy, 0.0, double(rt::Player::kStageH)));
   };
 
   player.start();
@@ -442,6 +657,8 @@ int run(const rt::Library& lib, const Options& opts) {
               << " ms in the window, " << processAgeMs() << " ms since the process started\n";
     return 0;
   }
+  // Full screen as the player left it, over what the first frame asks.
+  if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
   // Host commands of the first frame (going full screen) only now: without
   // a window manager SDL waits 100 ms for one to answer, and the first
   // picture should not wait for that.
@@ -450,11 +667,25 @@ int run(const rt::Library& lib, const Options& opts) {
 
   while (!quit) {
     uint64_t now = SDL_GetPerformanceCounter();
+    if (!overlay.notice.empty() && now >= noticeUntil) {
+      overlay.notice.clear();
+      redraw = true;
+    }
+    if (paused) {
+      // The frame cycle stands still; only the window is kept up.
+      if (redraw && !minimised) {
+        redraw = false;
+        window.present(player, overlay);
+      }
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100)) handle(e);
+      continue;
+    }
     uint64_t due = pacer.nextDue();
     if (now < due) {
       if (redraw && !minimised) {
         redraw = false;
-        window.present(player);
+        window.present(player, overlay);
         continue;
       }
       // Sleep until the step is due, waking for window events; rounding
@@ -467,11 +698,12 @@ int run(const rt::Library& lib, const Options& opts) {
       continue;
     }
     int steps = pacer.take(now);
-    for (int i = 0; i < steps && !quit; ++i) {
+    for (int i = 0; i < steps && !quit && !paused; ++i) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) handle(e);
-      if (quit) break;
+      if (quit || paused) break;
       driver.beforeFrame(player);
+      padPointer();
       input.deliver();
       player.step();
       driver.afterFrame(player);
@@ -479,10 +711,24 @@ int run(const rt::Library& lib, const Options& opts) {
     }
     if (!quit && !minimised) {
       redraw = false;
-      window.present(player);
+      window.present(player, overlay);
     }
   }
+  if (opts.final) {
+    opts.final->width = lastW;
+    opts.final->height = lastH;
+    opts.final->fullscreen = isFullscreen();
+    opts.final->volume = volume;
+    opts.final->muted = muted;
+  }
   return 0;
+}
+
+std::map<int, Binding> defaultBindings() {
+  return {{SDLK_p, {Binding::Pause, 0}},
+          {SDLK_m, {Binding::Mute, 0}},
+          {SDLK_F11, {Binding::Fullscreen, 0}},
+          {SDLK_F12, {Binding::Screenshot, 0}}};
 }
 
 }  // namespace desktop

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "runtime/player.h"
+#include "runtime/render/render.h"
 
 namespace desktop {
 
@@ -23,6 +26,23 @@ class Driver {
   virtual void onMouseButton(bool /*down*/) {}
 };
 
+// What a key does in the window: send a code to the game, or act on the
+// window itself (those never reach the game).
+struct Binding {
+  enum What { Code, Pause, Mute, Fullscreen, Screenshot } what = Code;
+  int code = 0;
+};
+// P pauses, M mutes, F11 toggles full screen, F12 takes a screenshot.
+std::map<int, Binding> defaultBindings();
+
+// How the window was left, for the settings.
+struct Final {
+  int width = 0, height = 0;  // the last size out of full screen
+  bool fullscreen = false;
+  int volume = 100;
+  bool muted = false;
+};
+
 struct Options {
   uint32_t seed = 1;
   std::string dataDir;
@@ -31,6 +51,16 @@ struct Options {
   std::string soundDir;
   std::string prebuiltDir;  // the long sounds made at build time
   Driver* driver = nullptr;
+  // The player's settings.
+  int windowWidth = 0, windowHeight = 0;  // 0: from the desktop's size
+  std::optional<bool> fullscreen;         // unset: as the game asks
+  render::Style style;
+  int volume = 100;  // percent
+  bool muted = false;
+  std::map<int, Binding> keys = defaultBindings();  // by SDL key code
+  std::string screenshotDir;                        // where F12 writes
+  std::string padMappings;                          // a controller database file, if any
+  Final* final = nullptr;                           // filled as the window closes
   // Trace events with the number of frame cycles completed.
   std::function<void(uint64_t frame, const std::string&)> trace;
 };
