@@ -523,6 +523,134 @@ TEST_F(DesktopWindow, ExitOnTheTitleScreenQuits) {
   fs::remove(err);
 }
 
+// The frames a recording waits between two of its lines.
+long long framesBetween(const std::string& script, const std::string& from, const std::string& to) {
+  std::stringstream ss(script);
+  std::string line;
+  bool counting = false;
+  long long frames = 0;
+  while (std::getline(ss, line)) {
+    if (!counting && line == from) counting = true;
+    else if (counting && line == to) return frames;
+    else if (counting && line.rfind("wait ", 0) == 0) frames += std::atoll(line.c_str() + 5);
+  }
+  return -1;
+}
+
+void focusGame(const Xvfb& x, const Geometry& g) {
+  x.xdotool("mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2));
+  x.xdotool("windowfocus --sync " + std::to_string(g.window));
+  pause(200);
+}
+
+TEST_F(DesktopWindow, PauseHoldsTheFrameCycleAndKeepsKeysFromTheGame) {
+  std::string rec = tempPath("pause.txt"), err = tempPath("pause-err.txt");
+  Running game(startGame({"--record", rec, "--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  focusGame(x_, g);
+  x_.xdotool("key Right");
+  pause(100);
+  x_.xdotool("key p");
+  pause(200);
+  x_.xdotool("key Down");
+  // Unpaused, this long would be some 45 frames.
+  pause(1500);
+  x_.xdotool("key p");
+  x_.xdotool("key Left");
+  pause(200);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  std::string script = readFile(rec);
+  expectInOrder(script, {"keydown 39", "keyup 39", "keydown 37", "keyup 37"});
+  EXPECT_EQ(script.find("keydown 40"), std::string::npos) << "a key pressed during the pause reached the game\n"
+                                                          << script;
+  EXPECT_EQ(script.find("keydown 80"), std::string::npos) << "P itself reached the game\n" << script;
+  long long frames = framesBetween(script, "keyup 39", "keydown 37");
+  EXPECT_GE(frames, 0) << script;
+  EXPECT_LT(frames, 25) << "the game went on while paused\n" << script;
+  fs::remove(rec);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, SizeAndMuteComeBackNextTime) {
+  std::string config = tempPath("settings.toml"), err = tempPath("settings-err.txt");
+  {
+    Running game(startGame({"--config", config, "--data-dir", data_}, err));
+    Geometry g = findWindow(x_);
+    ASSERT_NE(g.window, 0u) << readFile(err);
+    x_.xdotool("windowsize --sync " + std::to_string(g.window) + " 700 600");
+    pause(300);
+    focusGame(x_, g);
+    x_.xdotool("key m");
+    pause(200);
+    ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+    EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  }
+  std::string saved = readFile(config);
+  EXPECT_NE(saved.find("width = 700\nheight = 600\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("mute = true"), std::string::npos) << saved;
+  // This display cannot go full screen, so the window was left in one.
+  EXPECT_NE(saved.find("fullscreen = false"), std::string::npos) << saved;
+  {
+    Running game(startGame({"--config", config, "--data-dir", data_}, err));
+    Geometry g = findWindow(x_);
+    ASSERT_NE(g.window, 0u) << readFile(err);
+    EXPECT_EQ(g.w, 700);
+    EXPECT_EQ(g.h, 600);
+    ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+    EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  }
+  EXPECT_EQ(readFile(err), "") << "nothing to say about a good settings file";
+  fs::remove(config);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, ABrokenSettingsFileIsNamedAndTheGamePlays) {
+  std::string config = tempPath("broken.toml"), err = tempPath("broken-err.txt");
+  std::ofstream(config) << "[window\nwidth = = 3\n";
+  Running game(startGame({"--config", config, "--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  std::string said = readFile(err);
+  EXPECT_EQ(said.rfind("murkvale: settings file " + config + " is broken (", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(readFile(config + ".bad"), "[window\nwidth = = 3\n");
+  EXPECT_NE(readFile(config).find("[sound]"), std::string::npos) << "not replaced by the defaults";
+  fs::remove(config);
+  fs::remove(config + ".bad");
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, F12SavesAScreenshotAndSaysWhere) {
+  std::string err = tempPath("shot-err.txt");
+  const std::string pictures = ownConfig() + "/pictures";
+  fs::remove_all(pictures);
+  Running game(startGame({"--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  focusGame(x_, g);
+  x_.xdotool("key F12");
+  pause(500);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  std::string said = readFile(err);
+  const std::string lead = "murkvale: screenshot saved to ";
+  ASSERT_EQ(said.rfind(lead + pictures + "/murkvale-", 0), 0u) << said;
+  std::string path = said.substr(lead.size(), said.find('\n') - lead.size());
+  std::ifstream png(path, std::ios::binary);
+  unsigned char h[24] = {};
+  png.read(reinterpret_cast<char*>(h), sizeof h);
+  ASSERT_TRUE(png) << path;
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 1), 3), "PNG");
+  EXPECT_EQ((h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19]), 550);
+  EXPECT_EQ((h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23]), 450);
+  fs::remove_all(pictures);
+  fs::remove(err);
+}
+
 // No display: one line that says so and points to --headless, status 1, and
 // never a window nobody can see.
 TEST(DesktopNoDisplay, SaysSoInOneLine) {
