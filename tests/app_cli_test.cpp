@@ -57,6 +57,8 @@ TEST(Cli, ExitStatusesAndMessages) {
       {"--headless --script -", "stage 2 released\nseed 3\n", 2, "-:2: seed must come before the first wait"},
       {"--headless --script " + failing, "", 1, "FAIL line 2: _root._currentframe = 1\nFAIL line 3: _root.nothing = undefined"},
       {"--headless --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
+      // The window's own options change nothing in a headless run.
+      {"--headless --reduced-flashing --config /no/such/dir/s.toml --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
   };
   for (auto& c : cases) {
     Outcome r = run(c.args, c.stdinText);
