@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <SDL_keyboard.h>
+
+#include "app/launch.h"
 #include "app/settings.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +135,52 @@ TEST_F(SettingsFile, ASaveThatCannotHappenSaysWhyAndLeavesTheOldFile) {
     EXPECT_FALSE(saved);
     EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
     EXPECT_EQ(slurp(path_), "[sound]\nvolume = 20\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the window gets from the settings: keys as SDL key codes with what
+// they do, and the quality as the renderer's level.
+TEST(SettingsToWindow, KeysAndQualityArriveAsTheWindowUsesThem) {
+  app::Settings s;
+  s.keys["fire"] = "Left Ctrl";
+  s.keys["pause"] = "Escape";
+  s.keys["left"] = "A";
+  s.volume = 40;
+  s.muted = true;
+  s.reducedFlashing = true;
+  desktop::Options d;
+  app::applySettings(s, d);
+  struct Case {
+    SDL_Keycode key;
+    desktop::Binding::What what;
+    int code;
+  } cases[] = {
+      {SDLK_LCTRL, desktop::Binding::Code, 32},   {SDLK_a, desktop::Binding::Code, 37},
+      {SDLK_UP, desktop::Binding::Code, 38},      {SDLK_q, desktop::Binding::Code, 81},
+      {SDLK_ESCAPE, desktop::Binding::Pause, 0},  {SDLK_m, desktop::Binding::Mute, 0},
+      {SDLK_F11, desktop::Binding::Fullscreen, 0}, {SDLK_F12, desktop::Binding::Screenshot, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key));
+    auto it = d.keys.find(int(c.key));
+    ASSERT_NE(it, d.keys.end());
+    EXPECT_EQ(it->second.what, c.what);
+    EXPECT_EQ(it->second.code, c.code);
+  }
+  // A key no longer bound has no entry: the window sends its own code.
+  EXPECT_EQ(d.keys.count(SDLK_SPACE), 0u);
+  EXPECT_EQ(d.keys.count(SDLK_p), 0u);
+  EXPECT_EQ(d.volume, 40);
+  EXPECT_TRUE(d.muted);
+  EXPECT_TRUE(d.style.reducedFlashing);
+  for (auto [name, level] : {std::pair{"game", -1}, {"low", 0}, {"medium", 1}, {"best", 2}}) {
+    s.quality = name;
+    app::applySettings(s, d);
+    EXPECT_EQ(d.style.quality, level) << name;
   }
 }
 
