@@ -363,6 +363,7 @@ class DesktopWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (!data_.empty()) fs::remove_all(data_);
+    fs::remove_all(ownConfig());
   }
   // The game in the private display, without sound so the test never
   // depends on the machine's audio.
@@ -569,6 +570,34 @@ TEST_F(DesktopWindow, PauseHoldsTheFrameCycleAndKeepsKeysFromTheGame) {
   long long frames = framesBetween(script, "keyup 39", "keydown 37");
   EXPECT_GE(frames, 0) << script;
   EXPECT_LT(frames, 25) << "the game went on while paused\n" << script;
+  fs::remove(rec);
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, LosingTheFocusPausesUntilThePlayerGoesOn) {
+  std::string rec = tempPath("unfocus.txt"), err = tempPath("unfocus-err.txt");
+  Running game(startGame({"--record", rec, "--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  focusGame(x_, g);
+  x_.xdotool("key Right");
+  pause(100);
+  Xlib x(x_.display());
+  ASSERT_TRUE(x.focusNowhere());
+  pause(1500);
+  // Back in the window the game still waits for P: were it to go on by
+  // itself, this second alone would be 30 frames.
+  x_.xdotool("windowfocus --sync " + std::to_string(g.window));
+  pause(1000);
+  x_.xdotool("key p");
+  x_.xdotool("key Left");
+  pause(200);
+  ASSERT_TRUE(x.askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  std::string script = readFile(rec);
+  long long frames = framesBetween(script, "keyup 39", "keydown 37");
+  EXPECT_GE(frames, 0) << script;
+  EXPECT_LT(frames, 25) << "the game went on without the focus\n" << script;
   fs::remove(rec);
   fs::remove(err);
 }
