@@ -627,6 +627,8 @@ TEST_F(DesktopWindow, SizeAndMuteComeBackNextTime) {
     ASSERT_NE(g.window, 0u) << readFile(err);
     EXPECT_EQ(g.w, 700);
     EXPECT_EQ(g.h, 600);
+    // The class the menu entry names, so a desktop shows the window with it.
+    EXPECT_EQ(std::strtoul(x_.xdotool("search --class '^murkvale$'").c_str(), nullptr, 10), g.window);
     ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
     EXPECT_EQ(game.wait(20), 0) << readFile(err);
   }

@@ -98,6 +98,15 @@ TEST_F(Installed, DesktopAndStoreEntriesValidate) {
   Outcome desk = testsupport::run("desktop-file-validate " + quoted(share() / "applications" / (id + ".desktop")));
   EXPECT_EQ(desk.status, 0) << desk.out;
   EXPECT_EQ(desk.out, "") << "warnings count too";
+  // The entry starts the installed program and shows the installed icon.
+  std::ifstream entry(share() / "applications" / (id + ".desktop"));
+  std::string line, exec, icon;
+  while (std::getline(entry, line)) {
+    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 5);
+    if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
+  }
+  EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / exec)) << exec;
+  EXPECT_TRUE(fs::is_regular_file(share() / "icons/hicolor/scalable/apps" / (icon + ".svg"))) << icon;
   Outcome meta = testsupport::run("appstreamcli validate --no-net " + quoted(share() / "metainfo" / (id + ".metainfo.xml")));
   EXPECT_EQ(meta.status, 0) << meta.out;
   std::ifstream f(share() / "metainfo" / (id + ".metainfo.xml"));

@@ -408,6 +408,10 @@ int run(const rt::Library& lib, const Options& opts) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Murkvale");
+  // The names a desktop matches against the menu entry to show the window
+  // with its icon: the X11 class and the Wayland app id.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
 
   // The drawings are parsed while SDL connects to the display: the two are
   // the slow parts of start-up and share nothing.
