@@ -102,7 +102,7 @@ TEST_F(Installed, DesktopAndStoreEntriesValidate) {
   std::ifstream entry(share() / "applications" / (id + ".desktop"));
   std::string line, exec, icon;
   while (std::getline(entry, line)) {
-    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 5);
+    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5, line.find(' ', 5) - 5);
     if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
   }
   EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / exec)) << exec;
