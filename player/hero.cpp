@@ -94,6 +94,8 @@ void build(rt::Library& lib) {
   rt::Symbol& c = lib.clip(kHero, 5);
   c.label(1, "stand").label(2, "walk").label(3, "jump").label(4, "ozaka").label(5, "dead");
   c.stopEveryFrame();
+  // The hurt blink: softened when the player asks for fewer flashes.
+  c.blinks = true;
   placePoses(c);
 }
 

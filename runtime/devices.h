@@ -39,6 +39,8 @@ class DrawSink {
   virtual void endGroup() = 0;
   virtual void drawArt(const Symbol& drawing, const Matrix& m, int32_t tint) = 0;
   virtual void drawText(const Symbol& field, const std::string& text, const Matrix& m) = 0;
+  // The least alpha, 0..1, at which a clip whose symbol blinks is drawn.
+  virtual double blinkFloor() const { return 0; }
 };
 
 // Silent audio: every call succeeds or fails as a real device would, but

@@ -375,6 +375,7 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
   if (!c.tf.visible || c.removed()) return;
   Matrix m = parentM * c.localMatrix();
   double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
+  if (c.sym->blinks) alpha = std::max(alpha, sink.blinkFloor());
   if (alpha <= 0) return;
   bool group = alpha < 1;
   if (group) sink.beginGroup(alpha);

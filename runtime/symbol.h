@@ -90,6 +90,9 @@ struct Symbol {
   // hurt overlay) that the renderer softens for players who ask for fewer
   // flashes. Only the picture changes; the clip and its timing do not.
   bool flash = false;
+  // Movie: a clip that blinks by its alpha (the hero while hurt); softened
+  // the same way, by never drawing it fainter than the renderer allows.
+  bool blinks = false;
   // Text field: a static text, or a dynamic one bound to a variable path.
   std::string text;
   std::string var;

@@ -387,6 +387,25 @@ std::vector<std::pair<int, int>> flashAlphas(bool reduced) {
   return out;
 }
 
+TEST(RenderFlashes, ABlinkingClipStaysHalfThere) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced" : "plain");
+    Scene s;
+    rt::Symbol& blinker = s.lib.clip("blinker", 1);
+    blinker.place(rt::placeAt(1, "", "square"));
+    blinker.blinks = true;
+    s.lib.clip("steady", 1).place(rt::placeAt(1, "", "square"));
+    s.root().place(Scene::at("blinker", 1, 100, 100, 100, 100, 0, 0));
+    s.root().place(Scene::at("steady", 2, 300, 100, 100, 100, 0, 0));
+    s.root().place(Scene::at("blinker", 3, 100, 300, 100, 100, 0, 80));
+    s.renderer.setStyle(render::Style{-1, reduced});
+    s.paint();
+    EXPECT_NEAR(s.px(100, 100).a, reduced ? 255 * render::kBlinkFloor : 0, 1) << "blinked out";
+    EXPECT_EQ(s.px(300, 100).a, 0) << "a clip that does not blink stays hidden";
+    EXPECT_NEAR(s.px(100, 300).a, 255 * 0.8, 1) << "above the floor the clip's own alpha holds";
+  }
+}
+
 TEST(RenderFlashes, ReducedFlashingCapsAlphaAndRate) {
   auto plain = flashAlphas(false), soft = flashAlphas(true);
   const int cap = int(render::kFlashAlpha * 255 + 0.5);

@@ -132,6 +132,8 @@ struct Renderer::Impl : rt::DrawSink {
     leaf(std::move(n));
   }
 
+  double blinkFloor() const override { return style.reducedFlashing ? kBlinkFloor : 0; }
+
   // --- painting ---------------------------------------------------------------
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }

@@ -20,6 +20,7 @@ struct Style {
   bool reducedFlashing = false;
 };
 constexpr double kFlashAlpha = 0.25;
+constexpr double kBlinkFloor = 0.5;  // a blinking clip never fainter than this
 constexpr int kFlashesPerSecond = 3;
 
 class Renderer {
