@@ -162,7 +162,8 @@ std::string settingsText(const Settings& s) {
        "quality = "
     << quote(s.quality)
     << "\n"
-       "# Full-stage flashes drawn fainter and at most three a second.\n"
+       "# Full-stage flashes drawn fainter and at most three a second; the hurt\n"
+       "# blink only half way.\n"
        "reduced_flashing = "
     << (s.reducedFlashing ? "true" : "false")
     << "\n\n[sound]\n"
