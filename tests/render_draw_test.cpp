@@ -374,8 +374,8 @@ std::vector<std::pair<int, int>> flashAlphas(bool reduced) {
   s.lib.drawing("glare", "square").flash = true;
   s.root().frames = 16;
   for (auto [from, to] : {std::pair{2, 3}, {6, 7}, {14, 14}})
-    s.root().place(rt::placeAt(1 + from, "", "glare", from, to, 100, 100));
-  s.root().place(rt::placeAt(1, "", "square", 1, 16, 300, 100));
+    s.root().place({.depth = 1 + from, .symbol = "glare", .first = from, .last = to, .tf = {.x = 100, .y = 100}});
+  s.root().place({.depth = 1, .symbol = "square", .first = 1, .last = 16, .tf = {.x = 300, .y = 100}});
   s.renderer.setStyle(render::Style{-1, reduced});
   std::vector<std::pair<int, int>> out;
   for (int f = 1; f <= 15; ++f) {
@@ -392,9 +392,9 @@ TEST(RenderFlashes, ABlinkingClipStaysHalfThere) {
     SCOPED_TRACE(reduced ? "reduced" : "plain");
     Scene s;
     rt::Symbol& blinker = s.lib.clip("blinker", 1);
-    blinker.place(rt::placeAt(1, "", "square"));
+    blinker.place({.depth = 1, .symbol = "square"});
     blinker.blinks = true;
-    s.lib.clip("steady", 1).place(rt::placeAt(1, "", "square"));
+    s.lib.clip("steady", 1).place({.depth = 1, .symbol = "square"});
     s.root().place(Scene::at("blinker", 1, 100, 100, 100, 100, 0, 0));
     s.root().place(Scene::at("steady", 2, 300, 100, 100, 100, 0, 0));
     s.root().place(Scene::at("blinker", 3, 100, 300, 100, 100, 0, 80));
