@@ -36,6 +36,11 @@ inline constexpr const char* kRocketOpen = "boro";         // 1 once the rocket 
 inline constexpr const char* kOrbitRate = "orbitRate";     // orbit step of stage 6's carrier
 inline constexpr const char* kSmokeTimer = "smokeTimer";   // the id of the smoke's interval timer
 inline constexpr const char* kMakeSmoke = "create";        // function: one puff of smoke
+inline constexpr const char* kEnemiesLeft = "enemy";       // carriers and frogs still to kill
+inline constexpr const char* kSpinWindUp = "are";          // 1 while the spinning carrier's blades wind up
+inline constexpr const char* kWallDraw = "mnf";            // stage 5: bound of the walls' side draws
+inline constexpr const char* kWallDrawX = "mnfx";          // stage 5: the same for the second frog of `a`
+inline constexpr const char* kWallFall = "dr";             // stage 5: vertical speed the walls give (not the banner)
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -72,6 +77,10 @@ inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carrie
 inline constexpr const char* kOptions = "sounder";
 inline constexpr const char* kShade = "shado";
 inline constexpr const char* kClearBanner = "al";
+inline constexpr const char* kGlare = "vostek";             // the white flash of a hit
+inline constexpr const char* kShake = "offf";               // plays a shake of the stage
+inline constexpr const char* kProbe = "mm";                 // the bullet's hit probe, inside each bullet
+inline constexpr const char* kBulletStop = "nn";            // the one block that stops bullets
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.

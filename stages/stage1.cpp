@@ -14,6 +14,7 @@ GAME_ROSTER(game::Roster{game::kStage1, join({
     {{.kind = "pusher", .box = Box{348.5, 396.5, 393.6, 445.6}, .params = {{"push", -17}}}},  // under the ledge's left end
     heroAt(88.2, 275.9, 17),
     {{.kind = "portal"}},
+    {{.kind = "walls1"}, glare()},
 })});
 
 }  // namespace stages

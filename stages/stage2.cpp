@@ -13,6 +13,7 @@ GAME_ROSTER(game::Roster{game::kStage2, join({
     edges(578.0),
     heroAt(88.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls2"}, glare()},
 })});
 
 }  // namespace stages

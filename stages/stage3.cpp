@@ -14,6 +14,7 @@ GAME_ROSTER(game::Roster{game::kStage3, join({
     edges(578.0),
     heroAt(130.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls3"}, glare()},
 })});
 
 }  // namespace stages

@@ -13,6 +13,7 @@ GAME_ROSTER(game::Roster{game::kStage5, join({
     edges(578.0),
     heroAt(58.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls5"}, glare()},
 })});
 
 }  // namespace stages

@@ -12,6 +12,7 @@ GAME_ROSTER(game::Roster{game::kStage6, join({
     edges(578.0),
     heroAt(88.2, 275.9),
     {{.kind = "rocket"}},
+    {{.kind = "walls6"}, glare()},
 })});
 
 }  // namespace stages

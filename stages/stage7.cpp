@@ -15,6 +15,7 @@ GAME_ROSTER(game::Roster{game::kStage7, join({
     {{.kind = "barrier", .name = game::inst::kBarrier, .box = Box{185.2, 233.2, -87.0, 631.2}, .params = {{"push", -17}}}},
     heroAt(130.8, 154.1),
     {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
+    {{.kind = "walls7"}, glare()},
 })});
 
 }  // namespace stages
