@@ -66,7 +66,7 @@ double draw(const rt::Ref& root, const Rule& r) {
     case Shape::Random: return p.random(n);
     case Shape::Fixed: return r.n;
     case Shape::RootNumber: return n;
-    case Shape::MinusRootNumber: return -n;
+    case Shape::MinusRootNumber: return 0 - n;  // never -0
   }
   return 0;
 }
