@@ -59,6 +59,9 @@ inline constexpr const char* kDriftBX = "gho1";   // the carriers b and bq
 inline constexpr const char* kDriftBY = "gho2";
 inline constexpr const char* kDriftAX = "m1";     // the carrier a
 inline constexpr const char* kDriftAY = "m2";
+inline constexpr const char* kWallDraw = "mnf";            // stage 5: bound of the walls' side draws
+inline constexpr const char* kWallDrawX = "mnfx";          // stage 5: the same for the second frog of `a`
+inline constexpr const char* kWallFall = "dr";             // stage 5: vertical speed the walls give (not the banner)
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -104,6 +107,9 @@ inline constexpr const char* kCarrierZ = "z";
 inline constexpr const char* kCarrierA = "a";
 inline constexpr const char* kCarrierK = "k";
 inline constexpr const char* kDive = "k.k2";                // k's body: play() dives
+inline constexpr const char* kGlare = "vostek";             // the white flash of a hit
+inline constexpr const char* kProbe = "mm";                 // the bullet's hit probe, inside each bullet
+inline constexpr const char* kBulletStop = "nn";            // the one block that stops bullets
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.

@@ -3,6 +3,7 @@
 // space-bar trigger and the out-of-ammunition sign.
 #include <string>
 
+#include "enemies/hits.h"
 #include "game/kind.h"
 #include "game/names.h"
 #include "player/parts.h"
@@ -131,7 +132,7 @@ void buildBullet(rt::Library& lib) {
 
   rt::Symbol& b = lib.clip(kBullet, 3);
   // The probe spans frames 1-2 so that the 1-2-1 loop keeps one probe alive.
-  b.place({.depth = 1, .name = "mm", .symbol = kProbe, .last = 2});
+  b.place({.depth = 1, .name = inst::kProbe, .symbol = kProbe, .last = 2, .handlers = enemies::probeHandlers()});
   b.place({.depth = 2, .symbol = "hero.mark", .first = 2, .last = 2});
   b.script(1, [](rt::Ref self) { self.root().set(var::kBulletOut, 1); });
   b.script(2, [](rt::Ref self) { self.gotoAndPlay(1); });

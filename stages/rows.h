@@ -39,6 +39,9 @@ inline Row ground(const char* name = "") {
   return {.kind = "ground", .name = name, .box = Box{-84.6, 802.0, 426.9, 476.2}};
 }
 
+// The white flash of a bullet's hit, over everything the stage holds.
+inline Row glare() { return {.kind = "glare", .name = game::inst::kGlare}; }
+
 inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
   std::vector<Row> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());

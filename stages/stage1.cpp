@@ -16,6 +16,7 @@ GAME_ROSTER(game::Roster{game::kStage1, join({
       .params = {{"speed", 3}, {"bound", 500}}}},
     heroAt(88.2, 275.9, 17),
     {{.kind = "portal"}},
+    {{.kind = "walls1"}, glare()},
 })});
 
 }  // namespace stages

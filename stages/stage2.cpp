@@ -19,6 +19,7 @@ GAME_ROSTER(game::Roster{game::kStage2, join({
     },
     heroAt(88.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls2"}, glare()},
 })});
 
 }  // namespace stages

@@ -20,6 +20,7 @@ GAME_ROSTER(game::Roster{game::kStage3, join({
     },
     heroAt(130.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls3"}, glare()},
 })});
 
 }  // namespace stages

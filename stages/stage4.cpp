@@ -27,6 +27,7 @@ GAME_ROSTER(game::Roster{game::kStage4, join({
     },
     heroAt(197.2, 369.8),
     {{.kind = "portal"}},
+    {{.kind = "walls4"}, glare()},
 })});
 
 }  // namespace stages

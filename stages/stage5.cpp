@@ -21,6 +21,7 @@ GAME_ROSTER(game::Roster{game::kStage5, join({
     },
     heroAt(58.2, 275.9),
     {{.kind = "portal"}},
+    {{.kind = "walls5"}, glare()},
 })});
 
 }  // namespace stages

@@ -17,6 +17,7 @@ GAME_ROSTER(game::Roster{game::kStage6, join({
     },
     heroAt(88.2, 275.9),
     {{.kind = "rocket"}},
+    {{.kind = "walls6"}, glare()},
 })});
 
 }  // namespace stages

@@ -27,6 +27,7 @@ GAME_ROSTER(game::Roster{game::kStage7, join({
     },
     heroAt(130.8, 154.1),
     {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
+    {{.kind = "walls7"}, glare()},
 })});
 
 }  // namespace stages

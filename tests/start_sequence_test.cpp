@@ -26,6 +26,12 @@ struct Game : testsupport::Game {
   // freeze and the resume write to.
   void enter(int frame) {
     root().gotoAndStop(frame);
+    // The real carriers and the walls that steer them write these numbers
+    // too; here only the start sequence may.
+    std::vector<Ref> enemies;
+    for (auto& [k, c] : root().raw()->children)
+      if (c->sym->name.rfind("enemies.", 0) == 0) enemies.push_back(Ref(c));
+    for (Ref& e : enemies) e.remove();
     int depth = 5000;  // clear of the game's own script depths
     for (const char* name : {"s", "k", "z", "top1", "mdm"}) root().attach("test.idle", name, depth++);
     at("top1").attach("test.idle", "top2", 1);

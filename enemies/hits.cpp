@@ -1,0 +1,150 @@
+// Bullet hit resolution. The probe `mm` inside each flying bullet tests one
+// ordered list of targets against its own bounds every frame; the first
+// that it overlaps takes that row's effects and the bullet is spent, so a
+// bullet strikes at most one thing, the earliest in the list.
+#include "enemies/hits.h"
+
+#include <memory>
+#include <string>
+
+#include "game/names.h"
+#include "runtime/player.h"
+
+namespace enemies {
+
+namespace {
+
+using namespace game;
+
+// The probe's own sound object and what it plays.
+constexpr const char* kStrikeSound = "g";
+constexpr const char* kStrikeLinkage = "mmb";
+constexpr int kSpentFrame = 3;  // the bullet's empty last frame
+
+enum class Effect {
+  WeakSpot,   // glare, health bar, burst, shake, and the spot hides itself
+  Frog,       // glare, one enemy fewer, the frog dies
+  Stop,       // a block that only stops the bullet
+  WakeChaser, // the sleeping chaser wakes and hunts
+  HurtChaser, // the chaser's harmful part is destroyed
+  Boss,       // the boss's own damage step
+  FinalFrog,  // a frog holder of the final stage goes back to hidden
+  MuteFinalFrog,  // the same without the strike sound
+};
+
+struct HitRow {
+  const char* target;   // path from the main timeline
+  Effect effect;
+  const char* owner = "";   // the clip whose parts the effects play
+  bool needsCalm = false;  // only while the spinning carrier is not winding up
+};
+
+// In this order: a frog of `s` before the block `nn`, the block before
+// anything of `bq` or `a`, `a.frog3` before `a.frog4`.
+constexpr HitRow kHits[] = {
+    {"s.s2.s3", Effect::WeakSpot, "s"},
+    {"s.frog", Effect::Frog},
+    {"b.b2.b3", Effect::WeakSpot, "b"},
+    {"b.frog2", Effect::Frog},
+    {inst::kBulletStop, Effect::Stop},
+    {"bq.b2.b3", Effect::WeakSpot, "bq"},
+    {"bq.frog2", Effect::Frog},
+    {"a.a2.a3", Effect::WeakSpot, "a", true},
+    {"a.frog3", Effect::Frog},
+    {"a.frog4", Effect::Frog},
+    {"jogh.mama", Effect::WakeChaser, "jogh"},
+    {"enem.zarbe", Effect::Boss, inst::kBoss},
+    {"v1", Effect::FinalFrog},
+    {"v2", Effect::FinalFrog},
+    {"v3", Effect::FinalFrog},
+    {"v4", Effect::MuteFinalFrog},
+    {"v5", Effect::FinalFrog},
+    {"v6", Effect::FinalFrog},
+    {"v7", Effect::FinalFrog},
+    {"v8", Effect::FinalFrog},
+    {"z.s2.s3", Effect::WeakSpot, "z"},
+    {"z.frogx", Effect::Frog},
+    {"jogh.ow.owl", Effect::HurtChaser, "jogh"},
+    {"k.k2.kx.k3", Effect::WeakSpot, "k"},
+    {"k.frogk", Effect::Frog},
+};
+
+std::string part(const char* owner, const char* name) { return std::string(owner) + "." + name; }
+
+void playAt(const rt::Ref& root, const std::string& path) { find(root, path).play(); }
+
+void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
+  rt::Ref root = probe.root();
+  auto glare = [&] { playAt(root, inst::kGlare); };
+  switch (row.effect) {
+    case Effect::WeakSpot:
+      glare();
+      playAt(root, part(row.owner, "blood"));
+      playAt(root, part(row.owner, "tarkesh"));
+      playAt(root, inst::kShake);
+      target.play();
+      break;
+    case Effect::Frog:
+      glare();
+      root.set(var::kEnemiesLeft, root.num(var::kEnemiesLeft) - 1);
+      target.gotoAndStop("dead");
+      break;
+    case Effect::Stop: break;
+    case Effect::WakeChaser:
+      find(root, row.owner).gotoAndStop("dead");
+      glare();
+      root.set(var::kChaserHunts, 1);
+      break;
+    case Effect::HurtChaser:
+      glare();
+      find(root, part(row.owner, "ow")).play();
+      break;
+    case Effect::Boss:
+      glare();
+      target.gotoAndPlay(2);
+      playAt(root, part(row.owner, "tarkesh"));
+      playAt(root, part(row.owner, "blood"));
+      playAt(root, inst::kShake);
+      break;
+    case Effect::FinalFrog:
+    case Effect::MuteFinalFrog:
+      glare();
+      if (row.effect == Effect::FinalFrog)
+        if (auto g = probe.get(kStrikeSound).object<rt::Sound>()) g->start();
+      target.gotoAndStop(1);
+      break;
+  }
+}
+
+void probeLoad(rt::Ref self) {
+  auto g = self.player().newSound();
+  g->attachSound(kStrikeLinkage);
+  self.set(kStrikeSound, rt::Value(std::shared_ptr<rt::Object>(g)));
+}
+
+void probeEachFrame(rt::Ref self) {
+  rt::Ref bullet = self.parent();
+  // The template parked off the stage is no bullet.
+  if (rt::foldCase(bullet.get("_name").str()) == inst::kBullet) return;
+  rt::Ref root = self.root();
+  for (const HitRow& row : kHits) {
+    // Targets come and go with their owners' frames: reach them quietly.
+    rt::Ref target = root.find(row.target);
+    if (!self.hitTest(target)) continue;
+    if (row.needsCalm && !rt::equals(root.get(var::kSpinning), 0)) continue;
+    strike(self, row, target);
+    bullet.gotoAndStop(kSpentFrame);  // removes the probe: nothing more is tested
+    return;
+  }
+}
+
+}  // namespace
+
+rt::Handlers probeHandlers() {
+  rt::Handlers h;
+  h.load = probeLoad;
+  h.enterFrame = probeEachFrame;
+  return h;
+}
+
+}  // namespace enemies

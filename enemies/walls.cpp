@@ -1,0 +1,265 @@
+// Bounce walls: invisible bars along the stage edges and round the ledges.
+// Frogs and drifting carriers have no bounce of their own; a wall that
+// overlaps one writes a fresh drift number for it, every frame of contact,
+// so a draw that does not turn it away is simply drawn again next frame.
+//
+// One family of kinds, one a stage. Each kind's symbol is a holder whose
+// children are the bars, each bar placed so that its bounds are exactly its
+// area in stage pixels, each running its own list of (target, assignment).
+#include <string>
+#include <vector>
+
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
+#include "runtime/player.h"
+
+namespace enemies {
+
+namespace {
+
+// The shapes of the assignments: random(n) + 1, 1 - random(n), -random(n),
+// random(n), a fixed number, and a root number or its negative.
+enum class Shape { RandomPlusOne, OneMinusRandom, MinusRandom, Random, Fixed, RootNumber, MinusRootNumber };
+
+struct Rule {
+  Shape shape;
+  double n = 0;                // the draw's bound, or the fixed value
+  const char* bound = nullptr;  // a root number read each frame instead of n
+};
+
+struct Assignment {
+  std::string target;  // path from the main timeline
+  std::string number;  // root number it writes
+  Rule rule;
+};
+
+struct Wall {
+  game::Box area;  // its bounds in stage pixels
+  std::vector<Assignment> list;
+};
+
+struct WallSet {
+  const char* symbol;  // the holder a stage's row places
+  std::vector<Wall> walls;
+};
+
+// The bar's drawing, as wall.svg's viewBox gives it.
+constexpr const char* kWallArt = "enemies.art.wall";
+constexpr double kBarWidth = 14, kBarHeight = 628.1;
+
+using game::var::kWallDraw;
+using game::var::kWallDrawX;
+using game::var::kWallFall;
+
+// A root number read afresh each frame; without a value it counts as 0
+// (and `dr` is also the banner's name, which must not be read as a number).
+double rootNumber(const rt::Ref& root, const char* name) { return root.has(name) ? root.num(name) : 0; }
+
+double draw(const rt::Ref& root, const Rule& r) {
+  const double n = r.bound ? rootNumber(root, r.bound) : r.n;
+  rt::Player& p = root.player();
+  switch (r.shape) {
+    case Shape::RandomPlusOne: return p.random(n) + 1;
+    case Shape::OneMinusRandom: return 1 - p.random(n);
+    case Shape::MinusRandom: return -p.random(n);
+    case Shape::Random: return p.random(n);
+    case Shape::Fixed: return r.n;
+    case Shape::RootNumber: return n;
+    case Shape::MinusRootNumber: return 0 - n;  // never -0
+  }
+  return 0;
+}
+
+// Rule builders, so the tables read like the rules.
+constexpr Rule plus1(double n) { return {Shape::RandomPlusOne, n}; }
+constexpr Rule oneMinus(double n) { return {Shape::OneMinusRandom, n}; }
+constexpr Rule minusR(double n) { return {Shape::MinusRandom, n}; }
+constexpr Rule randomR(double n) { return {Shape::Random, n}; }
+constexpr Rule fixed(double v) { return {Shape::Fixed, v}; }
+constexpr Rule plus1Of(const char* bound) { return {Shape::RandomPlusOne, 0, bound}; }
+constexpr Rule oneMinusOf(const char* bound) { return {Shape::OneMinusRandom, 0, bound}; }
+constexpr Rule minusROf(const char* bound) { return {Shape::MinusRandom, 0, bound}; }
+constexpr Rule randomOf(const char* bound) { return {Shape::Random, 0, bound}; }
+constexpr Rule rootOf(const char* name) { return {Shape::RootNumber, 0, name}; }
+constexpr Rule minusRootOf(const char* name) { return {Shape::MinusRootNumber, 0, name}; }
+
+using List = std::vector<Assignment>;
+
+// The edges most stages share.
+constexpr game::Box kLeftEdge{-15, -1, -113.2, 514.9};
+constexpr game::Box kRightEdge{552, 566, -113.2, 514.9};
+constexpr game::Box kFloor{-68.1, 604, 424.8, 438.8};
+constexpr game::Box kCeiling{-61, 611.1, 37.5, 51.5};
+
+std::vector<WallSet> makeSets() {
+  // Stage 1: the frog of `s` alone; a ledge with its post.
+  WallSet s1{"enemies.walls1", {}};
+  s1.walls = {
+      {{-11, 3, -113.2, 514.9}, {{"s.frog", "mokhx", plus1(7)}}},
+      {{548, 562, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinus(7)}}},
+      {kFloor, {{"s.frog", "mokhy", oneMinus(5)}}},
+      {kCeiling, {{"s.frog", "mokhy", plus1(5)}}},
+      {{348.7, 633.9, 360.9, 374.9}, {{"s.frog", "mokhy", minusR(5)}}},  // ledge top
+      {{350.5, 364.5, 365.1, 458.7}, {{"s.frog", "mokhx", oneMinus(7)}}},  // ledge post
+  };
+
+  // Stage 2: `s`, `z` and `b`; the ledge's top and underside turn like floor
+  // and ceiling.
+  const List down2 = {{"s.frog", "mokhy", oneMinus(5)}, {"z.frogx", "toleny", fixed(-4)},
+                      {"b", "gho2", fixed(-4)}, {"b.frog2", "mokhy2", fixed(-4)}};
+  const List up2 = {{"s.frog", "mokhy", plus1(5)}, {"z.frogx", "toleny", plus1(4)},
+                    {"b", "gho2", fixed(4)}, {"b.frog2", "mokhy2", fixed(4)}};
+  WallSet s2{"enemies.walls2", {}};
+  s2.walls = {
+      {kLeftEdge, {{"s.frog", "mokhx", plus1(8)}, {"z.frogx", "tolenx", plus1(8)},
+                   {"b", "gho1", plus1(7)}, {"b.frog2", "mokhx2", plus1(8)}}},
+      {kRightEdge, {{"s.frog", "mokhx", oneMinus(8)}, {"z.frogx", "tolenx", oneMinus(8)},
+                    {"b", "gho1", oneMinus(7)}, {"b.frog2", "mokhx2", oneMinus(8)}}},
+      {kFloor, down2},
+      {{347.7, 472.1, 281.6, 295.6}, down2},  // ledge top
+      {kCeiling, up2},
+      {{350, 470.6, 297.3, 304.3}, up2},  // ledge underside
+  };
+
+  // Stage 3: `bq` and `a` with their frogs.
+  const List down3 = {{"bq", "gho2", fixed(-4)}, {"bq.frog2", "mokhy2", fixed(-4)}, {"a", "m2", fixed(-4)},
+                      {"a.frog3", "se2", fixed(-3.5)}, {"a.frog4", "se4", fixed(-4)}};
+  const List up3 = {{"bq", "gho2", fixed(4)}, {"bq.frog2", "mokhy2", fixed(4)}, {"a", "m2", fixed(4)},
+                    {"a.frog3", "se2", fixed(3)}, {"a.frog4", "se4", fixed(5)}};
+  WallSet s3{"enemies.walls3", {}};
+  s3.walls = {
+      {{-12, 2, -113.2, 514.9}, {{"bq", "gho1", plus1(4)}, {"bq.frog2", "mokhx2", plus1(8)}, {"a", "m1", plus1(7)},
+                                 {"a.frog3", "se1", plus1(8)}, {"a.frog4", "se3", plus1(8)}}},
+      {{550, 564, -113.2, 514.9}, {{"bq", "gho1", oneMinus(5)}, {"bq.frog2", "mokhx2", oneMinus(8)},
+                                   {"a", "m1", oneMinus(7)}, {"a.frog3", "se1", oneMinus(8)},
+                                   {"a.frog4", "se3", oneMinus(8)}}},
+      {kFloor, down3},
+      {{207.9, 346.1, 289.9, 303.9}, down3},  // ledge top
+      {kCeiling, up3},
+      {{211.9, 336.3, 303.9, 317.9}, up3},  // ledge underside
+  };
+
+  // Stage 4: `s`, `bq` and `a`; two ledges.
+  const List down4 = {{"s.frog", "mokhy", minusR(5)},      {"bq", "gho2", fixed(-4)},
+                      {"bq.frog2", "mokhy2", fixed(-4)},   {"a", "m2", fixed(-4)},
+                      {"a.frog3", "se2", fixed(-3.5)},     {"a.frog4", "se4", fixed(-4)}};
+  const List up4 = {{"s.frog", "mokhy", randomR(5)}, {"bq", "gho2", fixed(4)}, {"bq.frog2", "mokhy2", fixed(4)},
+                    {"a", "m2", fixed(4)},           {"a.frog3", "se2", fixed(3)}, {"a.frog4", "se4", fixed(5)}};
+  WallSet s4{"enemies.walls4", {}};
+  s4.walls = {
+      {kLeftEdge, {{"s.frog", "mokhx", plus1(8)}, {"bq", "gho1", plus1(7)}, {"bq.frog2", "mokhx2", plus1(8)},
+                   {"a", "m1", plus1(7)}, {"a.frog3", "se1", plus1(8)}, {"a.frog4", "se3", plus1(8)}}},
+      {{550, 564, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinus(8)}, {"bq", "gho1", oneMinus(7)},
+                                   {"bq.frog2", "mokhx2", oneMinus(8)}, {"a", "m1", oneMinus(7)},
+                                   {"a.frog3", "se1", oneMinus(8)}, {"a.frog4", "se3", oneMinus(8)}}},
+      {kFloor, down4},
+      {{24.7, 143.4, 308.1, 319.7}, down4},   // left ledge top
+      {{353.7, 472.4, 363.5, 375.1}, down4},  // right ledge top
+      {kCeiling, up4},
+      {{25.9, 143.4, 319.8, 333.8}, up4},   // left ledge underside
+      {{354.9, 472.4, 375.1, 389.1}, up4},  // right ledge underside
+  };
+
+  // Stage 5: the draws take their bounds from root numbers the time stop
+  // changes, and every vertical speed is the root number `dr`.
+  const List down5 = {{"s.frog", "mokhy", minusRootOf(kWallFall)},   {"bq", "gho2", minusRootOf(kWallFall)},
+                      {"bq.frog2", "mokhy2", minusRootOf(kWallFall)}, {"a", "m2", minusRootOf(kWallFall)},
+                      {"a.frog3", "se2", minusRootOf(kWallFall)},     {"a.frog4", "se4", minusRootOf(kWallFall)}};
+  const List up5 = {{"s.frog", "mokhy", rootOf(kWallFall)},   {"bq", "gho2", rootOf(kWallFall)},
+                    {"bq.frog2", "mokhy2", rootOf(kWallFall)}, {"a", "m2", rootOf(kWallFall)},
+                    {"a.frog3", "se2", rootOf(kWallFall)},     {"a.frog4", "se4", rootOf(kWallFall)}};
+  WallSet s5{"enemies.walls5", {}};
+  s5.walls = {
+      {{-11, 3, -115.2, 512.9}, {{"s.frog", "mokhx", plus1Of(kWallDraw)}, {"bq", "gho1", randomOf(kWallDraw)},
+                                 {"bq.frog2", "mokhx2", plus1Of(kWallDraw)}, {"a", "m1", randomOf(kWallDraw)},
+                                 {"a.frog3", "se1", plus1Of(kWallDraw)}, {"a.frog4", "se3", plus1Of(kWallDrawX)}}},
+      {{550, 564, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinusOf(kWallDraw)}, {"bq", "gho1", minusROf(kWallDraw)},
+                                   {"bq.frog2", "mokhx2", oneMinusOf(kWallDraw)}, {"a", "m1", minusROf(kWallDraw)},
+                                   {"a.frog3", "se1", oneMinusOf(kWallDraw)},
+                                   {"a.frog4", "se3", oneMinusOf(kWallDrawX)}}},
+      {kFloor, down5},
+      {{218.2, 344.4, 301.9, 309.4}, down5},  // ledge top
+      {kCeiling, up5},
+      {{223.3, 342.6, 309.4, 319.9}, up5},  // ledge underside
+  };
+
+  // Stage 6 on foot: the edges only, for `z` and `k`.
+  WallSet s6{"enemies.walls6", {}};
+  s6.walls = {
+      {kLeftEdge, {{"z.frogx", "tolenx", plus1(8)}, {"k.frogk", "vemo1", plus1(8)}}},
+      {kRightEdge, {{"z.frogx", "tolenx", oneMinus(8)}, {"k.frogk", "vemo1", oneMinus(8)}}},
+      {kFloor, {{"z.frogx", "toleny", fixed(-4)}, {"k.frogk", "vemo2", oneMinus(4)}}},
+      {kCeiling, {{"z.frogx", "toleny", plus1(4)}, {"k.frogk", "vemo2", plus1(4)}}},
+  };
+
+  // The final stage: the whole frog holders v1..v8; holder i drifts by
+  // q(2i-1), q(2i). The odd holders bounce lower at ceiling and floor.
+  WallSet s7{"enemies.walls7", {}};
+  List left, right, ceiling, floor;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string v = "v" + std::to_string(i), qx = "q" + std::to_string(2 * i - 1),
+                      qy = "q" + std::to_string(2 * i);
+    const double across = i % 2 ? 5 : 6;
+    left.push_back({v, qx, plus1(8)});
+    right.push_back({v, qx, oneMinus(i == 6 ? 5 : 8)});
+    ceiling.push_back({v, qy, plus1(across)});
+    floor.push_back({v, qy, oneMinus(across)});
+  }
+  s7.walls = {
+      {{5.5, 19.5, -72, 556.1}, left},
+      {{548, 562, -113.2, 514.9}, right},
+      {kCeiling, ceiling},
+      {{0, 672.1, 428.3, 442.3}, floor},
+  };
+  return {s1, s2, s3, s4, s5, s6, s7};
+}
+
+const std::vector<WallSet>& wallSets() {
+  static const std::vector<WallSet> sets = makeSets();
+  return sets;
+}
+
+void turn(const rt::Ref& wall, const std::vector<Assignment>& list) {
+  rt::Ref root = wall.root();
+  for (const Assignment& a : list) {
+    // Targets come and go with their carriers' frames; an absent or empty
+    // one overlaps nothing.
+    if (wall.hitTest(root.find(a.target))) root.set(a.number, draw(root, a.rule));
+  }
+}
+
+void build(rt::Library& lib) {
+  lib.drawing(kWallArt, "enemies/wall");
+  // The bar itself, the same for every wall: only its bounds matter.
+  lib.clip("enemies.wallBar", 1).place({.depth = 1, .symbol = kWallArt, .tf = {.alpha = game::kHiddenAlpha}});
+  for (const WallSet& set : wallSets()) {
+    rt::Symbol& holder = lib.clip(set.symbol, 1);
+    int depth = 1;
+    for (const Wall& w : set.walls) {
+      rt::Placement p{.depth = depth++, .symbol = "enemies.wallBar",
+                      .tf = {.x = w.area.x0, .y = w.area.y0, .xscale = 100 * (w.area.x1 - w.area.x0) / kBarWidth,
+                             .yscale = 100 * (w.area.y1 - w.area.y0) / kBarHeight}};
+      p.handlers.enterFrame = [list = &w.list](rt::Ref self) { turn(self, *list); };
+      holder.place(std::move(p));
+    }
+  }
+}
+
+// The walls only write root numbers and never touch the hero, so they run
+// with the pushers, after the platforms have settled him.
+constexpr game::Kind kind(const char* id, const char* symbol) {
+  return {.id = id, .build = build, .symbol = symbol, .phase = game::Phase::AfterBlocks};
+}
+
+GAME_KIND(kind("walls1", "enemies.walls1"));
+GAME_KIND(kind("walls2", "enemies.walls2"));
+GAME_KIND(kind("walls3", "enemies.walls3"));
+GAME_KIND(kind("walls4", "enemies.walls4"));
+GAME_KIND(kind("walls5", "enemies.walls5"));
+GAME_KIND(kind("walls6", "enemies.walls6"));
+GAME_KIND(kind("walls7", "enemies.walls7"));
+
+}  // namespace
+
+}  // namespace enemies
