@@ -8,6 +8,7 @@
 
 #include "game/names.h"
 #include "game/timeline.h"
+#include "runtime/keycodes.h"
 #include "tests/support/game.h"
 
 namespace {
@@ -65,6 +66,38 @@ TEST(Carriers, StrikesToWreckAndWhatTheWreckFrees) {
     EXPECT_FALSE(g.at(carrier + ".blood").valid());
     for (const char* f : c.frogs) EXPECT_FALSE(empty(g, carrier + "." + f)) << f;
   }
+}
+
+// Real bullets from a hero standing under the carrier: three strikes on
+// the spot wreck `s`, a fourth bullet kills the frog it freed, and every
+// kill is counted once.
+TEST(Carriers, RealBulletsWreckSAndKillItsFrog) {
+  Released g(game::kStage1);
+  Ref s = g.at("s");
+  g.p->keyDown(rt::key::kSpace);
+  int strikes = 0, lastBar = 1, frame = 0;
+  const double ground = g.hero().y();
+  for (; frame < 900 && g.num("enemy") > 0; ++frame) {
+    // Held still, so that aiming at where the target is now is enough.
+    s.set("speed", 0);
+    s.set("speedxx", 0);
+    g.root().set("mokhx", 0);
+    g.root().set("mokhy", 0);
+    g.root().set("shoot", 17);
+    Ref target = s.currentFrame() == 1 ? g.at("s.s2") : g.at("s.frog");
+    rt::Rect b = target.bounds(g.root());
+    if (!b.empty) g.hover((b.xmin + b.xmax) / 2, ground);
+    g.step();
+    if (Ref bar = g.at("s.blood")) {
+      if (bar.currentFrame() != lastBar) ++strikes;
+      lastBar = bar.currentFrame();
+    }
+  }
+  EXPECT_EQ(strikes, 2) << "two strikes step the bar; the third wrecks";
+  EXPECT_EQ(s.currentFrame(), 2);
+  EXPECT_EQ(g.at("s.frog").currentFrame(), 2) << "the frog is dead";
+  EXPECT_EQ(g.num("enemy"), 0);
+  EXPECT_LT(frame, 900);
 }
 
 // The counts each stage starts with: its carriers and their frogs.
