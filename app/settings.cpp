@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <toml++/toml.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <toml++/toml.h>
 
 namespace app {
 
@@ -90,7 +90,8 @@ std::string readInto(const toml::table& t, Settings& s) {
       if (!actions().count(action)) return "keys." + action + " is not an action";
       auto name = v.value_exact<std::string>();
       if (!name) return "keys." + action + " must be a key name in quotes";
-      if (SDL_GetKeyFromName(name->c_str()) == SDLK_UNKNOWN) return "keys." + action + ": no key is called " + quote(*name);
+      if (SDL_GetKeyFromName(name->c_str()) == SDLK_UNKNOWN)
+        return "keys." + action + ": no key is called " + quote(*name);
       s.keys[action] = *name;
     }
     for (auto& [action, name] : s.keys)
@@ -141,9 +142,12 @@ const std::map<std::string, Action>& actions() {
 
 std::string defaultSettingsPath() {
   std::string base;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.config";
-  else return {};
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/')
+    base = std::string(h) + "/.config";
+  else
+    return {};
   return base + "/murkvale/settings.toml";
 }
 

@@ -79,15 +79,18 @@ struct Busy {
     };
     root.place(at("b.sky", depth++, 0, 0));
     ++drawings;
-    for (int i = 0; i < 20; ++i, ++drawings) root.place(at("b.tree", depth++, 15 + i * 28, 340 + rnd(20), 80 + rnd(40)));
-    for (int i = 0; i < 50; ++i, ++drawings) root.place(at("b.block", depth++, 20 + (i % 13) * 40, 260 + (i / 13) * 40));
+    for (int i = 0; i < 20; ++i, ++drawings)
+      root.place(at("b.tree", depth++, 15 + i * 28, 340 + rnd(20), 80 + rnd(40)));
+    for (int i = 0; i < 50; ++i, ++drawings)
+      root.place(at("b.block", depth++, 20 + (i % 13) * 40, 260 + (i / 13) * 40));
     int firstMover = depth;
     for (int i = 0; i < 45; ++i, ++drawings) {
       double rot = i % 3 == 0 ? rnd(360) : 0;
       double alpha = i % 4 == 1 ? 60 : 100;
       root.place(at("b.critter", depth++, 30 + rnd(490), 60 + rnd(300), 70 + rnd(60), rot, alpha));
     }
-    for (int i = 0; i < 5; ++i, drawings += 3) root.place(at("b.swarm", depth++, 40 + i * 100, 120 + rnd(80), 100, 0, 50));
+    for (int i = 0; i < 5; ++i, drawings += 3)
+      root.place(at("b.swarm", depth++, 40 + i * 100, 120 + rnd(80), 100, 0, 50));
     for (int i = 0; i < 20; ++i, ++drawings)
       root.place(at("b.spark", depth++, rnd(550), rnd(450), 100, rnd(90), i % 2 ? 70 : 100));
     int lastMover = depth;
@@ -164,7 +167,10 @@ void frame(benchmark::State& state, int w, int h, const char* quality, Motion mo
   one();
   if (const char* png = std::getenv("MURKVALE_BENCH_PNG")) {
     std::string name = std::string(png) + "." + std::to_string(w) + "x" + std::to_string(h) + "." + quality +
-                       (motion == Moving ? ".moving" : motion == Spinning ? ".spinning" : "") + ".png";
+                       (motion == Moving     ? ".moving"
+                        : motion == Spinning ? ".spinning"
+                                             : "") +
+                       ".png";
     cairo_surface_write_to_png(img, name.c_str());
   }
   for (auto _ : state) {

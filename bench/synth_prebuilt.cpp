@@ -32,8 +32,8 @@ void BM_DecodeOne(benchmark::State& state, const char* linkage) {
     out.resize(size_t(ov_pcm_total(&vf, -1)) * size_t(vi->channels) * 2);
     size_t at = 0;
     int section = 0;
-    for (long n; at < out.size() && (n = ov_read(&vf, out.data() + at, int(std::min<size_t>(out.size() - at, 65536)),
-                                                 0, 2, 1, &section)) > 0;)
+    for (long n; at < out.size() && (n = ov_read(&vf, out.data() + at, int(std::min<size_t>(out.size() - at, 65536)), 0,
+                                                 2, 1, &section)) > 0;)
       at += size_t(n);
     ov_clear(&vf);
     benchmark::DoNotOptimize(out.data());

@@ -104,10 +104,13 @@ rt::Handlers controlHandlers(const Row&, const Stage&) {
   return h;
 }
 
-GAME_KIND(Kind{.id = "carrierA", .build = build, .symbol = "enemies.a", .phase = Phase::Enemies,
-               .handlers = carrierHandlers});
+GAME_KIND(Kind{
+    .id = "carrierA", .build = build, .symbol = "enemies.a", .phase = Phase::Enemies, .handlers = carrierHandlers});
 GAME_KIND(Kind{.id = "spinTimer", .build = build, .symbol = "enemies.spinTimer", .phase = Phase::Enemies});
-GAME_KIND(Kind{.id = "spinControl", .build = build, .symbol = "enemies.spinControl", .phase = Phase::Enemies,
+GAME_KIND(Kind{.id = "spinControl",
+               .build = build,
+               .symbol = "enemies.spinControl",
+               .phase = Phase::Enemies,
                .handlers = controlHandlers});
 
 }  // namespace

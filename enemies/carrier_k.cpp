@@ -63,9 +63,17 @@ void buildDive(rt::Library& lib) {
   for (int f : {128, 129, 130}) k2.script(f, restoreSpeeds);
   k2.place({.depth = 1, .name = "kx", .symbol = "enemies.k.kx"});
   // Down in 28 frames turning to -78 degrees, and back up from frame 100.
-  k2.place({.depth = 2, .name = "kxx", .symbol = "enemies.k.kxx", .first = 2, .last = 30,
+  k2.place({.depth = 2,
+            .name = "kxx",
+            .symbol = "enemies.k.kxx",
+            .first = 2,
+            .last = 30,
             .keys = {{2, {}}, {30, {.y = kDrop, .rotation = -78}}}});
-  k2.place({.depth = 2, .name = "kxx", .symbol = "enemies.k.kxx", .first = 100, .last = kDiveFrames,
+  k2.place({.depth = 2,
+            .name = "kxx",
+            .symbol = "enemies.k.kxx",
+            .first = 100,
+            .last = kDiveFrames,
             .keys = {{100, {.y = kDrop, .rotation = -78}}, {129, {}}}});
   // The splashes where it struck, and where the carrier lands by the hero.
   k2.place({.depth = 3, .symbol = kSplash, .first = 30, .last = 42, .tf = {.y = kDrop}});
@@ -105,7 +113,10 @@ void build(rt::Library& lib) {
     game::find(root, inst::kDive).play();
     self.play();
   };
-  k.place({.depth = 4, .name = "diveTrigger", .symbol = "enemies.k.diveTrigger", .tf = {.x = 63.2, .y = 81.0},
+  k.place({.depth = 4,
+           .name = "diveTrigger",
+           .symbol = "enemies.k.diveTrigger",
+           .tf = {.x = 63.2, .y = 81.0},
            .handlers = sense});
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kSpeed = "speed";      // rightward step
+constexpr const char* kSpeed = "speed";        // rightward step
 constexpr const char* kSpeedBack = "speedxx";  // leftward step
 
 void build(rt::Library& lib) {

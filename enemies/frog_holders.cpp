@@ -39,8 +39,13 @@ void build(rt::Library& lib) {
       root.set(var::kFinalFrogsLeft, root.num(var::kFinalFrogsLeft) - 1);
     });
     const bool alt = std::string(h.frog) == "frog2" || std::string(h.frog) == "frog4";
-    v.place({.depth = 1, .name = h.frog, .symbol = alt ? kFrogAlt : kFrog, .first = 2, .last = 2,
-             .tf = {.x = 0.9, .y = 2.6, .xscale = h.scale, .yscale = h.scale}, .handlers = drift(h.xVar, h.yVar)});
+    v.place({.depth = 1,
+             .name = h.frog,
+             .symbol = alt ? kFrogAlt : kFrog,
+             .first = 2,
+             .last = 2,
+             .tf = {.x = 0.9, .y = 2.6, .xscale = h.scale, .yscale = h.scale},
+             .handlers = drift(h.xVar, h.yVar)});
   }
 }
 

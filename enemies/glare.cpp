@@ -28,8 +28,8 @@ void build(rt::Library& lib) {
 }
 
 // Drawn over everything else on the stage, the hero included.
-GAME_KIND(game::Kind{.id = "glare", .build = build, .symbol = kGlare, .phase = game::Phase::None,
-                     .layer = game::Layer::Front});
+GAME_KIND(game::Kind{
+    .id = "glare", .build = build, .symbol = kGlare, .phase = game::Phase::None, .layer = game::Layer::Front});
 
 }  // namespace
 

@@ -22,20 +22,20 @@ constexpr const char* kStrikeLinkage = "mmb";
 constexpr int kSpentFrame = 3;  // the bullet's empty last frame
 
 enum class Effect {
-  WeakSpot,   // glare, health bar, burst, shake, and the spot hides itself
-  Frog,       // glare, one enemy fewer, the frog dies
-  Stop,       // a block that only stops the bullet
-  WakeChaser, // the sleeping chaser wakes and hunts
-  HurtChaser, // the chaser's harmful part is destroyed
-  Boss,       // the boss's own damage step
-  FinalFrog,  // a frog holder of the final stage goes back to hidden
+  WeakSpot,       // glare, health bar, burst, shake, and the spot hides itself
+  Frog,           // glare, one enemy fewer, the frog dies
+  Stop,           // a block that only stops the bullet
+  WakeChaser,     // the sleeping chaser wakes and hunts
+  HurtChaser,     // the chaser's harmful part is destroyed
+  Boss,           // the boss's own damage step
+  FinalFrog,      // a frog holder of the final stage goes back to hidden
   MuteFinalFrog,  // the same without the strike sound
 };
 
 struct HitRow {
-  const char* target;   // path from the main timeline
+  const char* target;  // path from the main timeline
   Effect effect;
-  const char* owner = "";   // the clip whose parts the effects play
+  const char* owner = "";  // the clip whose parts the effects play
   bool needsCalm = false;  // only while the spinning carrier is not winding up
 };
 

@@ -160,15 +160,24 @@ rt::Symbol& buildCarrier(rt::Library& lib, const CarrierLayout& c) {
   follow.enterFrame = [body = std::string(c.bodyName)](rt::Ref self) { self.setX(self.parent().find(body).x()); };
   s.place({.depth = 1, .name = c.bodyName, .symbol = c.body, .tf = c.bodyAt, .handlers = c.bodyHandlers});
   s.place({.depth = 2, .name = "blood", .symbol = c.bar, .tf = {.x = c.bodyAt.x, .y = -10}, .handlers = follow});
-  s.place({.depth = 3, .name = "tarkesh", .symbol = kBurst, .tf = {.x = c.bodyAt.x, .y = c.burstY}, .handlers = follow});
+  s.place(
+      {.depth = 3, .name = "tarkesh", .symbol = kBurst, .tf = {.x = c.bodyAt.x, .y = c.burstY}, .handlers = follow});
 
   s.place({.depth = 1, .symbol = kWreck, .first = 2, .last = 2, .tf = {.x = c.bodyAt.x, .y = c.bodyAt.y}});
-  s.place({.depth = 2, .symbol = c.shortSmoke ? kShortSmoke : kSmoke, .first = 2, .last = 2,
+  s.place({.depth = 2,
+           .symbol = c.shortSmoke ? kShortSmoke : kSmoke,
+           .first = 2,
+           .last = 2,
            .tf = {.x = c.bodyAt.x, .y = c.bodyAt.y - 10}});
   int d = 3;
   for (const FrogPlace& f : c.frogs)
-    s.place({.depth = d++, .name = f.name, .symbol = f.alt ? kFrogAlt : kFrog, .first = 2, .last = 2,
-             .tf = {.x = f.x, .y = f.y, .xscale = f.scale, .yscale = f.scale}, .handlers = drift(f.xVar, f.yVar)});
+    s.place({.depth = d++,
+             .name = f.name,
+             .symbol = f.alt ? kFrogAlt : kFrog,
+             .first = 2,
+             .last = 2,
+             .tf = {.x = f.x, .y = f.y, .xscale = f.scale, .yscale = f.scale},
+             .handlers = drift(f.xVar, f.yVar)});
   if (c.wrecked) s.script(2, c.wrecked);
   return s;
 }

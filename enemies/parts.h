@@ -59,16 +59,16 @@ struct FrogPlace {
   bool alt = false;  // the purple frog
 };
 struct CarrierLayout {
-  std::string symbol;    // the carrier's own symbol
-  std::string body;      // the body's symbol and instance name
+  std::string symbol;  // the carrier's own symbol
+  std::string body;    // the body's symbol and instance name
   const char* bodyName;
   rt::Transform bodyAt;
   rt::Handlers bodyHandlers;
-  std::string bar;       // the health bar's symbol
+  std::string bar;  // the health bar's symbol
   std::vector<FrogPlace> frogs;
-  double burstY = 65;    // where a strike's burst shows, below the body
+  double burstY = 65;  // where a strike's burst shows, below the body
   bool shortSmoke = false;
-  rt::Script wrecked;    // the script of the wreck frame, after the stop
+  rt::Script wrecked;  // the script of the wreck frame, after the stop
 };
 // Builds the carrier: frame 1 the body, `blood` and `tarkesh` (following
 // the body's _x), frame 2 the wreck, the smoke and the freed frogs.

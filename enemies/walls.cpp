@@ -24,7 +24,7 @@ enum class Shape { RandomPlusOne, OneMinusRandom, MinusRandom, Random, Fixed, Ro
 
 struct Rule {
   Shape shape;
-  double n = 0;                // the draw's bound, or the fixed value
+  double n = 0;                 // the draw's bound, or the fixed value
   const char* bound = nullptr;  // a root number read each frame instead of n
 };
 
@@ -100,22 +100,32 @@ std::vector<WallSet> makeSets() {
       {{548, 562, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinus(7)}}},
       {kFloor, {{"s.frog", "mokhy", oneMinus(5)}}},
       {kCeiling, {{"s.frog", "mokhy", plus1(5)}}},
-      {{348.7, 633.9, 360.9, 374.9}, {{"s.frog", "mokhy", minusR(5)}}},  // ledge top
+      {{348.7, 633.9, 360.9, 374.9}, {{"s.frog", "mokhy", minusR(5)}}},    // ledge top
       {{350.5, 364.5, 365.1, 458.7}, {{"s.frog", "mokhx", oneMinus(7)}}},  // ledge post
   };
 
   // Stage 2: `s`, `z` and `b`; the ledge's top and underside turn like floor
   // and ceiling.
-  const List down2 = {{"s.frog", "mokhy", oneMinus(5)}, {"z.frogx", "toleny", fixed(-4)},
-                      {"b", "gho2", fixed(-4)}, {"b.frog2", "mokhy2", fixed(-4)}};
-  const List up2 = {{"s.frog", "mokhy", plus1(5)}, {"z.frogx", "toleny", plus1(4)},
-                    {"b", "gho2", fixed(4)}, {"b.frog2", "mokhy2", fixed(4)}};
+  const List down2 = {{"s.frog", "mokhy", oneMinus(5)},
+                      {"z.frogx", "toleny", fixed(-4)},
+                      {"b", "gho2", fixed(-4)},
+                      {"b.frog2", "mokhy2", fixed(-4)}};
+  const List up2 = {{"s.frog", "mokhy", plus1(5)},
+                    {"z.frogx", "toleny", plus1(4)},
+                    {"b", "gho2", fixed(4)},
+                    {"b.frog2", "mokhy2", fixed(4)}};
   WallSet s2{"enemies.walls2", {}};
   s2.walls = {
-      {kLeftEdge, {{"s.frog", "mokhx", plus1(8)}, {"z.frogx", "tolenx", plus1(8)},
-                   {"b", "gho1", plus1(7)}, {"b.frog2", "mokhx2", plus1(8)}}},
-      {kRightEdge, {{"s.frog", "mokhx", oneMinus(8)}, {"z.frogx", "tolenx", oneMinus(8)},
-                    {"b", "gho1", oneMinus(7)}, {"b.frog2", "mokhx2", oneMinus(8)}}},
+      {kLeftEdge,
+       {{"s.frog", "mokhx", plus1(8)},
+        {"z.frogx", "tolenx", plus1(8)},
+        {"b", "gho1", plus1(7)},
+        {"b.frog2", "mokhx2", plus1(8)}}},
+      {kRightEdge,
+       {{"s.frog", "mokhx", oneMinus(8)},
+        {"z.frogx", "tolenx", oneMinus(8)},
+        {"b", "gho1", oneMinus(7)},
+        {"b.frog2", "mokhx2", oneMinus(8)}}},
       {kFloor, down2},
       {{347.7, 472.1, 281.6, 295.6}, down2},  // ledge top
       {kCeiling, up2},
@@ -123,17 +133,30 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 3: `bq` and `a` with their frogs.
-  const List down3 = {{"bq", "gho2", fixed(-4)}, {"bq.frog2", "mokhy2", fixed(-4)}, {"a", "m2", fixed(-4)},
-                      {"a.frog3", "se2", fixed(-3.5)}, {"a.frog4", "se4", fixed(-4)}};
-  const List up3 = {{"bq", "gho2", fixed(4)}, {"bq.frog2", "mokhy2", fixed(4)}, {"a", "m2", fixed(4)},
-                    {"a.frog3", "se2", fixed(3)}, {"a.frog4", "se4", fixed(5)}};
+  const List down3 = {{"bq", "gho2", fixed(-4)},
+                      {"bq.frog2", "mokhy2", fixed(-4)},
+                      {"a", "m2", fixed(-4)},
+                      {"a.frog3", "se2", fixed(-3.5)},
+                      {"a.frog4", "se4", fixed(-4)}};
+  const List up3 = {{"bq", "gho2", fixed(4)},
+                    {"bq.frog2", "mokhy2", fixed(4)},
+                    {"a", "m2", fixed(4)},
+                    {"a.frog3", "se2", fixed(3)},
+                    {"a.frog4", "se4", fixed(5)}};
   WallSet s3{"enemies.walls3", {}};
   s3.walls = {
-      {{-12, 2, -113.2, 514.9}, {{"bq", "gho1", plus1(4)}, {"bq.frog2", "mokhx2", plus1(8)}, {"a", "m1", plus1(7)},
-                                 {"a.frog3", "se1", plus1(8)}, {"a.frog4", "se3", plus1(8)}}},
-      {{550, 564, -113.2, 514.9}, {{"bq", "gho1", oneMinus(5)}, {"bq.frog2", "mokhx2", oneMinus(8)},
-                                   {"a", "m1", oneMinus(7)}, {"a.frog3", "se1", oneMinus(8)},
-                                   {"a.frog4", "se3", oneMinus(8)}}},
+      {{-12, 2, -113.2, 514.9},
+       {{"bq", "gho1", plus1(4)},
+        {"bq.frog2", "mokhx2", plus1(8)},
+        {"a", "m1", plus1(7)},
+        {"a.frog3", "se1", plus1(8)},
+        {"a.frog4", "se3", plus1(8)}}},
+      {{550, 564, -113.2, 514.9},
+       {{"bq", "gho1", oneMinus(5)},
+        {"bq.frog2", "mokhx2", oneMinus(8)},
+        {"a", "m1", oneMinus(7)},
+        {"a.frog3", "se1", oneMinus(8)},
+        {"a.frog4", "se3", oneMinus(8)}}},
       {kFloor, down3},
       {{207.9, 346.1, 289.9, 303.9}, down3},  // ledge top
       {kCeiling, up3},
@@ -141,18 +164,27 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 4: `s`, `bq` and `a`; two ledges.
-  const List down4 = {{"s.frog", "mokhy", minusR(5)},      {"bq", "gho2", fixed(-4)},
-                      {"bq.frog2", "mokhy2", fixed(-4)},   {"a", "m2", fixed(-4)},
-                      {"a.frog3", "se2", fixed(-3.5)},     {"a.frog4", "se4", fixed(-4)}};
-  const List up4 = {{"s.frog", "mokhy", randomR(5)}, {"bq", "gho2", fixed(4)}, {"bq.frog2", "mokhy2", fixed(4)},
+  const List down4 = {{"s.frog", "mokhy", minusR(5)},    {"bq", "gho2", fixed(-4)},
+                      {"bq.frog2", "mokhy2", fixed(-4)}, {"a", "m2", fixed(-4)},
+                      {"a.frog3", "se2", fixed(-3.5)},   {"a.frog4", "se4", fixed(-4)}};
+  const List up4 = {{"s.frog", "mokhy", randomR(5)}, {"bq", "gho2", fixed(4)},     {"bq.frog2", "mokhy2", fixed(4)},
                     {"a", "m2", fixed(4)},           {"a.frog3", "se2", fixed(3)}, {"a.frog4", "se4", fixed(5)}};
   WallSet s4{"enemies.walls4", {}};
   s4.walls = {
-      {kLeftEdge, {{"s.frog", "mokhx", plus1(8)}, {"bq", "gho1", plus1(7)}, {"bq.frog2", "mokhx2", plus1(8)},
-                   {"a", "m1", plus1(7)}, {"a.frog3", "se1", plus1(8)}, {"a.frog4", "se3", plus1(8)}}},
-      {{550, 564, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinus(8)}, {"bq", "gho1", oneMinus(7)},
-                                   {"bq.frog2", "mokhx2", oneMinus(8)}, {"a", "m1", oneMinus(7)},
-                                   {"a.frog3", "se1", oneMinus(8)}, {"a.frog4", "se3", oneMinus(8)}}},
+      {kLeftEdge,
+       {{"s.frog", "mokhx", plus1(8)},
+        {"bq", "gho1", plus1(7)},
+        {"bq.frog2", "mokhx2", plus1(8)},
+        {"a", "m1", plus1(7)},
+        {"a.frog3", "se1", plus1(8)},
+        {"a.frog4", "se3", plus1(8)}}},
+      {{550, 564, -113.2, 514.9},
+       {{"s.frog", "mokhx", oneMinus(8)},
+        {"bq", "gho1", oneMinus(7)},
+        {"bq.frog2", "mokhx2", oneMinus(8)},
+        {"a", "m1", oneMinus(7)},
+        {"a.frog3", "se1", oneMinus(8)},
+        {"a.frog4", "se3", oneMinus(8)}}},
       {kFloor, down4},
       {{24.7, 143.4, 308.1, 319.7}, down4},   // left ledge top
       {{353.7, 472.4, 363.5, 375.1}, down4},  // right ledge top
@@ -163,21 +195,28 @@ std::vector<WallSet> makeSets() {
 
   // Stage 5: the draws take their bounds from root numbers the time stop
   // changes, and every vertical speed is the root number `dr`.
-  const List down5 = {{"s.frog", "mokhy", minusRootOf(kWallFall)},   {"bq", "gho2", minusRootOf(kWallFall)},
+  const List down5 = {{"s.frog", "mokhy", minusRootOf(kWallFall)},    {"bq", "gho2", minusRootOf(kWallFall)},
                       {"bq.frog2", "mokhy2", minusRootOf(kWallFall)}, {"a", "m2", minusRootOf(kWallFall)},
                       {"a.frog3", "se2", minusRootOf(kWallFall)},     {"a.frog4", "se4", minusRootOf(kWallFall)}};
-  const List up5 = {{"s.frog", "mokhy", rootOf(kWallFall)},   {"bq", "gho2", rootOf(kWallFall)},
+  const List up5 = {{"s.frog", "mokhy", rootOf(kWallFall)},    {"bq", "gho2", rootOf(kWallFall)},
                     {"bq.frog2", "mokhy2", rootOf(kWallFall)}, {"a", "m2", rootOf(kWallFall)},
                     {"a.frog3", "se2", rootOf(kWallFall)},     {"a.frog4", "se4", rootOf(kWallFall)}};
   WallSet s5{"enemies.walls5", {}};
   s5.walls = {
-      {{-11, 3, -115.2, 512.9}, {{"s.frog", "mokhx", plus1Of(kWallDraw)}, {"bq", "gho1", randomOf(kWallDraw)},
-                                 {"bq.frog2", "mokhx2", plus1Of(kWallDraw)}, {"a", "m1", randomOf(kWallDraw)},
-                                 {"a.frog3", "se1", plus1Of(kWallDraw)}, {"a.frog4", "se3", plus1Of(kWallDrawX)}}},
-      {{550, 564, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinusOf(kWallDraw)}, {"bq", "gho1", minusROf(kWallDraw)},
-                                   {"bq.frog2", "mokhx2", oneMinusOf(kWallDraw)}, {"a", "m1", minusROf(kWallDraw)},
-                                   {"a.frog3", "se1", oneMinusOf(kWallDraw)},
-                                   {"a.frog4", "se3", oneMinusOf(kWallDrawX)}}},
+      {{-11, 3, -115.2, 512.9},
+       {{"s.frog", "mokhx", plus1Of(kWallDraw)},
+        {"bq", "gho1", randomOf(kWallDraw)},
+        {"bq.frog2", "mokhx2", plus1Of(kWallDraw)},
+        {"a", "m1", randomOf(kWallDraw)},
+        {"a.frog3", "se1", plus1Of(kWallDraw)},
+        {"a.frog4", "se3", plus1Of(kWallDrawX)}}},
+      {{550, 564, -113.2, 514.9},
+       {{"s.frog", "mokhx", oneMinusOf(kWallDraw)},
+        {"bq", "gho1", minusROf(kWallDraw)},
+        {"bq.frog2", "mokhx2", oneMinusOf(kWallDraw)},
+        {"a", "m1", minusROf(kWallDraw)},
+        {"a.frog3", "se1", oneMinusOf(kWallDraw)},
+        {"a.frog4", "se3", oneMinusOf(kWallDrawX)}}},
       {kFloor, down5},
       {{218.2, 344.4, 301.9, 309.4}, down5},  // ledge top
       {kCeiling, up5},
@@ -237,8 +276,11 @@ void build(rt::Library& lib) {
     rt::Symbol& holder = lib.clip(set.symbol, 1);
     int depth = 1;
     for (const Wall& w : set.walls) {
-      rt::Placement p{.depth = depth++, .symbol = "enemies.wallBar",
-                      .tf = {.x = w.area.x0, .y = w.area.y0, .xscale = 100 * (w.area.x1 - w.area.x0) / kBarWidth,
+      rt::Placement p{.depth = depth++,
+                      .symbol = "enemies.wallBar",
+                      .tf = {.x = w.area.x0,
+                             .y = w.area.y0,
+                             .xscale = 100 * (w.area.x1 - w.area.x0) / kBarWidth,
                              .yscale = 100 * (w.area.y1 - w.area.y0) / kBarHeight}};
       p.handlers.enterFrame = [list = &w.list](rt::Ref self) { turn(self, *list); };
       holder.place(std::move(p));

@@ -82,9 +82,13 @@ void buildRoll(rt::Library& lib) {
     pic.place({.depth = 2, .symbol = "flow.swampLife"});
     pic.place({.depth = 3, .symbol = "screens.pictureFrame"});
     constexpr double kScale = 26;
-    roll.place({.depth = d++, .symbol = "screens.creditsPicture", .tf = {.x = (kRollWidth - 5.5 * kScale) / 2, .y = 209, .xscale = kScale, .yscale = kScale}});
+    roll.place({.depth = d++,
+                .symbol = "screens.creditsPicture",
+                .tf = {.x = (kRollWidth - 5.5 * kScale) / 2, .y = 209, .xscale = kScale, .yscale = kScale}});
   } else {
-    roll.place({.depth = d++, .symbol = "screens.storyFrogs", .tf = {.x = (kRollWidth - 270) / 2, .y = 209, .xscale = 60, .yscale = 60}});
+    roll.place({.depth = d++,
+                .symbol = "screens.storyFrogs",
+                .tf = {.x = (kRollWidth - 270) / 2, .y = 209, .xscale = 60, .yscale = 60}});
   }
 
   int n = 0;
@@ -99,8 +103,8 @@ void buildRoll(rt::Library& lib) {
         // Label right of the middle gap, name left of it.
         placeShadowed(lib, roll, d, name + ".label", rt::Rect::of(0, kRollWidth / 2 - 8, l.y, l.y + 22), l.label,
                       rt::textStyle(14, kLabelInk, rt::Align::Right, true));
-        placeShadowed(lib, roll, d, name + ".name", rt::Rect::of(kRollWidth / 2 + 8, kRollWidth, l.y, l.y + 22),
-                      l.name, rt::textStyle(14, kNameInk, rt::Align::Left));
+        placeShadowed(lib, roll, d, name + ".name", rt::Rect::of(kRollWidth / 2 + 8, kRollWidth, l.y, l.y + 22), l.name,
+                      rt::textStyle(14, kNameInk, rt::Align::Left));
         break;
       case Kind::Persian: {
         rt::TextStyle fa = rt::textStyle(15, kPersianInk, rt::Align::Center);
@@ -133,13 +137,23 @@ static void placeEndButtons(rt::Library& lib, rt::Symbol& r) {
   labelButton(lib, "screens.endMenu", "MENU", look);
   look.width = 48;
   labelButton(lib, "screens.endExit", "EXIT", look);
-  rt::Placement menu{.depth = layer::kScreenButtons, .name = "menuButton", .symbol = "screens.endMenu", .first = kCredits, .last = kGameOver, .tf = {.x = 479.6, .y = 400.2}};
+  rt::Placement menu{.depth = layer::kScreenButtons,
+                     .name = "menuButton",
+                     .symbol = "screens.endMenu",
+                     .first = kCredits,
+                     .last = kGameOver,
+                     .tf = {.x = 479.6, .y = 400.2}};
   menu.handlers = buttonHandlers([](rt::Ref self) {
     self.player().stopAllSounds();
     self.root().gotoAndStop(3);
   });
   r.place(menu);
-  rt::Placement exit{.depth = layer::kScreenButtons + 1, .name = "exitButton", .symbol = "screens.endExit", .first = kCredits, .last = kGameOver, .tf = {.x = 489.1, .y = 422.9}};
+  rt::Placement exit{.depth = layer::kScreenButtons + 1,
+                     .name = "exitButton",
+                     .symbol = "screens.endExit",
+                     .first = kCredits,
+                     .last = kGameOver,
+                     .tf = {.x = 489.1, .y = 422.9}};
   exit.handlers = buttonHandlers([](rt::Ref self) { self.player().fscommand("FSCommand:quit", ""); });
   r.place(exit);
 }
@@ -150,8 +164,17 @@ void buildCredits(rt::Library& lib) {
 
   rt::Symbol& r = root(lib);
   // The background art is drawn narrow and stretched across the stage.
-  r.place({.depth = layer::kScreenBackground, .symbol = "screens.endBack", .first = kCredits, .last = kGameOver, .tf = {.xscale = 137}});
-  rt::Placement roll{.depth = layer::kScreenContent, .name = "credits", .symbol = "screens.creditsRoll", .first = kCredits, .last = kCredits, .tf = {.x = 63.3, .y = 428.5}};
+  r.place({.depth = layer::kScreenBackground,
+           .symbol = "screens.endBack",
+           .first = kCredits,
+           .last = kGameOver,
+           .tf = {.xscale = 137}});
+  rt::Placement roll{.depth = layer::kScreenContent,
+                     .name = "credits",
+                     .symbol = "screens.creditsRoll",
+                     .first = kCredits,
+                     .last = kCredits,
+                     .tf = {.x = 63.3, .y = 428.5}};
   roll.handlers.enterFrame = [](rt::Ref self) { self.setY(self.y() - 0.5); };
   r.place(roll);
   placeEndButtons(lib, r);

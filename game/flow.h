@@ -50,12 +50,12 @@ struct Screen {
   int frame;
   Tick tick;
   std::vector<std::pair<const char*, double>> state;  // root variables set on entry
-  const char* music = nullptr;     // looped sound started as the frame is entered
-  std::vector<rt::Script> steps;   // its own steps, after the state, in order
-  bool border = false;             // the screen border
-  double fade = 0;                 // fades in from black, losing this much opacity a frame
-  bool cursor = false;             // the game's own pointer
-  bool shake = false;              // a fresh shake clip
+  const char* music = nullptr;                        // looped sound started as the frame is entered
+  std::vector<rt::Script> steps;                      // its own steps, after the state, in order
+  bool border = false;                                // the screen border
+  double fade = 0;                                    // fades in from black, losing this much opacity a frame
+  bool cursor = false;                                // the game's own pointer
+  bool shake = false;                                 // a fresh shake clip
 };
 // Every frame, in order.
 const std::vector<Screen>& screens();

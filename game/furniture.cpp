@@ -81,11 +81,17 @@ void buildFurniture(rt::Library& lib) {
   r.place({.depth = layer::kStageMask, .name = "stageMask", .symbol = "flow.stageMask", .last = kRootFrames});
 
   // One quality key kept from stage 1 to stage 7, interludes included.
-  rt::Placement key{.depth = layer::kQualityKey, .name = "qualityKey", .symbol = "flow.qualityKey",
-                    .first = kStage1, .last = kStage7, .tf = {.x = -60, .y = -80}};
+  rt::Placement key{.depth = layer::kQualityKey,
+                    .name = "qualityKey",
+                    .symbol = "flow.qualityKey",
+                    .first = kStage1,
+                    .last = kStage7,
+                    .tf = {.x = -60, .y = -80}};
   key.handlers.keyDown = [](rt::Ref self) {
-    if (self.player().keyCode() == rt::key::kQ) self.play();
-    else self.stop();
+    if (self.player().keyCode() == rt::key::kQ)
+      self.play();
+    else
+      self.stop();
   };
   r.place(key);
 
@@ -93,12 +99,17 @@ void buildFurniture(rt::Library& lib) {
     const int f = s.frame;
     // A fresh shake clip puts the main timeline back at (0, 0) as it starts.
     if (s.shake)
-      r.place({.depth = layer::kShake, .name = "offf", .symbol = "flow.shake", .first = f, .last = f,
+      r.place({.depth = layer::kShake,
+               .name = "offf",
+               .symbol = "flow.shake",
+               .first = f,
+               .last = f,
                .tf = {.x = -60, .y = -60}});
     if (s.border)
       r.place({.depth = layer::kBorder, .name = "screenBorder", .symbol = "flow.screenBorder", .first = f, .last = f});
     if (s.fade > 0) {
-      rt::Placement p{.depth = layer::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = f, .last = f};
+      rt::Placement p{
+          .depth = layer::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = f, .last = f};
       p.handlers.enterFrame = [step = s.fade](rt::Ref self) {
         double a = self.num("_alpha");
         if (a >= 0) self.setAlpha(a - step);
@@ -106,7 +117,11 @@ void buildFurniture(rt::Library& lib) {
       r.place(p);
     }
     if (s.cursor)
-      r.place({.depth = layer::kCursor, .name = inst::kCursor, .symbol = "flow.cursor", .first = f, .last = f,
+      r.place({.depth = layer::kCursor,
+               .name = inst::kCursor,
+               .symbol = "flow.cursor",
+               .first = f,
+               .last = f,
                .tf = {.x = -40, .y = -40}});
   }
 }

@@ -15,9 +15,9 @@ inline constexpr const char* kRoot = "_root";
 void build(rt::Library& lib);
 
 // Each subsystem adds its symbols and its share of the main timeline.
-void buildFlow(rt::Library& lib);      // game/
-void buildScreens(rt::Library& lib);   // game/: intro, story, title, end screens
-void buildStages(rt::Library& lib);    // stages/: the stage opening
+void buildFlow(rt::Library& lib);     // game/
+void buildScreens(rt::Library& lib);  // game/: intro, story, title, end screens
+void buildStages(rt::Library& lib);   // stages/: the stage opening
 // The objects of every stage come from the kinds and rosters: game/kind.h.
 
 // The main timeline symbol, for the subsystems to add to.

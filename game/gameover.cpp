@@ -24,7 +24,10 @@ void buildPicture(rt::Library& lib) {
   rt::Symbol& pic = lib.clip("screens.gameOverPicture", kPictureFrames);
   // Grows out of the middle of its final place: at 45.8 % x 35.2 % the
   // picture's centre is already where it ends up.
-  rt::Placement p{.depth = 1, .symbol = "screens.gameOverArt", .last = kPictureFrames, .tf = {.x = 87.1, .y = 25.6, .xscale = 45.8, .yscale = 35.2}};
+  rt::Placement p{.depth = 1,
+                  .symbol = "screens.gameOverArt",
+                  .last = kPictureFrames,
+                  .tf = {.x = 87.1, .y = 25.6, .xscale = 45.8, .yscale = 35.2}};
   p.keys = {{1, at(87.1, 25.6, 45.8, 35.2)}, {kPictureFrames, at(0, 0, 100, 100)}};
   pic.place(p);
   pic.script(2, [](rt::Ref self) { startSound(self, kGameOverSound); });
@@ -57,9 +60,20 @@ void buildGameOver(rt::Library& lib) {
   buildFade(lib);
 
   rt::Symbol& r = root(lib);
-  r.place({.depth = layer::kScreenContent, .name = "gameOverPicture", .symbol = "screens.gameOverPicture", .first = kGameOver, .last = kGameOver, .tf = {.x = 57.4, .y = 105.8, .xscale = 124.5}});
+  r.place({.depth = layer::kScreenContent,
+           .name = "gameOverPicture",
+           .symbol = "screens.gameOverPicture",
+           .first = kGameOver,
+           .last = kGameOver,
+           .tf = {.x = 57.4, .y = 105.8, .xscale = 124.5}});
   // One fade per stage frame, so every stage starts with a fresh one.
-  for (int f : kStageFrames) r.place({.depth = layer::kGameOverFade, .name = "gameover", .symbol = "screens.gameover", .first = f, .last = f, .tf = {.x = -240.1, .y = -87.0}});
+  for (int f : kStageFrames)
+    r.place({.depth = layer::kGameOverFade,
+             .name = "gameover",
+             .symbol = "screens.gameover",
+             .first = f,
+             .last = f,
+             .tf = {.x = -240.1, .y = -87.0}});
 }
 
 }  // namespace game

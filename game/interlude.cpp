@@ -108,7 +108,14 @@ void buildSwampLife(rt::Library& lib) {
 
 rt::Placement button(const std::string& name, const std::string& symbol, int frame, double x, double y,
                      rt::Script press, rt::Script release = {}) {
-  rt::Placement p{.depth = depth::kButtons + (y > 330 ? 2 : y > 280 ? 1 : 0), .name = name, .symbol = symbol, .first = frame, .last = frame, .tf = {.x = x, .y = y}};
+  rt::Placement p{.depth = depth::kButtons + (y > 330   ? 2
+                                              : y > 280 ? 1
+                                                        : 0),
+                  .name = name,
+                  .symbol = symbol,
+                  .first = frame,
+                  .last = frame,
+                  .tf = {.x = x, .y = y}};
   p.handlers = buttonHandlers(std::move(press));
   p.handlers.release = std::move(release);
   return p;
@@ -121,7 +128,11 @@ void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const cha
   int d = depth::kHidden + 10;
   double x = 10;
   for (const char* v : vars) {
-    r.place({.depth = d++, .symbol = std::string("flow.field.") + v, .first = frame, .last = frame, .tf = {.x = x, .y = kHiddenY + 30}});
+    r.place({.depth = d++,
+             .symbol = std::string("flow.field.") + v,
+             .first = frame,
+             .last = frame,
+             .tf = {.x = x, .y = kHiddenY + 30}});
     x += 100;
   }
 }
@@ -148,7 +159,8 @@ void buildInterludes(rt::Library& lib) {
   lib.drawing("flow.loadPlaque", "flow/load_plaque");
   lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score",
            rt::textStyle(20, 0xeaf5d0, rt::Align::Left, true));
-  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), var::kScore, rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
+  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), var::kScore,
+            rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
   // Unbound hidden fields: the score copy and the load screen's two texts.
   lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", rt::textStyle(10, 0xffffff));
   for (const char* v : {var::kLevelReached, var::kLoadedScore, var::kCameFrom, var::kScore})
@@ -165,11 +177,17 @@ void buildInterludes(rt::Library& lib) {
     r.place({.depth = depth::kLife, .symbol = "flow.swampLife", .first = f, .last = f});
     r.place({.depth = depth::kPlaque, .symbol = "flow.scorePlaque", .first = f, .last = f, .tf = {.x = 196, .y = 178}});
     r.place({.depth = depth::kTexts, .symbol = "flow.yourScore", .first = f, .last = f, .tf = {.x = 221, .y = 197}});
-    r.place({.depth = depth::kTexts + 1, .symbol = "flow.scoreField", .first = f, .last = f, .tf = {.x = 351, .y = 191}});
+    r.place(
+        {.depth = depth::kTexts + 1, .symbol = "flow.scoreField", .first = f, .last = f, .tf = {.x = 351, .y = 191}});
     r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find(kFadeOutClip).play(); }));
     r.place(button("menu", menu, f, 217, 303, toTitle));
     r.place(button("save", save, f, 217, 348, [](rt::Ref self) { self.root().gotoAndStop("sar"); }));
-    r.place({.depth = depth::kHidden, .name = inst::kScoreCopy, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
+    r.place({.depth = depth::kHidden,
+             .name = inst::kScoreCopy,
+             .symbol = "flow.hiddenText",
+             .first = f,
+             .last = f,
+             .tf = {.x = 10, .y = kHiddenY}});
     placeHiddenFields(r, f, {var::kLevelReached, var::kLoadedScore, var::kCameFrom});
     r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
   }
@@ -204,8 +222,18 @@ void buildInterludes(rt::Library& lib) {
       },
       resumeFromRecord));
   r.place(button("menu", menu, f, 217, 337, toTitle));
-  r.place({.depth = depth::kHidden, .name = kLevelText, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 10, .y = kHiddenY}});
-  r.place({.depth = depth::kHidden + 1, .name = kScoreText, .symbol = "flow.hiddenText", .first = f, .last = f, .tf = {.x = 110, .y = kHiddenY}});
+  r.place({.depth = depth::kHidden,
+           .name = kLevelText,
+           .symbol = "flow.hiddenText",
+           .first = f,
+           .last = f,
+           .tf = {.x = 10, .y = kHiddenY}});
+  r.place({.depth = depth::kHidden + 1,
+           .name = kScoreText,
+           .symbol = "flow.hiddenText",
+           .first = f,
+           .last = f,
+           .tf = {.x = 110, .y = kHiddenY}});
   placeHiddenFields(r, f, {var::kLevelReached, var::kScore, var::kLoadedScore, var::kCameFrom});
   r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
 }

@@ -56,7 +56,11 @@ void buildQor(rt::Library& lib) {
                {22, at(kQorRestX, kQorRestY, 101, 98)},
                {24, at(kQorRestX, kQorRestY)}};
   qor.place(name);
-  qor.place({.depth = 1, .symbol = "screens.qorSquash", .first = kQorFrames, .last = kQorFrames, .tf = {.x = kQorRestX, .y = kQorRestY}});
+  qor.place({.depth = 1,
+             .symbol = "screens.qorSquash",
+             .first = kQorFrames,
+             .last = kQorFrames,
+             .tf = {.x = kQorRestX, .y = kQorRestY}});
   rt::Placement presents{.depth = 2, .symbol = "screens.presents", .first = 69, .last = kQorFrames};
   presents.keys = {{69, at(0, 0, 100, 100, 0)}, {90, at(0, 0)}};
   qor.place(presents);
@@ -119,8 +123,14 @@ void buildIntro(rt::Library& lib) {
 
   rt::Symbol& r = root(lib);
   r.place({.depth = layer::kScreenBackground, .symbol = "screens.introSky"});
-  r.place({.depth = layer::kScreenContent, .name = "qor", .symbol = "screens.qor", .tf = {.x = 100.3, .y = -269.9, .xscale = 155, .yscale = 158}});
-  r.place({.depth = layer::kScreenContent + 10, .name = "lupi", .symbol = "screens.lupi", .tf = {.x = 75.0, .y = -165.4, .xscale = 162, .yscale = 152}});
+  r.place({.depth = layer::kScreenContent,
+           .name = "qor",
+           .symbol = "screens.qor",
+           .tf = {.x = 100.3, .y = -269.9, .xscale = 155, .yscale = 158}});
+  r.place({.depth = layer::kScreenContent + 10,
+           .name = "lupi",
+           .symbol = "screens.lupi",
+           .tf = {.x = 75.0, .y = -165.4, .xscale = 162, .yscale = 152}});
   buildCover(lib, r);
 }
 

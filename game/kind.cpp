@@ -31,8 +31,7 @@ bool drawnOverHero(Layer l) { return l == Layer::Front; }
 // Maps a picture box onto a stage box.
 rt::Transform fit(const rt::Rect& a, const Box& b) {
   const double sx = (b.x1 - b.x0) / (a.xmax - a.xmin), sy = (b.y1 - b.y0) / (a.ymax - a.ymin);
-  return rt::Transform{
-      .x = b.x0 - sx * a.xmin, .y = b.y0 - sy * a.ymin, .xscale = 100 * sx, .yscale = 100 * sy};
+  return rt::Transform{.x = b.x0 - sx * a.xmin, .y = b.y0 - sy * a.ymin, .xscale = 100 * sx, .yscale = 100 * sy};
 }
 
 // The same clip with every picture in it transparent: it keeps its bounds,
@@ -165,19 +164,27 @@ void placeRosters(rt::Library& lib) {
         // below him is drawn apart, in its own layer.
         if (depth > kHeroDepth && !drawnOverHero(k.layer)) {
           if (!k.picture)
-            throw std::runtime_error(std::string("kind ") + k.id + " runs before the hero but has no picture to draw below him");
-          out.push_back({.depth = next(layerDepth(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
+            throw std::runtime_error(std::string("kind ") + k.id +
+                                     " runs before the hero but has no picture to draw below him");
+          out.push_back(
+              {.depth = next(layerDepth(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
           symbol = transparentTwin(lib, symbol);
         }
       }
       rt::Handlers h = k.handlers ? k.handlers(row, stage) : rt::Handlers{};
-      out.push_back({.depth = depth, .name = row.name, .symbol = symbol, .first = frame, .last = frame, .tf = tf,
+      out.push_back({.depth = depth,
+                     .name = row.name,
+                     .symbol = symbol,
+                     .first = frame,
+                     .last = frame,
+                     .tf = tf,
                      .handlers = std::move(h)});
     }
   }
   // A frame creates its clips in increasing depth; keep the registration
   // order the same so the per-frame order holds either way.
-  std::stable_sort(out.begin(), out.end(), [](const rt::Placement& a, const rt::Placement& b) { return a.depth < b.depth; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const rt::Placement& a, const rt::Placement& b) { return a.depth < b.depth; });
   for (auto& p : out) root.place(std::move(p));
 }
 

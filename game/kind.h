@@ -26,13 +26,13 @@ namespace game {
 // The runtime runs handlers from the top of the display list down, so each
 // phase is a band of depths, the earliest phase the highest.
 enum class Phase {
-  BeforeHero,  // acts on the hero before he moves this frame
-  Hero,        // the hero's own update
-  HeroGear,    // what he carries: the hold, the fire key, the bullet template
-  Enemies,     // carriers, frogs and what steers them: drawn over the platforms
-  AfterHero,   // platforms: they correct him after he moved
-  AfterBlocks, // side pushers, after the platforms
-  None,        // runs nothing: placed by its layer alone
+  BeforeHero,   // acts on the hero before he moves this frame
+  Hero,         // the hero's own update
+  HeroGear,     // what he carries: the hold, the fire key, the bullet template
+  Enemies,      // carriers, frogs and what steers them: drawn over the platforms
+  AfterHero,    // platforms: they correct him after he moved
+  AfterBlocks,  // side pushers, after the platforms
+  None,         // runs nothing: placed by its layer alone
 };
 
 // Where a kind's picture is drawn, bottom to top, for the kinds whose phase
@@ -61,9 +61,9 @@ struct Row {
   const char* kind;
   const char* name = "";  // instance name, may be empty
   double x = 0, y = 0, xscale = 100, yscale = 100, rotation = 0;
-  std::optional<Box> box;        // replaces x, y and the scales when given
+  std::optional<Box> box;  // replaces x, y and the scales when given
   Params params;
-  std::optional<Phase> phase;    // this instance runs in another phase than its kind
+  std::optional<Phase> phase;  // this instance runs in another phase than its kind
 };
 
 struct Roster {
@@ -85,9 +85,9 @@ struct Stage {
 };
 
 struct Kind {
-  const char* id;                              // what roster rows call it
-  void (*build)(rt::Library& lib) = nullptr;   // its symbols and drawings, run once
-  const char* symbol = nullptr;                // what a row places; none: a touch alone
+  const char* id;                             // what roster rows call it
+  void (*build)(rt::Library& lib) = nullptr;  // its symbols and drawings, run once
+  const char* symbol = nullptr;               // what a row places; none: a touch alone
   Phase phase = Phase::None;
   Layer layer = Layer::Backdrop;
   rt::Handlers (*handlers)(const Row& row, const Stage& stage) = nullptr;

@@ -11,74 +11,74 @@ namespace game {
 
 // Variables of the main timeline.
 namespace var {
-inline constexpr const char* kCameFrom = "nok";            // 3 from the title or game over, 1 from play
-inline constexpr const char* kScore = "sv";                // the score
-inline constexpr const char* kLoadedScore = "niknik";      // the score the last LOAD read
+inline constexpr const char* kCameFrom = "nok";               // 3 from the title or game over, 1 from play
+inline constexpr const char* kScore = "sv";                   // the score
+inline constexpr const char* kLoadedScore = "niknik";         // the score the last LOAD read
 inline constexpr const char* kLevelReached = "levelReached";  // the last stage completed
-inline constexpr const char* kSmokeOn = "trelpavo";        // 1 turns the ship's smoke on
-inline constexpr const char* kPuffSerial = "i";            // numbers the smoke puffs
-inline constexpr const char* kTitleMusic = "mySound";      // the title's music, a sound object
-inline constexpr const char* kDeathArmed = "gog";          // 1 lets the death sequence start
-inline constexpr const char* kDead = "margdead";           // 1 once the last life is gone
-inline constexpr const char* kHeroHeld = "poyan";          // 1 freezes the hero
-inline constexpr const char* kAmmoEndArmed = "moot";       // 1 arms running out of ammunition
-inline constexpr const char* kShakeOut = "tekan";          // 1 steps the stage right and down
-inline constexpr const char* kShakeBack = "tekan2";        // 2 steps it back left and up
-inline constexpr const char* kAmmo = "shoot";              // ammunition left
-inline constexpr const char* kArmed = "amin";              // 1 while no shot is out
-inline constexpr const char* kFireAllowed = "n4";          // 2 lets the gun fire
-inline constexpr const char* kBulletOut = "fff";           // 1 while a bullet flies
-inline constexpr const char* kBulletSpeed = "speedbb";     // speed each new bullet takes
-inline constexpr const char* kArmor = "yahoo";             // 1 while hazards cannot hurt
-inline constexpr const char* kChaserHunts = "marg";        // 1 sets the chaser on the hero
-inline constexpr const char* kWreckFollows = "sosana";     // 1 keeps the death cloud on the wrecked ship
-inline constexpr const char* kRocketOpen = "boro";         // 1 once the rocket may be boarded
-inline constexpr const char* kOrbitRate = "orbitRate";     // orbit step of stage 6's carrier
-inline constexpr const char* kSmokeTimer = "smokeTimer";   // the id of the smoke's interval timer
-inline constexpr const char* kMakeSmoke = "create";        // function: one puff of smoke
-inline constexpr const char* kEnemiesLeft = "enemy";       // carriers and frogs still alive
-inline constexpr const char* kFinalFrogsLeft = "how";      // the final stage's countdown
-inline constexpr const char* kSpin = "google";             // degrees a frame the `a` body turns
-inline constexpr const char* kSpinning = "are";            // 1 while the `a` body winds up
-inline constexpr const char* kSavedSpeed = "savex";        // `k`'s leftward speed, kept over a dive
-inline constexpr const char* kSavedBack = "savey";         // `k`'s rightward speed, kept over a dive
+inline constexpr const char* kSmokeOn = "trelpavo";           // 1 turns the ship's smoke on
+inline constexpr const char* kPuffSerial = "i";               // numbers the smoke puffs
+inline constexpr const char* kTitleMusic = "mySound";         // the title's music, a sound object
+inline constexpr const char* kDeathArmed = "gog";             // 1 lets the death sequence start
+inline constexpr const char* kDead = "margdead";              // 1 once the last life is gone
+inline constexpr const char* kHeroHeld = "poyan";             // 1 freezes the hero
+inline constexpr const char* kAmmoEndArmed = "moot";          // 1 arms running out of ammunition
+inline constexpr const char* kShakeOut = "tekan";             // 1 steps the stage right and down
+inline constexpr const char* kShakeBack = "tekan2";           // 2 steps it back left and up
+inline constexpr const char* kAmmo = "shoot";                 // ammunition left
+inline constexpr const char* kArmed = "amin";                 // 1 while no shot is out
+inline constexpr const char* kFireAllowed = "n4";             // 2 lets the gun fire
+inline constexpr const char* kBulletOut = "fff";              // 1 while a bullet flies
+inline constexpr const char* kBulletSpeed = "speedbb";        // speed each new bullet takes
+inline constexpr const char* kArmor = "yahoo";                // 1 while hazards cannot hurt
+inline constexpr const char* kChaserHunts = "marg";           // 1 sets the chaser on the hero
+inline constexpr const char* kWreckFollows = "sosana";        // 1 keeps the death cloud on the wrecked ship
+inline constexpr const char* kRocketOpen = "boro";            // 1 once the rocket may be boarded
+inline constexpr const char* kOrbitRate = "orbitRate";        // orbit step of stage 6's carrier
+inline constexpr const char* kSmokeTimer = "smokeTimer";      // the id of the smoke's interval timer
+inline constexpr const char* kMakeSmoke = "create";           // function: one puff of smoke
+inline constexpr const char* kEnemiesLeft = "enemy";          // carriers and frogs still alive
+inline constexpr const char* kFinalFrogsLeft = "how";         // the final stage's countdown
+inline constexpr const char* kSpin = "google";                // degrees a frame the `a` body turns
+inline constexpr const char* kSpinning = "are";               // 1 while the `a` body winds up
+inline constexpr const char* kSavedSpeed = "savex";           // `k`'s leftward speed, kept over a dive
+inline constexpr const char* kSavedBack = "savey";            // `k`'s rightward speed, kept over a dive
 // Drift pairs, pixels a frame: what moves each frog and drifting carrier.
-inline constexpr const char* kFrogSX = "mokhx";   // s.frog
+inline constexpr const char* kFrogSX = "mokhx";  // s.frog
 inline constexpr const char* kFrogSY = "mokhy";
 inline constexpr const char* kFrogBX = "mokhx2";  // b.frog2, bq.frog2
 inline constexpr const char* kFrogBY = "mokhy2";
 inline constexpr const char* kFrogZX = "tolenx";  // z.frogx
 inline constexpr const char* kFrogZY = "toleny";
-inline constexpr const char* kFrog3X = "se1";     // a.frog3
+inline constexpr const char* kFrog3X = "se1";  // a.frog3
 inline constexpr const char* kFrog3Y = "se2";
-inline constexpr const char* kFrog4X = "se3";     // a.frog4
+inline constexpr const char* kFrog4X = "se3";  // a.frog4
 inline constexpr const char* kFrog4Y = "se4";
-inline constexpr const char* kFrogKX = "vemo1";   // k.frogk
+inline constexpr const char* kFrogKX = "vemo1";  // k.frogk
 inline constexpr const char* kFrogKY = "vemo2";
-inline constexpr const char* kDriftBX = "gho1";   // the carriers b and bq
+inline constexpr const char* kDriftBX = "gho1";  // the carriers b and bq
 inline constexpr const char* kDriftBY = "gho2";
-inline constexpr const char* kDriftAX = "m1";     // the carrier a
+inline constexpr const char* kDriftAX = "m1";  // the carrier a
 inline constexpr const char* kDriftAY = "m2";
-inline constexpr const char* kWallDraw = "mnf";            // stage 5: bound of the walls' side draws
-inline constexpr const char* kWallDrawX = "mnfx";          // stage 5: the same for the second frog of `a`
-inline constexpr const char* kWallFall = "dr";             // stage 5: vertical speed the walls give (not the banner)
+inline constexpr const char* kWallDraw = "mnf";    // stage 5: bound of the walls' side draws
+inline constexpr const char* kWallDrawX = "mnfx";  // stage 5: the same for the second frog of `a`
+inline constexpr const char* kWallFall = "dr";     // stage 5: vertical speed the walls give (not the banner)
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
 namespace inst {
 inline constexpr const char* kHero = "circle";
-inline constexpr const char* kHold = "akh";                 // freezes the hero while held
-inline constexpr const char* kBullet = "laser";             // the bullet template
-inline constexpr const char* kGunKick = "circle.mc.as0.as2.as4";  // the collar's recoil
+inline constexpr const char* kHold = "akh";                         // freezes the hero while held
+inline constexpr const char* kBullet = "laser";                     // the bullet template
+inline constexpr const char* kGunKick = "circle.mc.as0.as2.as4";    // the collar's recoil
 inline constexpr const char* kShotsOut = "circle.mc.laserCounter";  // the gun's count of shots out
 inline constexpr const char* kPortal = "exit";
-inline constexpr const char* kPortalZone = "exit.mame";     // touching it leaves the stage
+inline constexpr const char* kPortalZone = "exit.mame";  // touching it leaves the stage
 inline constexpr const char* kRocket = "moshak";
-inline constexpr const char* kLaunch = "mc";                // the rocket's take-off on the main timeline
+inline constexpr const char* kLaunch = "mc";  // the rocket's take-off on the main timeline
 inline constexpr const char* kParkedHelicopter = "sleep";
-inline constexpr const char* kTakeOff = "hhhh";             // the helicopter's take-off
+inline constexpr const char* kTakeOff = "hhhh";  // the helicopter's take-off
 inline constexpr const char* kSpringPad = "vax";
-inline constexpr const char* kBarrier = "ohyes";            // opened by the spring pad
+inline constexpr const char* kBarrier = "ohyes";  // opened by the spring pad
 inline constexpr const char* kBoss = "enem";
 inline constexpr const char* kStartDim = "star";
 inline constexpr const char* kStartPortal = "abc";
@@ -93,34 +93,34 @@ inline constexpr const char* kHurt = "vayvay";
 inline constexpr const char* kShip = "spaceship";
 inline constexpr const char* kShipBody = "spaceship.mooo";
 inline constexpr const char* kCursor = "cors";
-inline constexpr const char* kScoreCopy = "sasa";           // the interlude's hidden score text
+inline constexpr const char* kScoreCopy = "sasa";            // the interlude's hidden score text
 inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carried into stage 2
 inline constexpr const char* kOptions = "sounder";
 inline constexpr const char* kShade = "shado";
 inline constexpr const char* kClearBanner = "al";
-inline constexpr const char* kShake = "offf";               // play() shakes the stage
+inline constexpr const char* kShake = "offf";  // play() shakes the stage
 // The carriers.
 inline constexpr const char* kCarrierS = "s";
 inline constexpr const char* kCarrierB = "b";
-inline constexpr const char* kCarrierBQ = "bq";             // b's kind, on stages 3 to 5
+inline constexpr const char* kCarrierBQ = "bq";  // b's kind, on stages 3 to 5
 inline constexpr const char* kCarrierZ = "z";
 inline constexpr const char* kCarrierA = "a";
 inline constexpr const char* kCarrierK = "k";
-inline constexpr const char* kDive = "k.k2";                // k's body: play() dives
-inline constexpr const char* kGlare = "vostek";             // the white flash of a hit
-inline constexpr const char* kProbe = "mm";                 // the bullet's hit probe, inside each bullet
-inline constexpr const char* kBulletStop = "nn";            // the one block that stops bullets
+inline constexpr const char* kDive = "k.k2";      // k's body: play() dives
+inline constexpr const char* kGlare = "vostek";   // the white flash of a hit
+inline constexpr const char* kProbe = "mm";       // the bullet's hit probe, inside each bullet
+inline constexpr const char* kBulletStop = "nn";  // the one block that stops bullets
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.
 namespace heroVar {
-inline constexpr const char* kJump = "jump";            // upward speed; absent while he stands
-inline constexpr const char* kFall = "fall";            // true while airborne
-inline constexpr const char* kSpeed = "speed";          // walking step
+inline constexpr const char* kJump = "jump";              // upward speed; absent while he stands
+inline constexpr const char* kFall = "fall";              // true while airborne
+inline constexpr const char* kSpeed = "speed";            // walking step
 inline constexpr const char* kJumpHeight = "jumpheight";  // speed a jump starts with
-inline constexpr const char* kMaxFall = "maxfall";      // fastest fall, negative
-inline constexpr const char* kLatch = "kd";             // the jump key is spent
-inline constexpr const char* kWalk = "walk";            // a walk key was held this frame
+inline constexpr const char* kMaxFall = "maxfall";        // fastest fall, negative
+inline constexpr const char* kLatch = "kd";               // the jump key is spent
+inline constexpr const char* kWalk = "walk";              // a walk key was held this frame
 inline constexpr const char* kJumpSound = "j";
 // His box before this frame's move, and a block's own box.
 inline constexpr const char* kXMin = "xmin";
@@ -144,7 +144,7 @@ void setPathChecks(bool on);
 int pathReports();
 
 // Holding and letting go of the hero: `poyan` with the hold clip's frame.
-void holdHero(const rt::Ref& root);   // held and hidden from this frame on
+void holdHero(const rt::Ref& root);     // held and hidden from this frame on
 void releaseHero(const rt::Ref& root);  // the hold's frame 2 lets him go
 
 }  // namespace game

@@ -14,7 +14,7 @@ struct Slot {
   const char* holder;    // root variable keeping the record object
   const char* record;
   const char* field;
-  const char* input;     // hidden text field of the load screen
+  const char* input;  // hidden text field of the load screen
 };
 
 const Slot kSlots[] = {

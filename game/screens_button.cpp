@@ -63,7 +63,11 @@ const std::string& labelButton(rt::Library& lib, const std::string& name, const 
   rt::Symbol& s = lib.clip(name, 2);
   if (look.bar) {
     // The bar art is 100 x 20; stretched to the label's box.
-    s.place({.depth = 1, .symbol = "screens.labelBar", .first = 2, .last = 2, .tf = {.xscale = look.width, .yscale = look.height * 5}});
+    s.place({.depth = 1,
+             .symbol = "screens.labelBar",
+             .first = 2,
+             .last = 2,
+             .tf = {.xscale = look.width, .yscale = look.height * 5}});
   }
   s.place({.depth = 2, .symbol = idle});
   s.place({.depth = 2, .symbol = lit, .first = 2, .last = 2});

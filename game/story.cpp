@@ -83,10 +83,15 @@ void buildFrogScene(rt::Library& lib) {
   const Frog frogs[] = {{130, 128, 100, false}, {300, 134, 80, true}};
   int d = 2;
   for (const Frog& f : frogs) {
-    rt::Placement p{.depth = d++, .symbol = "screens.storyFrog", .last = kLoop, .tf = {.x = f.x, .y = f.y, .xscale = f.scale, .yscale = f.scale}};
+    rt::Placement p{.depth = d++,
+                    .symbol = "screens.storyFrog",
+                    .last = kLoop,
+                    .tf = {.x = f.x, .y = f.y, .xscale = f.scale, .yscale = f.scale}};
     const double small = f.scale, big = f.scale * 1.16;
     const double ends = f.late ? big : small, middle = f.late ? small : big;
-    p.keys = {{1, at(f.x, f.y, ends, ends)}, {kLoop / 2, at(f.x, f.y - 2, middle, middle)}, {kLoop, at(f.x, f.y, ends, ends)}};
+    p.keys = {{1, at(f.x, f.y, ends, ends)},
+              {kLoop / 2, at(f.x, f.y - 2, middle, middle)},
+              {kLoop, at(f.x, f.y, ends, ends)}};
     s.place(p);
   }
   // Bubbles rising off the tainted water.
@@ -94,7 +99,8 @@ void buildFrogScene(rt::Library& lib) {
   for (int i = 0; i < 4; ++i) {
     int start = 1 + i * 11;
     int end = std::min(kLoop, start + 28);
-    rt::Placement b{.depth = d++, .symbol = "screens.storyBubble", .first = start, .last = end, .tf = {.x = bubbleX[i], .y = 150}};
+    rt::Placement b{
+        .depth = d++, .symbol = "screens.storyBubble", .first = start, .last = end, .tf = {.x = bubbleX[i], .y = 150}};
     b.keys = {{start, at(bubbleX[i], 150, 60, 60, 0)},
               {start + 6, at(bubbleX[i] + 3, 128, 90, 90, 90)},
               {end, at(bubbleX[i] - 4, 70, 120, 120, 0)}};
@@ -144,11 +150,21 @@ void buildStory(rt::Library& lib) {
   rt::Symbol& r = root(lib);
   r.place({.depth = layer::kScreenBackground, .symbol = "screens.blackStage", .first = 2, .last = 2});
 
-  rt::Placement block{.depth = layer::kScreenContent, .name = "gago", .symbol = "screens.gago", .first = 2, .last = 2, .tf = {.x = 2.0, .y = 358.2}};
+  rt::Placement block{.depth = layer::kScreenContent,
+                      .name = "gago",
+                      .symbol = "screens.gago",
+                      .first = 2,
+                      .last = 2,
+                      .tf = {.x = 2.0, .y = 358.2}};
   block.handlers.enterFrame = [](rt::Ref self) { self.setY(self.y() - 1); };
   r.place(block);
 
-  rt::Placement line{.depth = layer::kScreenContent + 10, .name = "finishLine", .symbol = "screens.finishLine", .first = 2, .last = 2, .tf = {.x = -224.8, .y = -1252.1}};
+  rt::Placement line{.depth = layer::kScreenContent + 10,
+                     .name = "finishLine",
+                     .symbol = "screens.finishLine",
+                     .first = 2,
+                     .last = 2,
+                     .tf = {.x = -224.8, .y = -1252.1}};
   line.handlers.enterFrame = [](rt::Ref self) {
     if (!self.hitTest("_root.gago")) return;
     self.player().stopAllSounds();
@@ -161,7 +177,12 @@ void buildStory(rt::Library& lib) {
   skipLook.height = 20;
   skipLook.size = 13;
   labelButton(lib, "screens.skip", "SKIP", skipLook);
-  rt::Placement skip{.depth = layer::kScreenButtons, .name = "skip", .symbol = "screens.skip", .first = 2, .last = 2, .tf = {.x = 493.7, .y = 423.9}};
+  rt::Placement skip{.depth = layer::kScreenButtons,
+                     .name = "skip",
+                     .symbol = "screens.skip",
+                     .first = 2,
+                     .last = 2,
+                     .tf = {.x = 493.7, .y = 423.9}};
   skip.handlers = buttonHandlers([](rt::Ref self) {
     self.player().stopAllSounds();
     self.root().gotoAndStop(3);

@@ -23,8 +23,8 @@ enum Frame : int {
   kInterlude4 = 11,
   kStage5 = 12,
   kInterlude5 = 13,
-  kStage6 = 14,  // on foot, up to the rocket
-  kFlight = 15,  // stage 6 aboard the spaceship
+  kStage6 = 14,      // on foot, up to the rocket
+  kFlight = 15,      // stage 6 aboard the spaceship
   kInterlude6 = 16,  // "l_6"
   kStage7 = 17,
   kLoadScreen = 18,  // "sar"

@@ -71,8 +71,10 @@ void buildSounder(rt::Library& lib) {
   lib.drawing("screens.panel", "screens/options_panel");
   lib.drawing("screens.closeIdle", "screens/close_idle");
   lib.drawing("screens.closeLit", "screens/close_lit");
-  lib.text("screens.qualityTitle", rt::Rect::of(0, 150, 0, 24), "QUALITY :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
-  lib.text("screens.screenTitle", rt::Rect::of(0, 150, 0, 24), "SCREEN :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
+  lib.text("screens.qualityTitle", rt::Rect::of(0, 150, 0, 24),
+           "QUALITY :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
+  lib.text("screens.screenTitle", rt::Rect::of(0, 150, 0, 24),
+           "SCREEN :", rt::textStyle(15, 0xf2e6b8, rt::Align::Left, true));
 
   rt::Symbol& s = lib.clip("screens.sounder", 1);
   s.place({.depth = 1, .symbol = "screens.panel"});
@@ -85,17 +87,13 @@ void buildSounder(rt::Library& lib) {
     double x, y, width;
     rt::Script press;
   };
-  auto quality = [](const char* q) {
-    return [q](rt::Ref self) { self.root().set("_quality", q); };
-  };
+  auto quality = [](const char* q) { return [q](rt::Ref self) { self.root().set("_quality", q); }; };
   auto screen = [](const char* full) {
     return [full](rt::Ref self) { self.player().fscommand("FSCommand:fullscreen", full); };
   };
   const std::vector<Option> options = {
-      {"low", "LOW", 22, 43, 56, quality("LOW")},
-      {"medium", "MEDIUM", 97, 43, 70, quality("MEDIUM")},
-      {"best", "BEST", 174, 43, 52, quality("BEST")},
-      {"small", "SMALL", 28, 116, 70, screen("false")},
+      {"low", "LOW", 22, 43, 56, quality("LOW")},       {"medium", "MEDIUM", 97, 43, 70, quality("MEDIUM")},
+      {"best", "BEST", 174, 43, 52, quality("BEST")},   {"small", "SMALL", 28, 116, 70, screen("false")},
       {"large", "LARGE", 143, 115, 70, screen("true")},
   };
   int d = 10;
@@ -137,15 +135,30 @@ void buildTitle(rt::Library& lib) {
   r.place({.depth = layer::kScreenBackground + 5, .symbol = "screens.fireflies", .first = kTitle, .last = kTitle});
 
   // "Version", a blank line, "0.5" and "Deluxe", squeezed as the title shows it.
-  lib.text("screens.versionText", rt::Rect::of(0, 150, 0, 150), "Version\n\n0.5\nDeluxe", rt::textStyle(26, 0xc9e59c, rt::Align::Left, true));
+  lib.text("screens.versionText", rt::Rect::of(0, 150, 0, 150), "Version\n\n0.5\nDeluxe",
+           rt::textStyle(26, 0xc9e59c, rt::Align::Left, true));
   lib.clip("screens.version", 1).place({.depth = 1, .symbol = "screens.versionText"});
-  r.place({.depth = layer::kScreenContent, .name = "version", .symbol = "screens.version", .first = kTitle, .last = kTitle, .tf = {.x = 9, .y = 166, .xscale = 69, .yscale = 58}});
+  r.place({.depth = layer::kScreenContent,
+           .name = "version",
+           .symbol = "screens.version",
+           .first = kTitle,
+           .last = kTitle,
+           .tf = {.x = 9, .y = 166, .xscale = 69, .yscale = 58}});
 
-  lib.text("screens.makers1", rt::Rect::of(0, 200, 0, 14), "Murk Studio  \xC2\xB7  Vale Works", rt::textStyle(10, 0xb7c99a));
+  lib.text("screens.makers1", rt::Rect::of(0, 200, 0, 14), "Murk Studio  \xC2\xB7  Vale Works",
+           rt::textStyle(10, 0xb7c99a));
   lib.text("screens.makers2", rt::Rect::of(0, 260, 0, 14), "\xC2\xA9 the Murkvale team  \xC2\xB7  murkvale.example",
            rt::textStyle(10, 0x8fa37a));
-  r.place({.depth = layer::kScreenContent + 1, .symbol = "screens.makers1", .first = kTitle, .last = kTitle, .tf = {.x = 3, .y = 387}});
-  r.place({.depth = layer::kScreenContent + 2, .symbol = "screens.makers2", .first = kTitle, .last = kTitle, .tf = {.x = 5, .y = 415}});
+  r.place({.depth = layer::kScreenContent + 1,
+           .symbol = "screens.makers1",
+           .first = kTitle,
+           .last = kTitle,
+           .tf = {.x = 3, .y = 387}});
+  r.place({.depth = layer::kScreenContent + 2,
+           .symbol = "screens.makers2",
+           .first = kTitle,
+           .last = kTitle,
+           .tf = {.x = 5, .y = 415}});
 
   struct Entry {
     const char* name;
@@ -175,16 +188,26 @@ void buildTitle(rt::Library& lib) {
   for (const Entry& e : menu) {
     const std::string sym = std::string("screens.menu.") + e.name;
     menuButton(lib, sym, e.label);
-    rt::Placement p{.depth = d++, .name = e.name, .symbol = sym, .first = kTitle, .last = kTitle, .tf = {.x = 215, .y = e.y}};
+    rt::Placement p{
+        .depth = d++, .name = e.name, .symbol = sym, .first = kTitle, .last = kTitle, .tf = {.x = 215, .y = e.y}};
     p.handlers = buttonHandlers(e.press);
     r.place(p);
   }
 
   // Hidden until OPTIONS; the title's entry hides it again every time.
-  rt::Placement panel{.depth = layer::kScreenPanel, .name = inst::kOptions, .symbol = "screens.sounder", .first = kTitle, .last = kTitle, .tf = {.x = -26, .y = 189}};
+  rt::Placement panel{.depth = layer::kScreenPanel,
+                      .name = inst::kOptions,
+                      .symbol = "screens.sounder",
+                      .first = kTitle,
+                      .last = kTitle,
+                      .tf = {.x = -26, .y = 189}};
   panel.tf.visible = false;
   r.place(panel);
-  r.place({.depth = layer::kScreenCover - 10, .name = "mission", .symbol = "screens.mission", .first = kTitle, .last = kTitle});
+  r.place({.depth = layer::kScreenCover - 10,
+           .name = "mission",
+           .symbol = "screens.mission",
+           .first = kTitle,
+           .last = kTitle});
 }
 
 }  // namespace game

@@ -52,8 +52,14 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const game::Row&, const game::Stage&) { return blockHandlers(); }
 
 game::Kind kind(const Block& b) {
-  return {.id = b.id, .build = build, .symbol = b.symbol, .phase = game::Phase::AfterHero,
-          .layer = game::Layer::Platforms, .handlers = handlers, .box = b.box, .picture = b.picture};
+  return {.id = b.id,
+          .build = build,
+          .symbol = b.symbol,
+          .phase = game::Phase::AfterHero,
+          .layer = game::Layer::Platforms,
+          .handlers = handlers,
+          .box = b.box,
+          .picture = b.picture};
 }
 
 GAME_KIND(kind(kBlocks[0]));

@@ -30,7 +30,9 @@ void buildTereo(rt::Library& lib) {
   rt::Symbol& tereo = lib.clip("hero.tereo", 20);
   tereo.place({.depth = 1, .symbol = "hero.backpack", .last = 20});
   tereo.place({.depth = 2, .name = "tere", .symbol = "hero.tere", .last = 20, .handlers = tereHandlers()});
-  tereo.place({.depth = 3, .symbol = "hero.packLight", .last = 20,
+  tereo.place({.depth = 3,
+               .symbol = "hero.packLight",
+               .last = 20,
                .keys = {{1, {.alpha = 25}}, {10, {}}, {20, {.alpha = 25}}}});
 }
 
@@ -44,7 +46,9 @@ void buildWalker(rt::Library& lib) {
   w.place({.depth = 1, .name = "tereo", .symbol = "hero.tereo", .last = 12, .tf = {.x = -17, .y = 1}});
   w.place({.depth = 2, .symbol = "hero.walk.legBack", .last = 12, .keys = swing(-2, 19.6, 26, -26)});
   w.place({.depth = 3, .symbol = "hero.walk.legFront", .last = 12, .keys = swing(3, 19.6, -26, 26)});
-  w.place({.depth = 4, .symbol = "hero.walk.body", .last = 12,
+  w.place({.depth = 4,
+           .symbol = "hero.walk.body",
+           .last = 12,
            .keys = {{1, {}}, {4, {.y = -1.5}}, {7, {}}, {10, {.y = -1.5}}, {12, {.y = -0.5}}}});
   w.place({.depth = 5, .symbol = "hero.walk.arm", .last = 12, .keys = swing(9, -1, 22, -22)});
 }
@@ -52,8 +56,8 @@ void buildWalker(rt::Library& lib) {
 }  // namespace
 
 rt::Transform inHero(double x, double y) {
-  return {.x = x / (kScaleX / 100), .y = y / (kScaleY / 100), .xscale = 100 * 100 / kScaleX,
-          .yscale = 100 * 100 / kScaleY};
+  return {
+      .x = x / (kScaleX / 100), .y = y / (kScaleY / 100), .xscale = 100 * 100 / kScaleX, .yscale = 100 * 100 / kScaleY};
 }
 
 void buildFigureParts(rt::Library& lib) {

@@ -75,9 +75,12 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
   }
 
   // 5. Pose; a goto to the pose already shown does nothing.
-  if (self.get(v::kFall).truthy()) self.gotoAndStop("jump");
-  else if (self.get(v::kWalk).truthy()) self.gotoAndStop("walk");
-  else self.gotoAndStop("stand");
+  if (self.get(v::kFall).truthy())
+    self.gotoAndStop("jump");
+  else if (self.get(v::kWalk).truthy())
+    self.gotoAndStop("walk");
+  else
+    self.gotoAndStop("stand");
 
   // 6. What his stage holds for him to touch, in the game's order.
   for (const game::Touch& t : touches) t.test(self);

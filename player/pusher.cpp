@@ -22,8 +22,12 @@ rt::Handlers handlers(const game::Row& row, const game::Stage&) {
   return h;
 }
 
-GAME_KIND(game::Kind{.id = "pusher", .build = build, .symbol = "hero.pusher", .phase = game::Phase::AfterBlocks,
-                     .handlers = handlers, .box = rt::Rect::of(0, 48, 0, 120)});
+GAME_KIND(game::Kind{.id = "pusher",
+                     .build = build,
+                     .symbol = "hero.pusher",
+                     .phase = game::Phase::AfterBlocks,
+                     .handlers = handlers,
+                     .box = rt::Rect::of(0, 48, 0, 120)});
 
 }  // namespace
 

@@ -32,8 +32,13 @@ void touch(const rt::Ref& hero) {
 
 rt::Handlers handlers(const game::Row&, const game::Stage&) { return blockHandlers(); }
 
-GAME_KIND(game::Kind{.id = "spring", .build = build, .symbol = "hero.block.spring", .phase = game::Phase::BeforeHero,
-                     .layer = game::Layer::Front, .handlers = handlers, .box = rt::Rect::of(0, 202, 0, 75),
+GAME_KIND(game::Kind{.id = "spring",
+                     .build = build,
+                     .symbol = "hero.block.spring",
+                     .phase = game::Phase::BeforeHero,
+                     .layer = game::Layer::Front,
+                     .handlers = handlers,
+                     .box = rt::Rect::of(0, 202, 0, 75),
                      .touch = game::Touch{.rank = 4, .test = touch}});
 
 }  // namespace

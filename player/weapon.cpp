@@ -24,9 +24,7 @@ constexpr const char* kBulletSpeed = "laserMoveSpeed";
 
 // Adds `by` to a number held by path; nothing when the owner is missing
 // (the gun exists only in the standing pose).
-void addTo(const rt::Ref& from, const char* path, double by) {
-  from.setPath(path, from.getPath(path).num() + by);
-}
+void addTo(const rt::Ref& from, const char* path, double by) { from.setPath(path, from.getPath(path).num() + by); }
 
 void weaponLoad(rt::Ref self) {
   // The first time on a stage this sends the template to its empty frame,
@@ -94,10 +92,21 @@ void buildGun(rt::Library& lib) {
   // Frames 1-21 sway (21 goes back to 1), 22-32 recoil, then the clip wraps
   // and sways again.
   rt::Symbol& asxx = lib.clip("hero.asxx", 32);
-  asxx.place({.depth = 1, .symbol = "hero.cannon", .last = 32,
-              .keys = {{1, {}}, {6, {.rotation = 4}}, {11, {}}, {16, {.rotation = -4}}, {21, {}},
-                       {22, {.y = 4.5}}, {25, {.y = 3}}, {32, {}}}});
-  asxx.place({.depth = 2, .symbol = "hero.burst", .first = 22, .last = 25,
+  asxx.place({.depth = 1,
+              .symbol = "hero.cannon",
+              .last = 32,
+              .keys = {{1, {}},
+                       {6, {.rotation = 4}},
+                       {11, {}},
+                       {16, {.rotation = -4}},
+                       {21, {}},
+                       {22, {.y = 4.5}},
+                       {25, {.y = 3}},
+                       {32, {}}}});
+  asxx.place({.depth = 2,
+              .symbol = "hero.burst",
+              .first = 22,
+              .last = 25,
               .keys = {{22, {}}, {25, {.y = -1.5, .xscale = 115, .yscale = 115, .alpha = 35}}}});
   asxx.script(21, [](rt::Ref self) { self.gotoAndPlay(1); });
   asxx.script(22, [](rt::Ref self) {
@@ -110,9 +119,17 @@ void buildGun(rt::Library& lib) {
   // The collar the gun sits in: it follows the sway a little and takes the
   // kick on a space-bar press.
   rt::Symbol& as4 = lib.clip("hero.as4", 32);
-  as4.place({.depth = 1, .symbol = "hero.collar", .last = 32,
-             .keys = {{1, {}}, {6, {.rotation = 1.5}}, {11, {}}, {16, {.rotation = -1.5}}, {21, {}},
-                      {22, {.y = 2}}, {27, {.y = 0.5}}, {32, {}}}});
+  as4.place({.depth = 1,
+             .symbol = "hero.collar",
+             .last = 32,
+             .keys = {{1, {}},
+                      {6, {.rotation = 1.5}},
+                      {11, {}},
+                      {16, {.rotation = -1.5}},
+                      {21, {}},
+                      {22, {.y = 2}},
+                      {27, {.y = 0.5}},
+                      {32, {}}}});
   as4.script(21, [](rt::Ref self) { self.gotoAndPlay(1); });
 
   rt::Symbol& as2 = lib.clip("hero.as2", 1);
@@ -127,8 +144,11 @@ void buildBullet(rt::Library& lib) {
   lib.drawing("hero.mark", "hero/mark");
   // The probe wobbles sideways over ten frames; its bounds are what the hit
   // list tests.
-  lib.clip(kProbe, 10).place({.depth = 1, .symbol = "hero.streak", .last = 10,
-                              .keys = {{1, {}}, {3, {.x = 2.5}}, {6, {}}, {8, {.x = -2.5}}, {10, {.x = -1}}}});
+  lib.clip(kProbe, 10)
+      .place({.depth = 1,
+              .symbol = "hero.streak",
+              .last = 10,
+              .keys = {{1, {}}, {3, {.x = 2.5}}, {6, {}}, {8, {.x = -2.5}}, {10, {.x = -1}}}});
 
   rt::Symbol& b = lib.clip(kBullet, 3);
   // The probe spans frames 1-2 so that the 1-2-1 loop keeps one probe alive.
@@ -169,9 +189,12 @@ void buildFireKey(rt::Library& lib) {
   lib.clip("hero.fireKey", 1).place({.depth = 1, .symbol = "hero.fireKeyArt", .tf = {.alpha = 0}});
 }
 
-GAME_KIND(Kind{.id = "bullet", .build = buildBullet, .symbol = kBullet, .phase = Phase::HeroGear,
-               .handlers = bulletHandlers});
-GAME_KIND(Kind{.id = "fireKey", .build = buildFireKey, .symbol = "hero.fireKey", .phase = Phase::HeroGear,
+GAME_KIND(Kind{
+    .id = "bullet", .build = buildBullet, .symbol = kBullet, .phase = Phase::HeroGear, .handlers = bulletHandlers});
+GAME_KIND(Kind{.id = "fireKey",
+               .build = buildFireKey,
+               .symbol = "hero.fireKey",
+               .phase = Phase::HeroGear,
                .handlers = fireKeyHandlers});
 
 }  // namespace

@@ -22,7 +22,15 @@ using ClipPtr = std::shared_ptr<Clip>;
 
 // Which transform properties a script has written; the timeline no longer
 // animates those.
-enum Lock : uint8_t { kLockX = 1, kLockY = 2, kLockXScale = 4, kLockYScale = 8, kLockRot = 16, kLockAlpha = 32, kLockVis = 64 };
+enum Lock : uint8_t {
+  kLockX = 1,
+  kLockY = 2,
+  kLockXScale = 4,
+  kLockYScale = 8,
+  kLockRot = 16,
+  kLockAlpha = 32,
+  kLockVis = 64
+};
 
 // A live instance. Game code does not use this type directly: it goes
 // through Ref, whose every operation on a missing clip does nothing.
@@ -33,29 +41,29 @@ class Clip : public std::enable_shared_from_this<Clip> {
   Clip* parent = nullptr;
   std::string name, folded;
   int depth = 0;
-  int64_t key = 0;            // sort key among siblings: timeline below script depths
-  int placement = -1;         // index into parent's placements; -1 when made by script
+  int64_t key = 0;     // sort key among siblings: timeline below script depths
+  int placement = -1;  // index into parent's placements; -1 when made by script
   Transform tf;
   uint8_t locked = 0;
   int frame = 1;
   bool playing = true;
   VarMap vars;
   Handlers handlers;
-  Script onEnterFrame;        // the per-frame function a script installs
-  std::string text;           // unbound text fields
-  int32_t tint = -1;          // Color.setRGB; -1 = none
+  Script onEnterFrame;  // the per-frame function a script installs
+  std::string text;     // unbound text fields
+  int32_t tint = -1;    // Color.setRGB; -1 = none
   // Children sorted by key (drawing order); a flat list, as scripts walk
   // and test it every frame and change it rarely.
   using ChildList = std::vector<std::pair<int64_t, ClipPtr>>;
   ChildList children;
   ChildList::iterator childAt(int64_t k) {
-    auto it = std::lower_bound(children.begin(), children.end(), k,
-                               [](const auto& e, int64_t key) { return e.first < key; });
+    auto it =
+        std::lower_bound(children.begin(), children.end(), k, [](const auto& e, int64_t key) { return e.first < key; });
     return (it != children.end() && it->first == k) ? it : children.end();
   }
   void putChild(int64_t k, ClipPtr c) {
-    auto it = std::lower_bound(children.begin(), children.end(), k,
-                               [](const auto& e, int64_t key) { return e.first < key; });
+    auto it =
+        std::lower_bound(children.begin(), children.end(), k, [](const auto& e, int64_t key) { return e.first < key; });
     children.insert(it, {k, std::move(c)});
   }
   NameIndex<Clip*> byName;

@@ -51,7 +51,7 @@ struct Matrix {
   }
   // (this * o): apply o first, then this.
   Matrix operator*(const Matrix& o) const {
-    return Matrix{a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return Matrix{a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                   b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   void apply(double x, double y, double& ox, double& oy) const {

@@ -22,9 +22,9 @@ inline constexpr int kRight = 39;
 inline constexpr int kDown = 40;
 inline constexpr int kInsert = 45;
 inline constexpr int kDelete = 46;
-inline constexpr int kDigit0 = 48;  // the digits follow in order up to 57
+inline constexpr int kDigit0 = 48;   // the digits follow in order up to 57
 inline constexpr int kLetterA = 65;  // the letters follow in order up to 90
 inline constexpr int kQ = 81;
 inline constexpr int kNumpad0 = 96;  // the keypad's digits follow up to 105
-inline constexpr int kF1 = 112;  // up to F12
+inline constexpr int kF1 = 112;      // up to F12
 }  // namespace rt::key

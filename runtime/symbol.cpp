@@ -122,7 +122,8 @@ const Symbol* Library::byLinkage(const std::string& id) const {
 }
 
 std::optional<Rect> parseViewBox(const std::string& svg) {
-  static const std::regex re(R"re(viewBox\s*=\s*["']\s*([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)\s*["'])re");
+  static const std::regex re(
+      R"re(viewBox\s*=\s*["']\s*([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)\s*["'])re");
   std::smatch m;
   if (!std::regex_search(svg, m, re)) return std::nullopt;
   double v[4];

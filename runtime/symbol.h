@@ -46,7 +46,7 @@ struct Placement {
   std::string name;    // instance name, may be empty
   std::string symbol;  // what is placed
   int first = 1, last = 1;
-  Transform tf;            // used when keys is empty
+  Transform tf;                // used when keys is empty
   std::vector<Keyframe> keys;  // optional motion
   Handlers handlers;
   bool contains(int f) const { return f >= first && f <= last; }
@@ -79,8 +79,8 @@ struct Symbol {
   std::string name;
   SymbolKind kind = SymbolKind::Movie;
   int frames = 1;
-  std::map<int, std::string> labels;             // frame -> label
-  std::map<int, std::vector<Script>> scripts;     // frame -> scripts in order
+  std::map<int, std::string> labels;           // frame -> label
+  std::map<int, std::vector<Script>> scripts;  // frame -> scripts in order
   std::vector<Placement> placements;
   // Drawing: the SVG under assets/art/ and its box around the registration
   // point (its viewBox).

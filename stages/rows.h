@@ -18,7 +18,12 @@ using game::Row;
 // bullets fly at a speed of their own gives `fixedBulletSpeed`.
 inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) {
   return {
-      {.kind = "bullet", .name = game::inst::kBullet, .x = 569.5, .y = 486.6, .xscale = 64.1, .yscale = 254.7,
+      {.kind = "bullet",
+       .name = game::inst::kBullet,
+       .x = 569.5,
+       .y = 486.6,
+       .xscale = 64.1,
+       .yscale = 254.7,
        .params = {{"fixedSpeed", fixedBulletSpeed}}},
       {.kind = "fireKey", .x = 275, .y = 560},
       {.kind = "hold", .name = game::inst::kHold, .x = -1400, .y = -1200},

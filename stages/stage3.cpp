@@ -5,22 +5,24 @@
 
 namespace stages {
 
-GAME_ROSTER(game::Roster{game::kStage3, join({
-    {
-        {.kind = "backdrop3"},
-        ground(),
-        {.kind = "thin", .name = "nn", .box = Box{212.6, 338.0, 295.0, 310.6}, .phase = game::Phase::BeforeHero},
-    },
-    edges(578.0),
-    {
-        {.kind = "carrierA", .name = game::inst::kCarrierA, .x = 329.9, .y = 150.3, .xscale = 75, .yscale = 75},
-        {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 96.4, .y = 107.6, .xscale = 85, .yscale = 85},
-        {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
-        {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
-    },
-    heroAt(130.2, 275.9),
-    {{.kind = "portal"}},
-    {{.kind = "walls3"}, glare()},
-})});
+GAME_ROSTER(game::Roster{
+    game::kStage3,
+    join({
+        {
+            {.kind = "backdrop3"},
+            ground(),
+            {.kind = "thin", .name = "nn", .box = Box{212.6, 338.0, 295.0, 310.6}, .phase = game::Phase::BeforeHero},
+        },
+        edges(578.0),
+        {
+            {.kind = "carrierA", .name = game::inst::kCarrierA, .x = 329.9, .y = 150.3, .xscale = 75, .yscale = 75},
+            {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 96.4, .y = 107.6, .xscale = 85, .yscale = 85},
+            {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
+            {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
+        },
+        heroAt(130.2, 275.9),
+        {{.kind = "portal"}},
+        {{.kind = "walls3"}, glare()},
+    })});
 
 }  // namespace stages

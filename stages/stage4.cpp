@@ -5,29 +5,36 @@
 
 namespace stages {
 
-GAME_ROSTER(game::Roster{game::kStage4, join({
-    {
-        {.kind = "backdrop4"},
-        {.kind = "thin", .name = "nn", .box = Box{18.0, 143.5, 312.9, 328.6}},
-        ground(),
-        {.kind = "thin", .box = Box{349.5, 475.0, 367.9, 383.5}},
-    },
-    edges(554.5),
-    {
-        {.kind = "pusher", .box = Box{349.5, 397.5, 383.5, 435.4}, .params = {{"push", -17}}},
-        {.kind = "pusher", .box = Box{427.6, 475.6, 383.5, 435.4}, .params = {{"push", 17}}},
-    },
-    {
-        {.kind = "carrierA", .name = game::inst::kCarrierA, .x = 328.3, .y = 69.2, .xscale = 75, .yscale = 75},
-        {.kind = "carrierS", .name = game::inst::kCarrierS, .x = 236.4, .y = 213.2, .xscale = 66, .yscale = 66,
-         .params = {{"speed", 2}, {"bound", 520}}},
-        {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 67.2, .y = 74.6, .xscale = 85, .yscale = 85},
-        {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
-        {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
-    },
-    heroAt(197.2, 369.8),
-    {{.kind = "portal"}},
-    {{.kind = "walls4"}, glare()},
-})});
+GAME_ROSTER(game::Roster{
+    game::kStage4,
+    join({
+        {
+            {.kind = "backdrop4"},
+            {.kind = "thin", .name = "nn", .box = Box{18.0, 143.5, 312.9, 328.6}},
+            ground(),
+            {.kind = "thin", .box = Box{349.5, 475.0, 367.9, 383.5}},
+        },
+        edges(554.5),
+        {
+            {.kind = "pusher", .box = Box{349.5, 397.5, 383.5, 435.4}, .params = {{"push", -17}}},
+            {.kind = "pusher", .box = Box{427.6, 475.6, 383.5, 435.4}, .params = {{"push", 17}}},
+        },
+        {
+            {.kind = "carrierA", .name = game::inst::kCarrierA, .x = 328.3, .y = 69.2, .xscale = 75, .yscale = 75},
+            {.kind = "carrierS",
+             .name = game::inst::kCarrierS,
+             .x = 236.4,
+             .y = 213.2,
+             .xscale = 66,
+             .yscale = 66,
+             .params = {{"speed", 2}, {"bound", 520}}},
+            {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 67.2, .y = 74.6, .xscale = 85, .yscale = 85},
+            {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
+            {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
+        },
+        heroAt(197.2, 369.8),
+        {{.kind = "portal"}},
+        {{.kind = "walls4"}, glare()},
+    })});
 
 }  // namespace stages

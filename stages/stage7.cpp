@@ -5,29 +5,33 @@
 
 namespace stages {
 
-GAME_ROSTER(game::Roster{game::kStage7, join({
-    {
-        {.kind = "backdrop7"},
-        ground(),
-        {.kind = "spring", .name = game::inst::kSpringPad, .box = Box{18.1, 220.1, 342.6, 417.6}},
-    },
-    edges(578.0),
-    {{.kind = "barrier", .name = game::inst::kBarrier, .box = Box{185.2, 233.2, -87.0, 631.2}, .params = {{"push", -17}}}},
-    // The frog holders wait hidden at their fixed heights; the boss puts
-    // each at its own x as it lets the frog go.
-    {
-        {.kind = "frogHolder1", .name = "v1", .x = 275, .y = 124.5},
-        {.kind = "frogHolder2", .name = "v2", .x = 275, .y = 140.0},
-        {.kind = "frogHolder3", .name = "v3", .x = 275, .y = 166.9},
-        {.kind = "frogHolder4", .name = "v4", .x = 275, .y = 177.9},
-        {.kind = "frogHolder5", .name = "v5", .x = 275, .y = 182.7},
-        {.kind = "frogHolder6", .name = "v6", .x = 275, .y = 198.2},
-        {.kind = "frogHolder7", .name = "v7", .x = 275, .y = 225.2},
-        {.kind = "frogHolder8", .name = "v8", .x = 275, .y = 236.2},
-    },
-    heroAt(130.8, 154.1),
-    {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
-    {{.kind = "walls7"}, glare()},
-})});
+GAME_ROSTER(game::Roster{
+    game::kStage7, join({
+                       {
+                           {.kind = "backdrop7"},
+                           ground(),
+                           {.kind = "spring", .name = game::inst::kSpringPad, .box = Box{18.1, 220.1, 342.6, 417.6}},
+                       },
+                       edges(578.0),
+                       {{.kind = "barrier",
+                         .name = game::inst::kBarrier,
+                         .box = Box{185.2, 233.2, -87.0, 631.2},
+                         .params = {{"push", -17}}}},
+                       // The frog holders wait hidden at their fixed heights; the boss puts
+                       // each at its own x as it lets the frog go.
+                       {
+                           {.kind = "frogHolder1", .name = "v1", .x = 275, .y = 124.5},
+                           {.kind = "frogHolder2", .name = "v2", .x = 275, .y = 140.0},
+                           {.kind = "frogHolder3", .name = "v3", .x = 275, .y = 166.9},
+                           {.kind = "frogHolder4", .name = "v4", .x = 275, .y = 177.9},
+                           {.kind = "frogHolder5", .name = "v5", .x = 275, .y = 182.7},
+                           {.kind = "frogHolder6", .name = "v6", .x = 275, .y = 198.2},
+                           {.kind = "frogHolder7", .name = "v7", .x = 275, .y = 225.2},
+                           {.kind = "frogHolder8", .name = "v8", .x = 275, .y = 236.2},
+                       },
+                       heroAt(130.8, 154.1),
+                       {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
+                       {{.kind = "walls7"}, glare()},
+                   })});
 
 }  // namespace stages

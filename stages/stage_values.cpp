@@ -1,10 +1,10 @@
 #include "stages/stage_values.h"
 
 #include <array>
-
-#include "game/timeline.h"
 #include <cmath>
 #include <limits>
+
+#include "game/timeline.h"
 
 namespace stages {
 
@@ -23,6 +23,8 @@ struct Row {
 
 // The play state shared with the screen flow (nok, gog, poyan, amin, ...)
 // is set by the flow's own entry table; these are the stage's own numbers.
+// One column a stage, aligned by hand.
+// clang-format off
 const Row kRows[] = {
     //                 1     2     3     4     5     6    6b     7
     {"enemy",       {   2,    6,    5,    7,    7,    4,  k_,   k_}},
@@ -79,6 +81,7 @@ const Row kRows[] = {
     // The boss waits until the start sequence lets it go.
     {"enem.speedx", {  k_,   k_,   k_,   k_,   k_,   k_,  k_,    0}},
 };
+// clang-format on
 
 int column(int frame) {
   for (size_t i = 0; i < kFrames.size(); ++i)

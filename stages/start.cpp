@@ -34,21 +34,55 @@ void freeze(rt::Ref self) {
 // seamless; the motes have six-fold symmetry and turn a sixth.
 void portalPictures(rt::Symbol& s) {
   constexpr double kTurn = 360.0 / 33;
-  s.place(rt::Placement{.depth = 1, .symbol = "start.art.glow", .first = 3, .last = 85, .keys = {{3, look(4, 60)}, {14, look(100, 85)}, {31, look(112, 100)}, {48, look(100, 85)},
-               {49, look(150, 100)}, {56, look(130, 90)}, {85, look(20, 0)}}});
-  s.place(rt::Placement{.depth = 2, .symbol = "start.art.swirl", .first = 3, .last = 80, .keys = {{3, look(2, 100, -12 * kTurn)}, {14, look(100, 100, -kTurn)}, {15, look(100, 100, 0)},
-               {48, look(100, 100, 360)}, {49, look(105, 100, 0)}, {60, look(120, 80, 200)},
-               {80, look(2, 0, 420)}}});
-  s.place(rt::Placement{.depth = 3, .symbol = "start.art.motes", .first = 3, .last = 66, .keys = {{3, look(2, 100, 20)}, {14, look(100, 100, 1.8)}, {15, look(100, 100, 0)},
-               {48, look(100, 100, -60)}, {49, look(100, 100, 0)}, {66, look(170, 0, -40)}}});
+  s.place(rt::Placement{.depth = 1,
+                        .symbol = "start.art.glow",
+                        .first = 3,
+                        .last = 85,
+                        .keys = {{3, look(4, 60)},
+                                 {14, look(100, 85)},
+                                 {31, look(112, 100)},
+                                 {48, look(100, 85)},
+                                 {49, look(150, 100)},
+                                 {56, look(130, 90)},
+                                 {85, look(20, 0)}}});
+  s.place(rt::Placement{.depth = 2,
+                        .symbol = "start.art.swirl",
+                        .first = 3,
+                        .last = 80,
+                        .keys = {{3, look(2, 100, -12 * kTurn)},
+                                 {14, look(100, 100, -kTurn)},
+                                 {15, look(100, 100, 0)},
+                                 {48, look(100, 100, 360)},
+                                 {49, look(105, 100, 0)},
+                                 {60, look(120, 80, 200)},
+                                 {80, look(2, 0, 420)}}});
+  s.place(rt::Placement{.depth = 3,
+                        .symbol = "start.art.motes",
+                        .first = 3,
+                        .last = 66,
+                        .keys = {{3, look(2, 100, 20)},
+                                 {14, look(100, 100, 1.8)},
+                                 {15, look(100, 100, 0)},
+                                 {48, look(100, 100, -60)},
+                                 {49, look(100, 100, 0)},
+                                 {66, look(170, 0, -40)}}});
   // The arrival: a shaft of light down onto the hero and a flash where he
   // stands (his middle is about 41 px below the portal).
   rt::Transform beam = look(20, 0);
   rt::Transform beamFull = look(100, 100);
   rt::Transform beamEnd = look(100, 0);
   beamEnd.xscale = 10;
-  s.place(rt::Placement{.depth = 4, .symbol = "start.art.beam", .first = 49, .last = 72, .keys = {{49, beam}, {51, beamFull}, {58, look(100, 90)}, {72, beamEnd}}});
-  s.place(rt::Placement{.depth = 5, .symbol = "start.art.burst", .first = 49, .last = 62, .keys = {{49, look(10, 100, 0, 6, 40)}, {53, look(130, 100, 20, 6, 40)}, {62, look(60, 0, 45, 6, 40)}}});
+  s.place(rt::Placement{.depth = 4,
+                        .symbol = "start.art.beam",
+                        .first = 49,
+                        .last = 72,
+                        .keys = {{49, beam}, {51, beamFull}, {58, look(100, 90)}, {72, beamEnd}}});
+  s.place(rt::Placement{
+      .depth = 5,
+      .symbol = "start.art.burst",
+      .first = 49,
+      .last = 62,
+      .keys = {{49, look(10, 100, 0, 6, 40)}, {53, look(130, 100, 20, 6, 40)}, {62, look(60, 0, 45, 6, 40)}}});
 }
 
 void buildPortal(rt::Library& lib, const std::string& name, bool delayed) {
@@ -88,7 +122,8 @@ void buildStar(rt::Library& lib, const std::string& name, const StartRow& row) {
                                     {at, look(100, game::alphaOf255(kDimAlpha))}};
   int f = at;
   for (double a : kFadeAlphas) keys.push_back({++f, look(100, game::alphaOf255(a))});
-  s.place(rt::Placement{.depth = 1, .name = "cover", .symbol = "start.art.dim", .first = 2, .last = frames, .keys = std::move(keys)});
+  s.place(rt::Placement{
+      .depth = 1, .name = "cover", .symbol = "start.art.dim", .first = 2, .last = frames, .keys = std::move(keys)});
 }
 
 // --- the banner -----------------------------------------------------------------
@@ -119,19 +154,47 @@ void buildBanner(rt::Library& lib) {
 
   const double off = kPanelX + kSlide;
   const double outGo = 100 - 19 * kFadeStep, outDone = 100 - 15 * kFadeStep;
-  dr.place(rt::Placement{.depth = 1, .name = "panel", .symbol = "start.art.panel", .first = 1, .last = 180, .keys = {{1, at(off, kPanelY)}, {14, at(kPanelX, kPanelY)}, {94, at(kPanelX, kPanelY)},
-                {113, at(off, kPanelY, outGo)}, {114, at(off, kPanelY)}, {129, at(kPanelX, kPanelY)},
-                {165, at(kPanelX, kPanelY)}, {180, at(off, kPanelY, outDone)}}});
+  dr.place(rt::Placement{.depth = 1,
+                         .name = "panel",
+                         .symbol = "start.art.panel",
+                         .first = 1,
+                         .last = 180,
+                         .keys = {{1, at(off, kPanelY)},
+                                  {14, at(kPanelX, kPanelY)},
+                                  {94, at(kPanelX, kPanelY)},
+                                  {113, at(off, kPanelY, outGo)},
+                                  {114, at(off, kPanelY)},
+                                  {129, at(kPanelX, kPanelY)},
+                                  {165, at(kPanelX, kPanelY)},
+                                  {180, at(off, kPanelY, outDone)}}});
   // The ribbon behind the words keeps them readable over any scenery.
   // The text boxes are already where the line goes; the ribbon's drawing
   // has its own corner at its origin.
   auto words = [](double x, double y, int shown, int held, int gone, double out) {
     return std::vector<rt::Keyframe>{{shown, at(x, y)}, {held, at(x, y)}, {gone, at(x + kSlide, y, out)}};
   };
-  dr.place(rt::Placement{.depth = 2, .symbol = "start.art.ribbon", .first = 15, .last = 113, .keys = words(line.xmin, line.ymin, 15, 94, 113, outGo)});
-  dr.place(rt::Placement{.depth = 3, .name = "line", .symbol = "start.text.go", .first = 15, .last = 113, .keys = words(0, 0, 15, 94, 113, outGo)});
-  dr.place(rt::Placement{.depth = 2, .symbol = "start.art.ribbon", .first = 130, .last = 180, .keys = words(line.xmin, line.ymin, 130, 165, 180, outDone)});
-  dr.place(rt::Placement{.depth = 3, .name = "line", .symbol = "start.text.done", .first = 130, .last = 180, .keys = words(0, 0, 130, 165, 180, outDone)});
+  dr.place(rt::Placement{.depth = 2,
+                         .symbol = "start.art.ribbon",
+                         .first = 15,
+                         .last = 113,
+                         .keys = words(line.xmin, line.ymin, 15, 94, 113, outGo)});
+  dr.place(rt::Placement{.depth = 3,
+                         .name = "line",
+                         .symbol = "start.text.go",
+                         .first = 15,
+                         .last = 113,
+                         .keys = words(0, 0, 15, 94, 113, outGo)});
+  dr.place(rt::Placement{.depth = 2,
+                         .symbol = "start.art.ribbon",
+                         .first = 130,
+                         .last = 180,
+                         .keys = words(line.xmin, line.ymin, 130, 165, 180, outDone)});
+  dr.place(rt::Placement{.depth = 3,
+                         .name = "line",
+                         .symbol = "start.text.done",
+                         .first = 130,
+                         .last = 180,
+                         .keys = words(0, 0, 130, 165, 180, outDone)});
 }
 
 }  // namespace
@@ -185,13 +248,21 @@ void buildStart(rt::Library& lib) {
     const std::string star = "start.star." + std::to_string(f);
     buildStar(lib, star, row);
     root.place({.depth = game::layer::kStartDim, .name = inst::kStartDim, .symbol = star, .first = f, .last = f});
-    root.place({.depth = game::layer::kStartPortal, .name = inst::kStartPortal,
-                .symbol = row.delayed ? "start.abc.late" : "start.abc", .first = f, .last = f,
+    root.place({.depth = game::layer::kStartPortal,
+                .name = inst::kStartPortal,
+                .symbol = row.delayed ? "start.abc.late" : "start.abc",
+                .first = f,
+                .last = f,
                 .tf = {.x = hx + kPortalDx, .y = hy + kPortalDy}});
-    root.place({.depth = game::layer::kStartBanner, .name = inst::kBanner, .symbol = "start.dr", .first = f, .last = f});
+    root.place(
+        {.depth = game::layer::kStartBanner, .name = inst::kBanner, .symbol = "start.dr", .first = f, .last = f});
     if (row.delayed)
-      root.place({.depth = game::layer::kStartDelay, .name = inst::kStartDelay, .symbol = "start.startDelay",
-                  .first = f, .last = f, .tf = {.x = -80, .y = 520}});
+      root.place({.depth = game::layer::kStartDelay,
+                  .name = inst::kStartDelay,
+                  .symbol = "start.startDelay",
+                  .first = f,
+                  .last = f,
+                  .tf = {.x = -80, .y = 520}});
   }
 }
 

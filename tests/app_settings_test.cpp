@@ -159,9 +159,9 @@ TEST(SettingsToWindow, KeysAndQualityArriveAsTheWindowUsesThem) {
     desktop::Binding::What what;
     int code;
   } cases[] = {
-      {SDLK_LCTRL, desktop::Binding::Code, 32},   {SDLK_a, desktop::Binding::Code, 37},
-      {SDLK_UP, desktop::Binding::Code, 38},      {SDLK_q, desktop::Binding::Code, 81},
-      {SDLK_ESCAPE, desktop::Binding::Pause, 0},  {SDLK_m, desktop::Binding::Mute, 0},
+      {SDLK_LCTRL, desktop::Binding::Code, 32},    {SDLK_a, desktop::Binding::Code, 37},
+      {SDLK_UP, desktop::Binding::Code, 38},       {SDLK_q, desktop::Binding::Code, 81},
+      {SDLK_ESCAPE, desktop::Binding::Pause, 0},   {SDLK_m, desktop::Binding::Mute, 0},
       {SDLK_F11, desktop::Binding::Fullscreen, 0}, {SDLK_F12, desktop::Binding::Screenshot, 0},
   };
   for (const Case& c : cases) {

@@ -5,12 +5,12 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <vector>
@@ -120,8 +120,8 @@ TEST_F(Mkmusic, WritesOneSoundAsWavToListenTo) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
   };
-  EXPECT_EQ(u32(24), 22050u);                        // rate
-  EXPECT_EQ(uint8_t(bytes[22]), 1);                  // mono
+  EXPECT_EQ(u32(24), 22050u);                                   // rate
+  EXPECT_EQ(uint8_t(bytes[22]), 1);                             // mono
   EXPECT_EQ(u32(40), uint32_t(std::lround(0.31 * 22050)) * 2);  // data bytes
   EXPECT_EQ(bytes.size(), 44 + u32(40));
   EXPECT_NE(run("--wav " MURKVALE_ASSETS "/sound nosuch " + (out_ / "x.wav").string()).status, 0);

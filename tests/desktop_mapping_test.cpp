@@ -19,10 +19,10 @@ TEST(DesktopViewport, StageKeepsItsAspectOnWholePixels) {
   } cases[] = {
       {550, 450, 0, 0, 1},
       {1100, 900, 0, 0, 2},
-      {1000, 450, 225, 0, 1},        // bars left and right
-      {550, 900, 0, 225, 1},         // bars above and below
-      {1920, 1080, 300, 0, 2.4},     // full HD
-      {551, 450, 0, 0, 1},           // half a pixel of bar rounds down, not to 0.5
+      {1000, 450, 225, 0, 1},     // bars left and right
+      {550, 900, 0, 225, 1},      // bars above and below
+      {1920, 1080, 300, 0, 2.4},  // full HD
+      {551, 450, 0, 0, 1},        // half a pixel of bar rounds down, not to 0.5
       {1000, 1000, 0, 90, 1000.0 / 550},
       {275, 225, 0, 0, 0.5},
   };
@@ -82,11 +82,11 @@ TEST(DesktopKeys, RuntimeCodes) {
     SDL_Keycode key;
     int code;
   } cases[] = {
-      {SDLK_LEFT, 37},   {SDLK_UP, 38},      {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},  {SDLK_SPACE, 32},
-      {SDLK_a, 65},      {SDLK_q, 81},       {SDLK_z, 90},        {SDLK_0, 48},     {SDLK_9, 57},
-      {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},  {SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16},
-      {SDLK_RCTRL, 17},  {SDLK_KP_5, 101},   {SDLK_F1, 112},      {SDLK_F12, 123},  {SDLK_DELETE, 46},
-      {SDLK_UNKNOWN, 0}, {SDLK_MENU, 0},     {SDLK_AUDIOPLAY, 0},
+      {SDLK_LEFT, 37},   {SDLK_UP, 38},       {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},   {SDLK_SPACE, 32},
+      {SDLK_a, 65},      {SDLK_q, 81},        {SDLK_z, 90},        {SDLK_0, 48},      {SDLK_9, 57},
+      {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},   {SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16},
+      {SDLK_RCTRL, 17},  {SDLK_KP_5, 101},    {SDLK_F1, 112},      {SDLK_F12, 123},   {SDLK_DELETE, 46},
+      {SDLK_UNKNOWN, 0}, {SDLK_MENU, 0},      {SDLK_AUDIOPLAY, 0},
   };
   for (auto& c : cases) EXPECT_EQ(desktop::runtimeKeyCode(c.key), c.code) << SDL_GetKeyName(c.key);
 }

@@ -41,8 +41,8 @@ TEST(Carriers, StrikesToWreckAndWhatTheWreckFrees) {
     std::vector<const char*> frogs;
   };
   const Case cases[] = {
-      {game::kStage1, "s", 3, {"frog"}},  {game::kStage2, "b", 4, {"frog2"}},
-      {game::kStage2, "z", 3, {"frogx"}}, {game::kStage3, "bq", 4, {"frog2"}},
+      {game::kStage1, "s", 3, {"frog"}},           {game::kStage2, "b", 4, {"frog2"}},
+      {game::kStage2, "z", 3, {"frogx"}},          {game::kStage3, "bq", 4, {"frog2"}},
       {game::kStage3, "a", 3, {"frog3", "frog4"}}, {game::kStage6, "k", 3, {"frogk"}},
       {game::kStage6, "z", 3, {"frogx"}},
   };
@@ -129,8 +129,11 @@ TEST(Carriers, AStruckWeakSpotIsAwayForItsHiddenRun) {
     int frame;
     const char* spot;
     int hidden;
-  } cases[] = {{game::kStage1, "s.s2.s3", 19}, {game::kStage2, "b.b2.b3", 20}, {game::kStage2, "z.s2.s3", 19},
-               {game::kStage3, "a.a2.a3", 20}, {game::kStage6, "k.k2.kx.k3", 19}};
+  } cases[] = {{game::kStage1, "s.s2.s3", 19},
+               {game::kStage2, "b.b2.b3", 20},
+               {game::kStage2, "z.s2.s3", 19},
+               {game::kStage3, "a.a2.a3", 20},
+               {game::kStage6, "k.k2.kx.k3", 19}};
   for (const auto& c : cases) {
     Game g;
     g.enter(c.frame);

@@ -107,14 +107,10 @@ struct Order {
 };
 
 const Order kOrders[] = {
-    {game::kStage2, "s.frog", "nn"},
-    {game::kStage3, "nn", "bq.b2.b3"},
-    {game::kStage3, "nn", "a.frog3"},
-    {game::kStage4, "a.frog3", "a.frog4"},
-    {game::kStage4, "s.s2.s3", "s.frog"},
-    {game::kStage5, "bq.frog2", "a.a2.a3"},
-    {game::kStage6, "z.frogx", "k.k2.kx.k3"},
-    {game::kStage7, "v2", "v3"},
+    {game::kStage2, "s.frog", "nn"},          {game::kStage3, "nn", "bq.b2.b3"},
+    {game::kStage3, "nn", "a.frog3"},         {game::kStage4, "a.frog3", "a.frog4"},
+    {game::kStage4, "s.s2.s3", "s.frog"},     {game::kStage5, "bq.frog2", "a.a2.a3"},
+    {game::kStage6, "z.frogx", "k.k2.kx.k3"}, {game::kStage7, "v2", "v3"},
 };
 
 bool isSpot(const std::string& p) { return p.find('.') != std::string::npos && p.find("frog") == std::string::npos; }
@@ -141,8 +137,10 @@ TEST(Hits, TheEarlierRowWinsAndTheBulletIsSpent) {
       const std::string p = path;
       if (p == "nn") continue;
       const std::string owner = p.substr(0, p.find('.'));
-      if (isSpot(p)) g.carrier(owner, p, x, y);
-      else g.put(p, p[0] == 'v' ? "test.v" : "test.frog", x, y);
+      if (isSpot(p))
+        g.carrier(owner, p, x, y);
+      else
+        g.put(p, p[0] == 'v' ? "test.v" : "test.frog", x, y);
       if (p[0] == 'v') g.at(p).gotoAndStop(2);
       targets.push_back({p, g.at(p)});
     }
@@ -165,8 +163,8 @@ TEST(Hits, AWeakSpotStrikeStepsItsCarrier) {
     const char* owner;
     const char* spot;
   } cases[] = {
-      {game::kStage1, "s", "s.s2.s3"},   {game::kStage2, "b", "b.b2.b3"}, {game::kStage3, "bq", "bq.b2.b3"},
-      {game::kStage4, "a", "a.a2.a3"},   {game::kStage6, "z", "z.s2.s3"}, {game::kStage6, "k", "k.k2.kx.k3"},
+      {game::kStage1, "s", "s.s2.s3"}, {game::kStage2, "b", "b.b2.b3"}, {game::kStage3, "bq", "bq.b2.b3"},
+      {game::kStage4, "a", "a.a2.a3"}, {game::kStage6, "z", "z.s2.s3"}, {game::kStage6, "k", "k.k2.kx.k3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spot);

@@ -24,21 +24,42 @@ struct Area {
 const std::map<int, std::vector<Area>>& expectedAreas() {
   static const std::map<int, std::vector<Area>> areas = {
       {game::kStage1,
-       {{-11, 3, -113.2, 514.9}, {548, 562, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5},
-        {348.7, 633.9, 360.9, 374.9}, {350.5, 364.5, 365.1, 458.7}}},
+       {{-11, 3, -113.2, 514.9},
+        {548, 562, -113.2, 514.9},
+        {-68.1, 604, 424.8, 438.8},
+        {-61, 611.1, 37.5, 51.5},
+        {348.7, 633.9, 360.9, 374.9},
+        {350.5, 364.5, 365.1, 458.7}}},
       {game::kStage2,
-       {{-15, -1, -113.2, 514.9}, {552, 566, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5},
-        {347.7, 472.1, 281.6, 295.6}, {350, 470.6, 297.3, 304.3}}},
+       {{-15, -1, -113.2, 514.9},
+        {552, 566, -113.2, 514.9},
+        {-68.1, 604, 424.8, 438.8},
+        {-61, 611.1, 37.5, 51.5},
+        {347.7, 472.1, 281.6, 295.6},
+        {350, 470.6, 297.3, 304.3}}},
       {game::kStage3,
-       {{-12, 2, -113.2, 514.9}, {550, 564, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5},
-        {207.9, 346.1, 289.9, 303.9}, {211.9, 336.3, 303.9, 317.9}}},
+       {{-12, 2, -113.2, 514.9},
+        {550, 564, -113.2, 514.9},
+        {-68.1, 604, 424.8, 438.8},
+        {-61, 611.1, 37.5, 51.5},
+        {207.9, 346.1, 289.9, 303.9},
+        {211.9, 336.3, 303.9, 317.9}}},
       {game::kStage4,
-       {{-15, -1, -113.2, 514.9}, {550, 564, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5},
-        {24.7, 143.4, 308.1, 319.7}, {353.7, 472.4, 363.5, 375.1}, {25.9, 143.4, 319.8, 333.8},
+       {{-15, -1, -113.2, 514.9},
+        {550, 564, -113.2, 514.9},
+        {-68.1, 604, 424.8, 438.8},
+        {-61, 611.1, 37.5, 51.5},
+        {24.7, 143.4, 308.1, 319.7},
+        {353.7, 472.4, 363.5, 375.1},
+        {25.9, 143.4, 319.8, 333.8},
         {354.9, 472.4, 375.1, 389.1}}},
       {game::kStage5,
-       {{-11, 3, -115.2, 512.9}, {550, 564, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5},
-        {218.2, 344.4, 301.9, 309.4}, {223.3, 342.6, 309.4, 319.9}}},
+       {{-11, 3, -115.2, 512.9},
+        {550, 564, -113.2, 514.9},
+        {-68.1, 604, 424.8, 438.8},
+        {-61, 611.1, 37.5, 51.5},
+        {218.2, 344.4, 301.9, 309.4},
+        {223.3, 342.6, 309.4, 319.9}}},
       {game::kStage6,
        {{-15, -1, -113.2, 514.9}, {552, 566, -113.2, 514.9}, {-68.1, 604, 424.8, 438.8}, {-61, 611.1, 37.5, 51.5}}},
       {game::kStage7,
@@ -123,31 +144,31 @@ struct Contact {
 };
 
 const Contact kContacts[] = {
-    {game::kStage1, "s.frog", 0, 200, "mokhx", 1, 7},          // left: random(7) + 1
-    {game::kStage1, "s.frog", 555, 200, "mokhx", -5, 1},       // right: 1 - random(7)
-    {game::kStage1, "s.frog", 200, 431, "mokhy", -3, 1},       // floor: 1 - random(5)
-    {game::kStage1, "s.frog", 200, 44, "mokhy", 1, 5},         // ceiling: random(5) + 1
-    {game::kStage1, "s.frog", 500, 367, "mokhy", -4, 0},       // ledge top: -random(5)
-    {game::kStage1, "s.frog", 357, 410, "mokhx", -5, 1},       // ledge post
-    {game::kStage2, "b", 200, 431, "gho2", -4, -4},            // a carrier's fixed speed
+    {game::kStage1, "s.frog", 0, 200, "mokhx", 1, 7},     // left: random(7) + 1
+    {game::kStage1, "s.frog", 555, 200, "mokhx", -5, 1},  // right: 1 - random(7)
+    {game::kStage1, "s.frog", 200, 431, "mokhy", -3, 1},  // floor: 1 - random(5)
+    {game::kStage1, "s.frog", 200, 44, "mokhy", 1, 5},    // ceiling: random(5) + 1
+    {game::kStage1, "s.frog", 500, 367, "mokhy", -4, 0},  // ledge top: -random(5)
+    {game::kStage1, "s.frog", 357, 410, "mokhx", -5, 1},  // ledge post
+    {game::kStage2, "b", 200, 431, "gho2", -4, -4},       // a carrier's fixed speed
     {game::kStage2, "z.frogx", 200, 44, "toleny", 1, 4},
-    {game::kStage2, "b.frog2", 400, 301, "mokhy2", 4, 4},      // ledge underside
-    {game::kStage2, "s.frog", 400, 288, "mokhy", -3, 1},       // ledge top
+    {game::kStage2, "b.frog2", 400, 301, "mokhy2", 4, 4},  // ledge underside
+    {game::kStage2, "s.frog", 400, 288, "mokhy", -3, 1},   // ledge top
     {game::kStage3, "bq", -5, 200, "gho1", 1, 4},
-    {game::kStage3, "a.frog3", 250, 296, "se2", -3.5, -3.5},   // ledge top
+    {game::kStage3, "a.frog3", 250, 296, "se2", -3.5, -3.5},  // ledge top
     {game::kStage3, "a.frog4", 300, 44, "se4", 5, 5},
-    {game::kStage4, "s.frog", 200, 44, "mokhy", 0, 4},         // ceiling: random(5)
-    {game::kStage4, "a.frog4", 80, 312, "se4", -4, -4},        // left ledge top
-    {game::kStage4, "bq.frog2", 400, 385, "mokhy2", 4, 4},     // right ledge underside
+    {game::kStage4, "s.frog", 200, 44, "mokhy", 0, 4},      // ceiling: random(5)
+    {game::kStage4, "a.frog4", 80, 312, "se4", -4, -4},     // left ledge top
+    {game::kStage4, "bq.frog2", 400, 385, "mokhy2", 4, 4},  // right ledge underside
     {game::kStage4, "a", 557, 200, "m1", -5, 1},
-    {game::kStage5, "bq", 557, 200, "gho1", -7, 0},            // -random(mnf), mnf 8
-    {game::kStage5, "a", -4, 200, "m1", 0, 7},                 // random(mnf)
-    {game::kStage5, "s.frog", 200, 431, "mokhy", -4, -4},      // -dr, dr 4
-    {game::kStage5, "a.frog4", 280, 315, "se4", 4, 4},         // ledge underside: dr
+    {game::kStage5, "bq", 557, 200, "gho1", -7, 0},        // -random(mnf), mnf 8
+    {game::kStage5, "a", -4, 200, "m1", 0, 7},             // random(mnf)
+    {game::kStage5, "s.frog", 200, 431, "mokhy", -4, -4},  // -dr, dr 4
+    {game::kStage5, "a.frog4", 280, 315, "se4", 4, 4},     // ledge underside: dr
     {game::kStage6, "k.frogk", 200, 431, "vemo2", -2, 1},
     {game::kStage6, "z.frogx", 559, 200, "tolenx", -6, 1},
     {game::kStage7, "v1", 555, 200, "q1", -6, 1},
-    {game::kStage7, "v6", 555, 200, "q11", -3, 1},             // the one narrower right-wall draw
+    {game::kStage7, "v6", 555, 200, "q11", -3, 1},  // the one narrower right-wall draw
     {game::kStage7, "v4", 200, 44, "q8", 1, 6},
     {game::kStage7, "v3", 200, 435, "q6", -3, 1},
     {game::kStage7, "v8", 12, 200, "q15", 1, 8},
@@ -176,9 +197,9 @@ TEST(Walls, ATouchingTargetDrawsAcrossTheWholeRange) {
 TEST(Walls, StageFiveFollowsItsRootNumbers) {
   Game g;
   g.ready(game::kStage5);
-  g.put("a.frog4", -4, 200);  // left wall: se3 = random(mnfx) + 1
+  g.put("a.frog4", -4, 200);            // left wall: se3 = random(mnfx) + 1
   g.put("bq", 557, 200, "test.thing");  // right wall: gho1 = -random(mnf)
-  g.put("s.frog", 200, 431);  // floor: mokhy = -dr
+  g.put("s.frog", 200, 431);            // floor: mokhy = -dr
   std::map<double, int> se3, gho1;
   g.root().set("mnfx", 3);
   g.root().set("dr", 2.5);
@@ -213,11 +234,11 @@ TEST(Walls, NothingToTouchWritesNothing) {
     const char* number;
     bool kill;
   } cases[] = {
-      {game::kStage1, "b", "test.thing", "gho1", false},     // stage 1 lists only the frog of `s`
+      {game::kStage1, "b", "test.thing", "gho1", false},       // stage 1 lists only the frog of `s`
       {game::kStage6, "s.frog", "test.frog", "mokhx", false},  // nor stage 6
-      {game::kStage3, "a.frog3", nullptr, "se1", false},     // absent
-      {game::kStage7, "v2", "test.holder", "q3", false},     // a hidden final-stage frog
-      {game::kStage2, "s.frog", "test.frog", "mokhx", true},  // dead
+      {game::kStage3, "a.frog3", nullptr, "se1", false},       // absent
+      {game::kStage7, "v2", "test.holder", "q3", false},       // a hidden final-stage frog
+      {game::kStage2, "s.frog", "test.frog", "mokhx", true},   // dead
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " on frame " + std::to_string(c.frame));

@@ -59,8 +59,8 @@ TEST(FlowTick, OutOfAmmunitionEndsTheGameOnlyWhereArmed) {
   };
   const Case cases[] = {
       {4, 0, true},   {14, 0, true},  // stage 1 and stage 6 on foot: at once
-      {6, 0, false},  {6, 1, true},   {8, 0, false}, {8, 1, true},
-      {10, 0, false}, {12, 1, true},  {17, 0, false}, {17, 1, true},
+      {6, 0, false},  {6, 1, true},  {8, 0, false},  {8, 1, true},
+      {10, 0, false}, {12, 1, true}, {17, 0, false}, {17, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("frame " + std::to_string(c.frame) + " moot " + std::to_string(int(c.moot)));

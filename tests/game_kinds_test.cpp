@@ -72,11 +72,11 @@ TEST(PathChecks, ReportOnlyWhatTheFrameShouldHold) {
     const char* path;
     int reports;
   } cases[] = {
-      {"circle", 0},            // there
-      {"exit.mame", 0},         // the portal has not landed
-      {"circle.nosuch", 1},     // the hero is placed here: a misspelt part
-      {"_root.akh.cover", 1},   // through _root as well
-      {"cirle", 0},             // placed on no frame at all
+      {"circle", 0},           // there
+      {"exit.mame", 0},        // the portal has not landed
+      {"circle.nosuch", 1},    // the hero is placed here: a misspelt part
+      {"_root.akh.cover", 1},  // through _root as well
+      {"cirle", 0},            // placed on no frame at all
   };
   for (const Case& c : cases) {
     game::setPathChecks(true);

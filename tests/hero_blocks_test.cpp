@@ -76,7 +76,7 @@ TEST(HeroRoster, EachStageHasItsPlatforms) {
 
 // The instance names scripts and tests reach for.
 TEST(HeroRoster, NamedPlatformsAndBarriers) {
-  const std::pair<int, const char*> named[] = {{6, "zer"}, {6, "nn"},  {8, "nn"},    {10, "nn"},
+  const std::pair<int, const char*> named[] = {{6, "zer"}, {6, "nn"},   {8, "nn"},    {10, "nn"},
                                                {12, "nn"}, {17, "vax"}, {17, "ohyes"}};
   for (auto [frame, name] : named) {
     Game g;
@@ -121,7 +121,7 @@ TEST(HeroRoster, PoseBoxesAtThePlacedScale) {
     double xscale;
   };
   const Case cases[] = {
-      {"stand", hero::kStandBox, 89}, {"walk", hero::kWalkBox, 89}, {"jump", hero::kJumpBox, 89},
+      {"stand", hero::kStandBox, 89}, {"walk", hero::kWalkBox, 89},   {"jump", hero::kJumpBox, 89},
       {"ozaka", hero::kJumpBox, 89},  {"stand", hero::kStandBox, 90}, {"stand", {-55, 35, -56.87, 48.13}, -90},
   };
   for (const Case& c : cases) {
@@ -154,8 +154,11 @@ TEST(HeroRoster, HurtBoxInEachPose) {
     bool present;
     double x0, y0;
   };
-  const Case cases[] = {{"stand", true, -10.6, -26.0}, {"walk", true, -10.0, -19.8}, {"jump", true, -10.0, -26.9},
-                        {"ozaka", false, 0, 0},        {"dead", false, 0, 0}};
+  const Case cases[] = {{"stand", true, -10.6, -26.0},
+                        {"walk", true, -10.0, -19.8},
+                        {"jump", true, -10.0, -26.9},
+                        {"ozaka", false, 0, 0},
+                        {"dead", false, 0, 0}};
   for (const Case& c : cases) {
     Game g;
     g.enter(4);
@@ -350,10 +353,8 @@ TEST(HeroBlocks, PushersMove17PerFrame) {
     double perFrame;
   };
   const Case cases[] = {
-      {"stage 1 low wall", 4, 360, 384.9, -17},
-      {"stage 4 left low wall", 10, 365, 384.9, -17},
-      {"stage 4 right low wall", 10, 455, 384.9, 17},
-      {"right stage edge", 6, 600, 384.9, -17},
+      {"stage 1 low wall", 4, 360, 384.9, -17},       {"stage 4 left low wall", 10, 365, 384.9, -17},
+      {"stage 4 right low wall", 10, 455, 384.9, 17}, {"right stage edge", 6, 600, 384.9, -17},
       {"left stage edge", 6, -40, 384.9, 17},
   };
   for (const Case& c : cases) {
@@ -413,8 +414,8 @@ TEST(HeroBlocks, EarlyBlockActsOnThePreviousMove) {
     g.drop(280, top - 150, 10);
     return g.land(60);
   };
-  int late = framesToLand(12, 301.9);   // stage 5's nn: after the hero
-  int early = framesToLand(8, 295.0);   // stage 3's nn: before him
+  int late = framesToLand(12, 301.9);  // stage 5's nn: after the hero
+  int early = framesToLand(8, 295.0);  // stage 3's nn: before him
   ASSERT_GT(late, 0);
   EXPECT_EQ(early, late + 1);
 }

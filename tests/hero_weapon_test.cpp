@@ -38,7 +38,12 @@ TEST(HeroWeapon, FiresOnlyWhenEveryConditionHolds) {
       {"a hurt running", [](Game& g) { g.root().set("n4", 1); }, false},
       {"a shot out", [](Game& g) { g.root().set("amin", 0); }, false},
       {"counter past the limit", [](Game& g) { g.hero().find("mc").set("laserCounter", 2); }, false},
-      {"held", [](Game& g) { g.root().set("poyan", 1); g.root().find("akh").gotoAndStop(1); }, false},
+      {"held",
+       [](Game& g) {
+         g.root().set("poyan", 1);
+         g.root().find("akh").gotoAndStop(1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     Game g(4);

@@ -26,7 +26,9 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
   unsigned char h[24] = {};
   f.read(reinterpret_cast<char*>(h), sizeof h);
   if (!f || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
-  auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+  auto be = [&](int at) {
+    return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3];
+  };
   return {be(16), be(20)};
 }
 
@@ -107,7 +109,8 @@ TEST_F(Installed, DesktopAndStoreEntriesValidate) {
   }
   EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / exec)) << exec;
   EXPECT_TRUE(fs::is_regular_file(share() / "icons/hicolor/scalable/apps" / (icon + ".svg"))) << icon;
-  Outcome meta = testsupport::run("appstreamcli validate --no-net " + quoted(share() / "metainfo" / (id + ".metainfo.xml")));
+  Outcome meta =
+      testsupport::run("appstreamcli validate --no-net " + quoted(share() / "metainfo" / (id + ".metainfo.xml")));
   EXPECT_EQ(meta.status, 0) << meta.out;
   std::ifstream f(share() / "metainfo" / (id + ".metainfo.xml"));
   std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -31,8 +31,8 @@ class Scene {
     if (img_) cairo_surface_destroy(img_);
   }
   rt::Symbol& root() { return *lib.mutableFind("_root"); }
-  static rt::Placement at(const std::string& symbol, int depth, double x, double y, double xs = 100,
-                          double ys = 100, double rot = 0, double alpha = 100) {
+  static rt::Placement at(const std::string& symbol, int depth, double x, double y, double xs = 100, double ys = 100,
+                          double rot = 0, double alpha = 100) {
     rt::Placement p;
     p.depth = depth;
     p.name = "p" + std::to_string(depth);
@@ -150,7 +150,7 @@ TEST(RenderPlacement, RotatedSquareKeepsItsCorners) {
   Scene s;
   s.root().place(Scene::at("square", 1, 275, 225, 100, 100, 45));
   s.paint();
-  double h = 10 * std::sqrt(2.0);  // centre to corner
+  double h = 10 * std::sqrt(2.0);                 // centre to corner
   EXPECT_EQ(s.px(275, int(225 - h + 2)).a, 255);  // top corner
   EXPECT_EQ(s.px(int(275 + h - 2), 225).a, 255);  // right corner
   EXPECT_EQ(s.px(275 + 9, 225 - 9).a, 0);         // where the unrotated corner was
@@ -280,9 +280,7 @@ TEST(RenderCache, KeptPicturesMatchTheVectors) {
 TEST(RenderCache, SpinningDrawingIsItsUprightPictureTurned) {
   // A new angle every frame: from the third frame on the upright picture is
   // turned while copied. It must land where the vectors would, at that angle.
-  auto at = [](Scene& s, double rot) {
-    s.root().place(Scene::at("halves", 1, 240.3, 210.6, 150, 120, rot));
-  };
+  auto at = [](Scene& s, double rot) { s.root().place(Scene::at("halves", 1, 240.3, 210.6, 150, 120, rot)); };
   Scene spun;
   at(spun, 10);
   rt::Ref h = spun.player().root().child("p1");
@@ -432,12 +430,9 @@ TEST(RenderText, AlignsInsideItsBox) {
     double lo, hi;  // where the ink's centre must fall, box 100..400
   };
   const Case cases[] = {
-      {rt::Align::Left, false, "Score", 100, 160},
-      {rt::Align::Center, false, "Score", 235, 265},
-      {rt::Align::Right, false, "Score", 340, 400},
-      {rt::Align::Right, true, "امتیاز", 340, 400},
-      {rt::Align::Left, true, "امتیاز", 100, 160},
-      {rt::Align::Center, true, "امتیاز", 235, 265},
+      {rt::Align::Left, false, "Score", 100, 160},  {rt::Align::Center, false, "Score", 235, 265},
+      {rt::Align::Right, false, "Score", 340, 400}, {rt::Align::Right, true, "امتیاز", 340, 400},
+      {rt::Align::Left, true, "امتیاز", 100, 160},  {rt::Align::Center, true, "امتیاز", 235, 265},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " align " + std::to_string(int(c.align)));
@@ -452,7 +447,7 @@ TEST(RenderText, AlignsInsideItsBox) {
     double cx = s.inkCentreX();
     EXPECT_GE(cx, c.lo);
     EXPECT_LE(cx, c.hi);
-    EXPECT_EQ(s.inked(0, 0, 550, 48), 0);  // above the box
+    EXPECT_EQ(s.inked(0, 0, 550, 48), 0);    // above the box
     EXPECT_EQ(s.inked(0, 85, 550, 450), 0);  // well below it
   }
 }

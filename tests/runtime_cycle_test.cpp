@@ -124,7 +124,9 @@ TEST(Cycle, AFrameCreatesItsInstancesInIncreasingDepth) {
   lib.clip("K", 1);
   // Defined out of depth order on purpose.
   for (int depth : {2, 7, 1})
-    root.place(Placement{.depth = depth, .name = "d" + std::to_string(depth), .symbol = "K",
+    root.place(Placement{.depth = depth,
+                         .name = "d" + std::to_string(depth),
+                         .symbol = "K",
                          .handlers = probe(log, std::to_string(depth))});
   rt::Player p(lib, {});
   p.start();
@@ -149,8 +151,8 @@ struct ListFixture : ::testing::Test {
       self.set("n", self.num("n") + 1);
     };
     root.place(Placement{.depth = 5, .name = "src", .symbol = "Three", .first = 1, .last = 2, .handlers = h});
-    root.place(Placement{.depth = 9, .name = "tween", .symbol = "Box", .first = 1, .last = 3,
-                         .keys = {{1, {.x = 0}}, {3, {.x = 100}}}});
+    root.place(Placement{
+        .depth = 9, .name = "tween", .symbol = "Box", .first = 1, .last = 3, .keys = {{1, {.x = 0}}, {3, {.x = 100}}}});
     auto& three = lib.clip("Three", 3);
     three.stopEveryFrame();
     lib.drawing("Box", "", rt::Rect::of(-10, 10, -5, 5));
@@ -235,10 +237,10 @@ TEST(Cycle, ScriptWrittenAlphaIsNoLongerFaded) {
   auto& root = lib.clip("_root", 3);
   root.stopEveryFrame();
   lib.drawing("Box", "", rt::Rect::of(-10, 10, -5, 5));
-  root.place(Placement{.depth = 1, .name = "fade", .symbol = "Box", .last = 3,
-                       .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
-  root.place(Placement{.depth = 2, .name = "free", .symbol = "Box", .last = 3,
-                       .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
+  root.place(Placement{
+      .depth = 1, .name = "fade", .symbol = "Box", .last = 3, .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
+  root.place(Placement{
+      .depth = 2, .name = "free", .symbol = "Box", .last = 3, .keys = {{1, {.alpha = 0}}, {3, {.alpha = 100}}}});
   rt::Player player(lib, rt::PlayerOptions{});
   player.start();
   Ref r = player.root();

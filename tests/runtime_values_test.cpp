@@ -32,8 +32,10 @@ TEST(Values, ConvertAsTheScriptsExpect) {
       {Value(false), 0, "false", false},
   };
   for (auto& c : cases) {
-    if (c.num == -12345) EXPECT_TRUE(std::isnan(c.v.num())) << c.str;
-    else EXPECT_DOUBLE_EQ(c.v.num(), c.num) << c.str;
+    if (c.num == -12345)
+      EXPECT_TRUE(std::isnan(c.v.num())) << c.str;
+    else
+      EXPECT_DOUBLE_EQ(c.v.num(), c.num) << c.str;
     EXPECT_EQ(c.v.str(), c.str);
     EXPECT_EQ(c.v.truthy(), c.truthy) << c.str;
   }
@@ -45,7 +47,7 @@ TEST(Values, MissingEqualsOnlyMissing) {
     Value a, b;
     bool eq;
   } cases[] = {
-      {Value(), Value(), true},   {Value(), Value(0), false}, {Value(), Value(""), false},
+      {Value(), Value(), true},       {Value(), Value(0), false},          {Value(), Value(""), false},
       {Value("12"), Value(12), true}, {Value("12"), Value("12.0"), false}, {Value(1), Value(true), true},
       {Value(2), Value(2.0), true},
   };

@@ -49,12 +49,9 @@ TEST(StartSequence, FreezeStopsTheCarriersAndResumeGivesEachStageItsSpeeds) {
     bool hazardCycle;          // stage 4's top1.top2 set going
   };
   const Case cases[] = {
-      {4, {3, 0, 0, 0, 0, 0, 0, 0, 0}, false},
-      {6, {3, 0, 5, 3.5, 0, 0, 0, 0, 3}, false},
-      {8, {0, 0, 3.5, 3.5, 5, 4, 0, 0, 0}, false},
-      {10, {3, 0, 3.5, 3.5, 5, 4, 0, 0, 0}, true},
-      {12, {3, 0, 4, 3.5, 5, 4, 0, 2.5, 0}, false},
-      {14, {0, 3.5, 0, 0, 0, 0, 0, 0, 0}, false},
+      {4, {3, 0, 0, 0, 0, 0, 0, 0, 0}, false},      {6, {3, 0, 5, 3.5, 0, 0, 0, 0, 3}, false},
+      {8, {0, 0, 3.5, 3.5, 5, 4, 0, 0, 0}, false},  {10, {3, 0, 3.5, 3.5, 5, 4, 0, 0, 0}, true},
+      {12, {3, 0, 4, 3.5, 5, 4, 0, 2.5, 0}, false}, {14, {0, 3.5, 0, 0, 0, 0, 0, 0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("stage frame " + std::to_string(c.frame));

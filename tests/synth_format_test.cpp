@@ -16,9 +16,8 @@ namespace {
 class SynthFormat : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("synth_format_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("synth_format_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -88,8 +87,8 @@ TEST_F(SynthFormat, StepsAreTimedByTempoOrFitToTheLength) {
   };
   // Four steps: rest, rest, note, rest.
   const Case cases[] = {
-      {"tempo fit\n", 0.5},          // 4 steps fill 1 s
-      {"tempo 120\nsteps 4\n", 0.25},  // 0.125 s a step
+      {"tempo fit\n", 0.5},               // 4 steps fill 1 s
+      {"tempo 120\nsteps 4\n", 0.25},     // 0.125 s a step
       {"tempo 60\nsteps 2\n", INFINITY},  // would start at 1 s: at the end, so silent
   };
   for (const Case& c : cases) {
@@ -109,9 +108,8 @@ TEST_F(SynthFormat, StepsAreTimedByTempoOrFitToTheLength) {
 TEST_F(SynthFormat, TracksPlayTogether) {
   synth::Pcm pcm;
   std::string err;
-  ASSERT_TRUE(renderText(std::string(kHeader) +
-                             "tempo fit\npattern a\n  s : A4 . .\npattern b\n  s : . . A5\nsong a\nsong b\n",
-                         pcm, err))
+  ASSERT_TRUE(renderText(
+      std::string(kHeader) + "tempo fit\npattern a\n  s : A4 . .\npattern b\n  s : . . A5\nsong a\nsong b\n", pcm, err))
       << err;
   EXPECT_GT(level(pcm, 0.05, 0.3), 0.3);
   EXPECT_EQ(level(pcm, 0.34, 0.66), 0);

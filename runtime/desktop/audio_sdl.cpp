@@ -146,7 +146,7 @@ struct SdlAudio::Impl {
     std::vector<Uint8> data;  // a short sound, device format
     Pages pages;              // a long one, device format
     Mix_Chunk* chunk = nullptr;
-    uint64_t lastStart = 0;   // when it last started playing, on startClock
+    uint64_t lastStart = 0;  // when it last started playing, on startClock
     // While a long sound is decoded: its chunk exists already, over the
     // whole sound, and this many bytes of it are filled and handed over.
     bool streaming = false;
@@ -168,7 +168,7 @@ struct SdlAudio::Impl {
   };
 
   std::string soundDir;
-  std::string prebuilt;  // folder of the prebuilt long sounds
+  std::string prebuilt;       // folder of the prebuilt long sounds
   std::string prebuiltGiven;  // what the front end named, if anything
   bool opened = false;
   int freq = 44100;
@@ -561,11 +561,13 @@ struct SdlAudio::Impl {
         std::lock_guard<std::mutex> lock(mu);
         store(*e, ok, data);
       }
-      if (ok) startDue(next);
+      if (ok)
+        startDue(next);
       else {
         std::lock_guard<std::mutex> lock(mu);
-        pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.linkage == next; }),
-                      pending.end());
+        pending.erase(
+            std::remove_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.linkage == next; }),
+            pending.end());
       }
     }
   }
@@ -629,8 +631,10 @@ struct SdlAudio::Impl {
     if (voiceChannel.size() > 4 * kChannels) {
       // Forget voices whose channel has long moved on.
       for (auto it = voiceChannel.begin(); it != voiceChannel.end();) {
-        if (table.voice[it->second].load() != it->first) it = voiceChannel.erase(it);
-        else ++it;
+        if (table.voice[it->second].load() != it->first)
+          it = voiceChannel.erase(it);
+        else
+          ++it;
       }
     }
     return true;
@@ -761,7 +765,8 @@ void SdlAudio::stop(int voice) {
   std::lock_guard<std::mutex> play(m.playMu);
   {
     std::lock_guard<std::mutex> lock(m.mu);
-    auto it = std::find_if(m.pending.begin(), m.pending.end(), [&](const Impl::Pending& p) { return p.voice == voice; });
+    auto it =
+        std::find_if(m.pending.begin(), m.pending.end(), [&](const Impl::Pending& p) { return p.voice == voice; });
     if (it != m.pending.end()) {
       m.pending.erase(it);
       return;

@@ -7,9 +7,7 @@ FramePacer::FramePacer(uint64_t ticksPerSecond, int fps, int maxSteps)
 
 // Each due time is computed from the schedule's start, never by adding a
 // rounded period, so the rate does not drift however long the game runs.
-uint64_t FramePacer::dueOf(uint64_t k) const {
-  return base_ + (k / fps_) * tps_ + (k % fps_) * tps_ / fps_;
-}
+uint64_t FramePacer::dueOf(uint64_t k) const { return base_ + (k / fps_) * tps_ + (k % fps_) * tps_ / fps_; }
 
 void FramePacer::reset(uint64_t now) {
   base_ = now;

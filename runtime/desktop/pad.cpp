@@ -47,8 +47,10 @@ void Pads::addMappings(const std::string& file) {
 void Pads::press(Pad& p, int source, bool down, int code, std::vector<PadInput>& out) {
   auto it = p.held.find(source);
   if (down == (it != p.held.end())) return;
-  if (down) p.held[source] = code;
-  else p.held.erase(it);
+  if (down)
+    p.held[source] = code;
+  else
+    p.held.erase(it);
   out.push_back({PadInput::Key, down, code});
 }
 
@@ -56,15 +58,20 @@ void Pads::axis(Pad& p, int a, int v, std::vector<PadInput>& out) {
   if (a == SDL_CONTROLLER_AXIS_RIGHTX) p.rightX = v;
   if (a == SDL_CONTROLLER_AXIS_RIGHTY) p.rightY = v;
   int neg = 0, pos = 0;
-  if (a == SDL_CONTROLLER_AXIS_LEFTX) neg = kLeft, pos = kRight;
-  else if (a == SDL_CONTROLLER_AXIS_LEFTY) neg = kUp, pos = kDown;
-  else return;
+  if (a == SDL_CONTROLLER_AXIS_LEFTX)
+    neg = kLeft, pos = kRight;
+  else if (a == SDL_CONTROLLER_AXIS_LEFTY)
+    neg = kUp, pos = kDown;
+  else
+    return;
   for (bool negative : {true, false}) {
     int source = axisSource(a, negative);
     int along = negative ? -v : v;
     bool held = p.held.count(source) != 0;
-    if (!held && along > kPress) press(p, source, true, negative ? neg : pos, out);
-    else if (held && along < kRelease) press(p, source, false, negative ? neg : pos, out);
+    if (!held && along > kPress)
+      press(p, source, true, negative ? neg : pos, out);
+    else if (held && along < kRelease)
+      press(p, source, false, negative ? neg : pos, out);
   }
 }
 
@@ -74,8 +81,10 @@ bool Pads::handle(const SDL_Event& e, std::vector<PadInput>& out) {
       SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
       if (!gc) return true;
       SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-      if (pads_.count(id)) SDL_GameControllerClose(gc);  // already open: SDL reports pads present at start twice
-      else pads_[id].gc = gc;
+      if (pads_.count(id))
+        SDL_GameControllerClose(gc);  // already open: SDL reports pads present at start twice
+      else
+        pads_[id].gc = gc;
       return true;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {

@@ -22,8 +22,7 @@ class Bitmaps {
   // first time a scale and angle are seen (a drawing spinning or growing
   // would only fill the cache; it is drawn as vectors) or when it is too
   // big to keep.
-  cairo_surface_t* get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m,
-                       uint64_t frame, int& x, int& y);
+  cairo_surface_t* get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame, int& x, int& y);
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);
   void clear();

@@ -48,7 +48,7 @@ class Renderer {
 // The SVG drawings under artDir are parsed on first use only, so a headless
 // run that takes no screenshot rasterises nothing. False with a one-line
 // reason in err when it cannot.
-bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
-                     const std::string& pngPath, std::string& err, const Style& style = {});
+bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir, const std::string& pngPath,
+                     std::string& err, const Style& style = {});
 
 }  // namespace render

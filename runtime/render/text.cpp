@@ -89,8 +89,8 @@ const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int
   pango_layout_get_extents(lay, &ink, &logical);
   if (ink.width > 0 && ink.height > 0) {
     double s = 1.0 / PANGO_SCALE;
-    l.ink = rt::Rect::of(l.x + ink.x * s, l.x + (ink.x + ink.width) * s, l.y + ink.y * s,
-                         l.y + (ink.y + ink.height) * s);
+    l.ink =
+        rt::Rect::of(l.x + ink.x * s, l.x + (ink.x + ink.width) * s, l.y + ink.y * s, l.y + (ink.y + ink.height) * s);
   }
   l.used = frame;
   return cache_.emplace(std::move(key), l).first->second;

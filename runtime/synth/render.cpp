@@ -260,7 +260,8 @@ bool voice(const Def& def, const Instrument& ins, const Note& n, size_t noteInde
       const int64_t i = i0 + k;
       const double t = double(i) * invRate;
       if (i < heldFrames) {
-        if (t < A) level = t * invA;
+        if (t < A)
+          level = t * invA;
         else {
           level = S + (1.0 - S) * decayE;
           decayE *= decayK;
@@ -440,8 +441,7 @@ bool renderDef(const Def& def, Pcm& out, std::string& err, const std::atomic<boo
   int64_t busFrames = frames;
   if (def.info.loop) {
     double last = 0;
-    for (auto& n : def.notes)
-      last = std::max(last, n.start + n.held + def.instruments[size_t(n.instrument)].release);
+    for (auto& n : def.notes) last = std::max(last, n.start + n.held + def.instruments[size_t(n.instrument)].release);
     double tail = std::max(0.0, last - def.info.length);
     if (def.reverbMix > 0) tail += 0.5 + 3.0 * def.reverbRoom;
     if (def.echoMix > 0 && def.echoFeedback > 0)

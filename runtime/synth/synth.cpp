@@ -28,7 +28,8 @@ bool load(const std::string& dir, const std::string& linkage, Def& def, std::str
     return false;
   }
   std::string path = dir + "/" + linkage + kExt;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) std::fclose(f);
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+    std::fclose(f);
   else {
     err = "no sound named '" + linkage + "' (no " + path + ")";
     return false;
@@ -69,7 +70,8 @@ bool list(const std::string& soundDir, std::vector<Info>& out, std::string& err)
   for (auto& n : names) {
     Info i;
     std::string why;
-    if (info(soundDir, n, i, why)) out.push_back(i);
+    if (info(soundDir, n, i, why))
+      out.push_back(i);
     else {
       if (ok) err = why;
       ok = false;
@@ -89,8 +91,7 @@ bool render(const std::string& soundDir, const std::string& linkage, Pcm& out, s
   return render(soundDir, linkage, out, err, nullptr);
 }
 
-bool renderText(const std::string& text, const std::string& name, const std::string& dir, Pcm& out,
-                std::string& err) {
+bool renderText(const std::string& text, const std::string& name, const std::string& dir, Pcm& out, std::string& err) {
   Def def;
   if (!parse(text, name, dir, def, err)) return false;
   def.info.file = name;

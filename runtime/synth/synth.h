@@ -19,8 +19,8 @@ struct Pcm {
 
 // What a definition's header says, without rendering it.
 struct Info {
-  std::string linkage;   // the file name without ".snd"
-  std::string file;      // path of the definition
+  std::string linkage;  // the file name without ".snd"
+  std::string file;     // path of the definition
   int rate = 0;
   int channels = 0;
   double length = 0;     // seconds
@@ -50,7 +50,6 @@ bool render(const std::string& soundDir, const std::string& linkage, Pcm& out, s
 
 // Renders a definition given as text; name is what errors call the file and
 // includes are looked up in dir.
-bool renderText(const std::string& text, const std::string& name, const std::string& dir, Pcm& out,
-                std::string& err);
+bool renderText(const std::string& text, const std::string& name, const std::string& dir, Pcm& out, std::string& err);
 
 }  // namespace synth

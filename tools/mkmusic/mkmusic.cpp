@@ -22,7 +22,9 @@
 
 namespace {
 
-bool writeAll(FILE* f, const unsigned char* p, long n) { return n <= 0 || std::fwrite(p, 1, size_t(n), f) == size_t(n); }
+bool writeAll(FILE* f, const unsigned char* p, long n) {
+  return n <= 0 || std::fwrite(p, 1, size_t(n), f) == size_t(n);
+}
 
 bool writePage(FILE* f, const ogg_page& page) {
   return writeAll(f, page.header, page.header_len) && writeAll(f, page.body, page.body_len);
