@@ -24,7 +24,7 @@ Registry& registry() {
 }
 
 // The hero's band: phases above him run before his update.
-constexpr int kHeroDepth = 500;
+constexpr int kHeroDepth = 600;
 
 bool drawnOverHero(Layer l) { return l == Layer::Front; }
 
@@ -99,27 +99,38 @@ std::vector<const Roster*> rosters() {
   return out;
 }
 
-int phaseDepth(Phase p) {
+// Each band: its first depth and how many clips a frame may put in it, laid
+// out bottom to top; the order of the phases is the order of these bands
+// from the top down.
+struct Band {
+  int first, size;
+};
+
+Band phaseBand(Phase p) {
   switch (p) {
-    case Phase::BeforeHero: return 510;  // 510-519
-    case Phase::Hero: return kHeroDepth;
-    case Phase::HeroGear: return 480;     // 480-499
-    case Phase::AfterHero: return 450;    // 450-459
-    case Phase::Enemies: return 460;      // 460-479
-    case Phase::AfterBlocks: return 430;  // 430-449
+    case Phase::BeforeHero: return {610, 10};
+    case Phase::Hero: return {kHeroDepth, 1};
+    case Phase::HeroGear: return {590, 10};
+    case Phase::Enemies: return {550, 40};
+    case Phase::Items: return {470, 80};
+    case Phase::AfterHero: return {450, 20};
+    case Phase::AfterBlocks: return {420, 30};
     case Phase::None: break;
   }
-  return layer::kStageFirst;
+  return {layer::kStageFirst, 0};
 }
 
-int layerDepth(Layer l) {
+Band layerBand(Layer l) {
   switch (l) {
-    case Layer::Backdrop: return 400;   // 400-419
-    case Layer::Platforms: return 420;  // 420-429
-    case Layer::Front: return 520;      // 520-539
+    case Layer::Backdrop: return {400, 10};
+    case Layer::Platforms: return {410, 10};
+    case Layer::Front: return {620, 40};
   }
-  return layer::kStageFirst;
+  return {layer::kStageFirst, 0};
 }
+
+int phaseDepth(Phase p) { return phaseBand(p).first; }
+int layerDepth(Layer l) { return layerBand(l).first; }
 
 void placeRosters(rt::Library& lib) {
   Registry& reg = registry();
@@ -144,7 +155,13 @@ void placeRosters(rt::Library& lib) {
                      [](const Touch& a, const Touch& b) { return a.rank < b.rank; });
 
     std::map<int, int> used;  // band -> clips placed in it on this frame
-    auto next = [&](int band) { return band + used[band]++; };
+    auto next = [&](Band band) {
+      int n = used[band.first]++;
+      if (n >= band.size)
+        throw std::runtime_error("frame " + std::to_string(frame) + " has more than " + std::to_string(band.size) +
+                                 " clips in the band at depth " + std::to_string(band.first));
+      return band.first + n;
+    };
     for (const Row& row : roster.rows) {
       const Kind& k = kind(row.kind);
       if (!k.symbol) continue;  // a touch alone: its clip comes from elsewhere
@@ -157,9 +174,9 @@ void placeRosters(rt::Library& lib) {
       std::string symbol = k.symbol;
       int depth;
       if (phase == Phase::None) {
-        depth = next(layerDepth(k.layer));
+        depth = next(layerBand(k.layer));
       } else {
-        depth = next(phaseDepth(phase));
+        depth = next(phaseBand(phase));
         // Running ahead of the hero puts it over him; a picture that belongs
         // below him is drawn apart, in its own layer.
         if (depth > kHeroDepth && !drawnOverHero(k.layer)) {
@@ -167,7 +184,7 @@ void placeRosters(rt::Library& lib) {
             throw std::runtime_error(std::string("kind ") + k.id +
                                      " runs before the hero but has no picture to draw below him");
           out.push_back(
-              {.depth = next(layerDepth(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
+              {.depth = next(layerBand(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
           symbol = transparentTwin(lib, symbol);
         }
       }

@@ -30,6 +30,7 @@ enum class Phase {
   Hero,         // the hero's own update
   HeroGear,     // what he carries: the hold, the fire key, the bullet template
   Enemies,      // carriers, frogs and what steers them: drawn over the platforms
+  Items,        // coins and pick-ups the hero touches: drawn under the enemies
   AfterHero,    // platforms: they correct him after he moved
   AfterBlocks,  // side pushers, after the platforms
   None,         // runs nothing: placed by its layer alone
