@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 
 namespace rt {
 
@@ -43,7 +44,7 @@ bool Record::flush() {
       std::string shown = v.isText() ? "\"" + v.text() + "\"" : v.isUndefined() ? "undefined" : v.str();
       p_->traceEvent("record write " + name_ + " " + k + " " + shown);
     });
-  return p_->records().write(name_, data);
+  return p_->flushRecord(name_, data);
 }
 
 // --- Player --------------------------------------------------------------------
@@ -57,6 +58,7 @@ Player::Player(const Library& lib, PlayerOptions opts)
       rng_(opts_.seed) {}
 
 Player::~Player() {
+  commitRecords();
   // Break parent/child cycles held through handlers capturing refs.
   for (auto& c : order_) {
     c->onEnterFrame = nullptr;
@@ -77,6 +79,17 @@ void Player::start() {
   collecting_ = nullptr;
   traceEvent("frame 1");
   initBatch(batch);
+  commitRecords();
+}
+
+bool Player::flushRecord(const std::string& name, const VarMap& data) { return records_.stage(name, data); }
+
+void Player::commitRecords() {
+  if (!records_.hasStaged()) return;
+  std::string why;
+  if (records_.commit(&why)) return;
+  std::cerr << "murkvale: a save was lost: " << why << "\n";
+  traceEvent("record failed " + why);
 }
 
 ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view name, int depth, int64_t key,
@@ -344,6 +357,8 @@ void Player::step() {
   // The interval timer fires between frames, on the game's clock.
   runTimers();
   compact();
+  // Everything flushed since the last cycle, in one write.
+  commitRecords();
 }
 
 void Player::compact() {

@@ -2,6 +2,7 @@
 // text, a boolean, a clip or an opaque object (sounds, records).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -130,6 +131,22 @@ class NameIndex {
       }
   }
   void clear() { items_.clear(); }
+  // Replaces everything with these pairs in one sort, so loading n names
+  // costs n log n rather than n inserts into a sorted vector. A name given
+  // twice keeps its last value.
+  void assign(std::vector<std::pair<std::string, T>> pairs) {
+    std::vector<Entry> all;
+    all.reserve(pairs.size());
+    for (auto& [k, v] : pairs) all.push_back(Entry{foldedHash(k), foldCase(k), std::move(v)});
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
+    });
+    items_.clear();
+    for (auto& e : all) {
+      if (!items_.empty() && items_.back().hash == e.hash && items_.back().key == e.key) items_.back() = std::move(e);
+      else items_.push_back(std::move(e));
+    }
+  }
   size_t size() const { return items_.size(); }
   const std::vector<Entry>& items() const { return items_; }
 
@@ -155,6 +172,8 @@ class VarMap {
   Value get(std::string_view name) const;
   void set(std::string_view name, Value v);
   void erase(std::string_view name);
+  // Replaces every variable; a name given twice keeps its last value.
+  void assign(std::vector<std::pair<std::string, Value>> pairs);
   bool has(std::string_view name) const { return find(name) != nullptr; }
   size_t size() const { return map_.size(); }
   template <class F>
