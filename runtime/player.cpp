@@ -250,7 +250,7 @@ void Player::gotoLabel(Clip& c, std::string_view label, bool play) {
     // A frame number written as text ("3") is a number.
     double n = parseNumber(label);
     if (std::isnan(n)) return;
-    f = int(n);
+    f = toInt(n);
   }
   gotoFrame(c, f, play);
 }
@@ -384,11 +384,34 @@ void Player::draw(DrawSink& sink) {
   if (root_) drawClip(*root_, Matrix{}, sink, -1);
 }
 
+namespace {
+
+// A transform a picture can be drawn with: finite, and within what still
+// means something on a 550 x 450 stage. Anything beyond (a script's
+// _xscale of 1e20, say) draws nothing rather than overflowing the renderer.
+bool drawable(const Matrix& m) {
+  constexpr double kScale = 1e5, kMove = 1e8;
+  for (double v : {m.a, m.b, m.c, m.d})
+    if (!(std::fabs(v) <= kScale)) return false;
+  return std::fabs(m.tx) <= kMove && std::fabs(m.ty) <= kMove;
+}
+
+bool finite(const Matrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
 void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint) {
   // A tint colours the whole clip; an inner clip's own tint wins.
   if (c.tint >= 0) tint = c.tint;
   if (!c.tf.visible || c.removed()) return;
   Matrix m = parentM * c.localMatrix();
+  // A huge clip may still hold children scaled back down; a transform that
+  // is not finite never comes back.
+  if (!finite(m) || (c.sym->kind != SymbolKind::Movie && !drawable(m))) return;
   double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
   if (c.sym->blinks) alpha = std::max(alpha, sink.blinkFloor());
   if (alpha <= 0) return;
@@ -481,7 +504,8 @@ void Player::hideMouse() {
 int Player::random(double n) {
   if (!(n >= 1)) return 0;
   uint64_t r = rng_();
-  uint64_t k = uint64_t(std::floor(n));
+  // Beyond 2^31 the result would not fit the int it is returned in.
+  uint64_t k = uint64_t(std::floor(std::min(n, 2147483647.0)));
   return int((r * k) >> 32);
 }
 

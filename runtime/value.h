@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,14 @@ inline bool less(const Value& a, const Value& b) { return a.num() < b.num(); }
 std::string formatNumber(double n);
 // Parses a whole text as a number; NaN when it does not read as one.
 double parseNumber(std::string_view s);
+// A number as an int, towards zero; beyond the int range the nearest end,
+// NaN 0. A plain int() of such numbers is undefined.
+inline int toInt(double n) {
+  if (std::isnan(n)) return 0;
+  if (n >= 2147483647.0) return 2147483647;
+  if (n <= -2147483648.0) return -2147483647 - 1;
+  return int(n);
+}
 
 // Case-folded key for variable and instance names.
 std::string foldCase(std::string_view s);

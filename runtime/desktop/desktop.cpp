@@ -426,6 +426,8 @@ int run(const rt::Library& lib, const Options& opts) {
     }
   } joinLoader{loader};
 
+  // Only when a display is named: a machine without X loads no Xlib.
+  if (const char* d = std::getenv("DISPLAY"); d && *d) endOnDisplayLoss();
   SdlVideo video;
   if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {
     std::cerr << "murkvale: no display to open a window on (" << SDL_GetError()
