@@ -87,7 +87,7 @@ std::string shown(const std::string& w) {
     }
   }
   if (w.size() > kMax) r += "...";
-  return "'" + r + "'";
+  return r;
 }
 
 bool readNum(const std::string& s, double& v) {
@@ -232,10 +232,10 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       c.op = Op::Wait;
       waited = true;
     } else if (op == "keydown" || op == "keyup" || op == "key") {
-      if (!need(2) || (c.n = parseKey(w[1])) < 0) return fail(shown(op) + " needs a key");
+      if (!need(2) || (c.n = parseKey(w[1])) < 0) return fail(op + " needs a key");
       c.op = op == "keydown" ? Op::KeyDown : op == "keyup" ? Op::KeyUp : Op::Key;
     } else if (op == "mousemove" || op == "click") {
-      if (!need(3) || !readNum(w[1], c.x) || !readNum(w[2], c.y)) return fail(shown(op) + " needs X Y");
+      if (!need(3) || !readNum(w[1], c.x) || !readNum(w[2], c.y)) return fail(op + " needs X Y");
       c.op = op == "click" ? Op::Click : Op::MouseMove;
     } else if (op == "mousedown" || op == "mouseup") {
       if (!need(1)) return fail(op + " takes no arguments");
