@@ -432,7 +432,16 @@ void ScriptRunner::exec(const Command& c, rt::Player& p) {
       break;
     case Op::TraceOff: trace_ = false; break;
   }
-  out_.flush();
+  outputError();
+}
+
+int ScriptRunner::outputError() {
+  if (outError_ == 0) {
+    errno = 0;
+    out_.flush();
+    if (!out_) outError_ = errno ? errno : EIO;
+  }
+  return outError_;
 }
 
 // --- recording -----------------------------------------------------------------------

@@ -60,6 +60,8 @@ class ScriptRunner {
   bool done() const { return pc_ >= cmds_.size(); }
   bool failed() const { return failed_; }
   bool tracing() const { return trace_; }
+  // The system's error code of the first write to out that failed, else 0.
+  int outputError();
   // A trace event from the player. Those of the first frame, which the
   // player enters before any command runs, are held for a `trace on` that
   // comes before the first wait.
@@ -78,6 +80,7 @@ class ScriptRunner {
   bool failed_ = false;
   bool trace_ = false;
   bool waited_ = false;
+  int outError_ = 0;
   std::vector<std::string> early_;
 };
 

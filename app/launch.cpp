@@ -158,9 +158,8 @@ int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, s
     if (frames == 0 && runner.done()) break;
     for (long long i = 0; i < frames && !host.quit; ++i) player.step();
   }
-  out.flush();
-  if (!out) {
-    err << "murkvale: cannot write the script's output: " << std::strerror(errno ? errno : EIO) << "\n";
+  if (int e = runner.outputError()) {
+    err << "murkvale: cannot write the script's output: " << std::strerror(e) << "\n";
     return 2;
   }
   return runner.failed() ? 1 : 0;

@@ -169,10 +169,11 @@ TEST(Cli, HostileScriptsAreOneLineErrors) {
     Outcome r = run(c.args, c.stdinText);
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out.substr(0, 300);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << "\n" << r.out.substr(0, 300);
-    // The message is one line (a usage text may follow bad arguments).
-    if (c.args.find("data-dir ''") == std::string::npos)
+    // The message is one short line (a usage text follows bad arguments).
+    if (c.args.find("data-dir ''") == std::string::npos) {
       EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << "\n" << r.out.substr(0, 300);
-    if (c.args.find("data-dir ''") == std::string::npos) EXPECT_LT(r.out.size(), 300u) << c.what;
+      EXPECT_LT(r.out.size(), 300u) << c.what;
+    }
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.what;
   }
   Outcome dirIn = testsupport::run(std::string("'") + MURKVALE_BIN + "' --headless --script - < " +
