@@ -717,7 +717,9 @@ TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
     ASSERT_EQ(lines.size(), 1u) << said;
     EXPECT_NE(lines[0].find("display"), std::string::npos) << said;
     // A recording is written as the game goes, not only at a normal exit.
-    if (ms >= 2000) EXPECT_EQ(readFile(rec).rfind("# recorded by murkvale --record\nseed ", 0), 0u);
+    if (ms >= 2000) {
+      EXPECT_EQ(readFile(rec).rfind("# recorded by murkvale --record\nseed ", 0), 0u);
+    }
     fs::remove(rec);
     fs::remove(err);
     fs::remove_all(data);
