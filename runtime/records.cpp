@@ -184,7 +184,8 @@ bool RecordStore::decode(const std::string& text, Records& out) {
   while (true) {
     size_t at = in.pos();
     if (!in.next(line)) return false;  // no end line
-    if (line.substr(0, 4) == "end ") {
+    // Field lines always hold a tab, so a key may begin with "end ".
+    if (line.substr(0, 4) == "end " && line.find('\t') == std::string_view::npos) {
       if (line.substr(4) != sumText(std::string_view(text).substr(bodyStart, at - bodyStart))) return false;
       if (in.pos() < text.size()) return false;  // nothing may follow the end
       break;
@@ -211,7 +212,8 @@ bool RecordStore::decodeLegacy(const std::string& text, VarMap& out) {
   while (true) {
     size_t at = in.pos();
     if (!in.next(line)) return false;
-    if (line.substr(0, 4) == "end ") {
+    // Field lines always hold a tab, so a key may begin with "end ".
+    if (line.substr(0, 4) == "end " && line.find('\t') == std::string_view::npos) {
       if (line.substr(4) != sumText(std::string_view(text).substr(bodyStart, at - bodyStart))) return false;
       break;
     }

@@ -60,6 +60,9 @@ TEST_F(Records, RoundTripKeepsKindsAndStrangeTexts) {
   data.set("b", rt::Value(1250));
   data.set("odd", rt::Value("tab\there\nnew line \\ back"));
   data.set("flag", rt::Value(true));
+  // Keys that look like the file's own lines.
+  data.set("end 00000000", rt::Value("e"));
+  data.set("record quonel2", rt::Value("r"));
   ASSERT_TRUE(store.write("quonel", data));
   rt::VarMap back = store.read("quonel");
   EXPECT_TRUE(back.get("a").isText());
@@ -68,6 +71,9 @@ TEST_F(Records, RoundTripKeepsKindsAndStrangeTexts) {
   EXPECT_EQ(back.get("b").num(), 1250);
   EXPECT_EQ(back.get("odd").str(), "tab\there\nnew line \\ back");
   EXPECT_TRUE(back.get("flag").truthy());
+  EXPECT_EQ(back.get("end 00000000").str(), "e");
+  EXPECT_EQ(back.get("record quonel2").str(), "r");
+  EXPECT_EQ(store.read("quonel2").size(), 0u);
   EXPECT_TRUE(strays().empty()) << "no temporary file is left behind";
 }
 
