@@ -718,7 +718,9 @@ TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
     EXPECT_NE(lines[0].find("display"), std::string::npos) << said;
     // A recording is written as the game goes, not only at a normal exit.
     if (ms >= 2000) {
-      EXPECT_EQ(readFile(rec).rfind("# recorded by murkvale --record\nseed ", 0), 0u);
+      std::string script = readFile(rec);
+      EXPECT_EQ(script.rfind("# recorded by murkvale --record\nseed ", 0), 0u) << script;
+      EXPECT_NE(script.find("\nwait "), std::string::npos) << "the frames played so far: " << script;
     }
     fs::remove(rec);
     fs::remove(err);
