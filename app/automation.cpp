@@ -202,6 +202,12 @@ std::string formatValue(const rt::Value& v) {
 std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
                                                 std::string& err) {
   std::vector<Command> out;
+  // Room for one command a line from the start: a long script then never
+  // holds its list twice while the vector grows.
+  size_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\n' && (i == 0 || text[i - 1] == '\n')) ++lines;
+  out.reserve(lines);
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
