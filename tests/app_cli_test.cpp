@@ -110,6 +110,7 @@ TEST(Cli, OptionsReachTheLaunch) {
       {{"--script"}, 2, "--script needs a file"},
       {{"--record"}, 2, "--record needs a file"},
       {{"--data-dir"}, 2, "--data-dir needs a directory"},
+      {{"--data-dir", ""}, 2, "--data-dir needs a directory"},
       {{"--config"}, 2, "--config needs a file"},
       {{"--headless", "--record", "r", "--script", "-"}, 2, "--record needs a window, not --headless"},
       {{"--script", "-", "--record", "r"}, 2, "--script and --record cannot be combined"},
@@ -143,6 +144,7 @@ TEST(Cli, OptionsReachTheLaunch) {
   EXPECT_EQ(t.scriptFile, "b.txt");
   EXPECT_FALSE(t.seed);
   EXPECT_FALSE(t.reducedFlashing);
+}
 
 TEST(Cli, HostileScriptsAreOneLineErrors) {
   using namespace std::string_literals;

@@ -686,6 +686,8 @@ TEST_F(DesktopWindow, F12SavesAScreenshotAndSaysWhere) {
   EXPECT_EQ((h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19]), 550);
   EXPECT_EQ((h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23]), 450);
   fs::remove_all(pictures);
+  fs::remove(err);
+}
 
 // Lines of standard error, for checks that a failure says one thing.
 std::vector<std::string> linesOf(const std::string& text) {
