@@ -1,11 +1,18 @@
 #include "app/automation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
 #include "game/names.h"
 #include "game/timeline.h"
 #include "runtime/keycodes.h"
-
-#include <cmath>
-#include <sstream>
 
 namespace app {
 
@@ -55,8 +62,32 @@ std::string stripComment(const std::string& line) {
 bool readInt(const std::string& s, long long& v) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   v = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == 0;
+  // A number too large for the type is an error, not its largest value.
+  return end && *end == 0 && errno != ERANGE;
+}
+
+// A frame number as the timeline takes it; out of range, the nearest end.
+int frameNumber(double n) { return rt::toInt(n); }
+
+// What an error line may show of a word the user wrote: control bytes
+// escaped and a long word cut, so one line stays one readable line.
+std::string shown(const std::string& w) {
+  constexpr size_t kMax = 40;
+  std::string r;
+  for (size_t i = 0; i < w.size() && i < kMax; ++i) {
+    unsigned char c = static_cast<unsigned char>(w[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      r += buf;
+    } else {
+      r += char(c);
+    }
+  }
+  if (w.size() > kMax) r += "...";
+  return r;
 }
 
 bool readNum(const std::string& s, double& v) {
@@ -171,6 +202,12 @@ std::string formatValue(const rt::Value& v) {
 std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
                                                 std::string& err) {
   std::vector<Command> out;
+  // Room for one command a line from the start: a long script then never
+  // holds its list twice while the vector grows.
+  size_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\n' && (i == 0 || text[i - 1] == '\n')) ++lines;
+  out.reserve(lines);
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
@@ -182,6 +219,9 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
   while (std::getline(in, raw)) {
     ++lineNo;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // Editors may start a UTF-8 file with a byte-order mark.
+    if (lineNo == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+    if (raw.find('\0') != std::string::npos) return fail("a NUL byte in the line");
     auto w = words(stripComment(raw));
     if (w.empty()) continue;
     Command c;
@@ -215,9 +255,9 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
       bool ok = false;
       for (auto* o : ops) ok |= w[2] == o;
-      if (!ok) return fail("unknown comparison " + w[2]);
+      if (!ok) return fail("unknown comparison " + shown(w[2]));
       rt::Value v;
-      if (!readValue(w[3], v, nullptr)) return fail("bad value " + w[3]);
+      if (!readValue(w[3], v, nullptr)) return fail("bad value " + shown(w[3]));
       c.op = Op::Expect;
       c.path = w[1];
       c.cmp = w[2];
@@ -225,7 +265,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
     } else if (op == "set") {
       if (!need(3)) return fail("set needs PATH VALUE");
       rt::Value v;
-      if (!readValue(w[2], v, nullptr)) return fail("bad value " + w[2]);
+      if (!readValue(w[2], v, nullptr)) return fail("bad value " + shown(w[2]));
       c.op = Op::Set;
       c.path = w[1];
       c.valueText = w[2];
@@ -234,7 +274,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       static const char* methods[] = {"play", "stop", "gotoAndStop", "gotoAndPlay", "nextFrame", "prevFrame"};
       bool ok = false;
       for (auto* m : methods) ok |= w[2] == m;
-      if (!ok) return fail("unknown method " + w[2]);
+      if (!ok) return fail("unknown method " + shown(w[2]));
       bool wantsArg = w[2].rfind("goto", 0) == 0;
       if (wantsArg != (w.size() == 4)) return fail(w[2] + (wantsArg ? " needs a frame" : " takes no argument"));
       c.op = Op::Call;
@@ -272,7 +312,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       if (!need(2) || (w[1] != "on" && w[1] != "off")) return fail("trace needs on or off");
       c.op = w[1] == "on" ? Op::TraceOn : Op::TraceOff;
     } else {
-      return fail("unknown command " + op);
+      return fail("unknown command " + shown(op));
     }
     out.push_back(std::move(c));
   }
@@ -296,12 +336,23 @@ long long ScriptRunner::runUntilWait(rt::Player& p) {
   while (pc_ < cmds_.size()) {
     const Command& c = cmds_[pc_++];
     if (c.op == Command::Op::Wait) {
-      if (c.n > 0) return c.n;
+      if (c.n > 0) {
+        waited_ = true;
+        early_.clear();
+        return c.n;
+      }
       continue;
     }
     exec(c, p);
   }
+  waited_ = true;
+  early_.clear();
   return 0;
+}
+
+void ScriptRunner::trace(uint64_t frame, const std::string& line) {
+  if (trace_) out_ << "@" << frame << " " << line << "\n";
+  else if (!waited_ && frame == 0) early_.push_back(line);
 }
 
 void ScriptRunner::exec(const Command& c, rt::Player& p) {
@@ -351,14 +402,14 @@ void ScriptRunner::exec(const Command& c, rt::Player& p) {
       else {
         double n = rt::parseNumber(c.args[1]);
         bool play = m == "gotoAndPlay";
-        if (!std::isnan(n)) play ? target.gotoAndPlay(int(n)) : target.gotoAndStop(int(n));
+        if (!std::isnan(n)) play ? target.gotoAndPlay(frameNumber(n)) : target.gotoAndStop(frameNumber(n));
         else play ? target.gotoAndPlay(c.args[1]) : target.gotoAndStop(c.args[1]);
       }
       break;
     }
     case Op::Goto: {
       double n = rt::parseNumber(c.path);
-      if (!std::isnan(n)) root.gotoAndStop(int(n));
+      if (!std::isnan(n)) root.gotoAndStop(frameNumber(n));
       else root.gotoAndStop(c.path);
       break;
     }
@@ -380,16 +431,31 @@ void ScriptRunner::exec(const Command& c, rt::Player& p) {
       }
       break;
     }
-    case Op::TraceOn: trace_ = true; break;
+    case Op::TraceOn:
+      trace_ = true;
+      for (auto& line : early_) out_ << "@0 " << line << "\n";
+      early_.clear();
+      break;
     case Op::TraceOff: trace_ = false; break;
   }
-  out_.flush();
+  outputError();
+}
+
+int ScriptRunner::outputError() {
+  if (outError_ == 0) {
+    errno = 0;
+    out_.flush();
+    if (!out_) outError_ = errno ? errno : EIO;
+  }
+  return outError_;
 }
 
 // --- recording -----------------------------------------------------------------------
 
-Recorder::Recorder(std::ostream& out, uint32_t seed) : out_(out) {
+Recorder::Recorder(std::ostream& out, uint32_t seed, std::string file, std::ostream* err)
+    : out_(out), file_(std::move(file)), err_(err) {
   out_ << "# recorded by murkvale --record\nseed " << seed << "\n";
+  sync();
 }
 
 void Recorder::flushWait() {
@@ -397,7 +463,25 @@ void Recorder::flushWait() {
   pending_ = 0;
 }
 
-void Recorder::frameDone() { ++pending_; }
+void Recorder::sync() {
+  sinceSync_ = 0;
+  if (failed_) return;
+  errno = 0;
+  out_.flush();
+  if (out_) return;
+  failed_ = true;
+  if (err_)
+    *err_ << "murkvale: cannot write " << file_ << (errno ? std::string(": ") + std::strerror(errno) : "")
+          << "; the rest of this run is not recorded\n";
+}
+
+void Recorder::frameDone() {
+  ++pending_;
+  if (++sinceSync_ >= rt::Player::kFps) {
+    flushWait();
+    sync();
+  }
+}
 
 void Recorder::key(bool down, int code) {
   flushWait();
@@ -416,7 +500,38 @@ void Recorder::mouseButton(bool down) {
 
 void Recorder::finish() {
   flushWait();
-  out_.flush();
+  sync();
+}
+
+bool readScriptFile(const std::string& file, std::string& text, std::string& err) {
+  auto fail = [&](const std::string& why) {
+    err = file + ":0: cannot be read: " + why;
+    return false;
+  };
+  int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd > 0) ::close(fd);
+    }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+  const std::string limit = "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) > kMaxScriptBytes) return fail(limit);
+  text.clear();
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;
+    // Devices and pipes have no size to check first: count as it comes.
+    if (text.size() + size_t(n) > kMaxScriptBytes) return fail(limit);
+    text.append(buf, size_t(n));
+  }
+  return true;
 }
 
 }  // namespace app

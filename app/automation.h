@@ -28,6 +28,14 @@ struct Command {
   std::vector<std::string> args;  // call: METHOD ARG...
 };
 
+// The largest script read: far beyond any written or recorded by hand,
+// and a bound on the memory its commands take.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+// Reads a script file ("-" for standard input) whole. On error, returns
+// false and sets err to one line that names the file and the reason.
+bool readScriptFile(const std::string& file, std::string& text, std::string& err);
+
 // Parses a script. On error, returns nullopt and sets err to one line that
 // names the file and line.
 std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
@@ -52,6 +60,12 @@ class ScriptRunner {
   bool done() const { return pc_ >= cmds_.size(); }
   bool failed() const { return failed_; }
   bool tracing() const { return trace_; }
+  // The system's error code of the first write to out that failed, else 0.
+  int outputError();
+  // A trace event from the player. Those of the first frame, which the
+  // player enters before any command runs, are held for a `trace on` that
+  // comes before the first wait.
+  void trace(uint64_t frame, const std::string& line);
   // Where screenshots get their drawings.
   std::function<bool(rt::Player&, const std::string&, std::string&)> screenshot;
 
@@ -65,23 +79,35 @@ class ScriptRunner {
   size_t pc_ = 0;
   bool failed_ = false;
   bool trace_ = false;
+  bool waited_ = false;
+  int outError_ = 0;
+  std::vector<std::string> early_;
 };
 
 // Writes every input of a windowed run, frame by frame, as a script that
 // replays the same game.
+// What was written reaches the file every second, so a run that is killed
+// keeps all but its last second. A write that fails is told once on err,
+// naming the file.
 class Recorder {
  public:
-  Recorder(std::ostream& out, uint32_t seed);
+  Recorder(std::ostream& out, uint32_t seed, std::string file = "", std::ostream* err = nullptr);
   void frameDone();  // one frame cycle completed
   void key(bool down, int code);
   void mouseMove(double x, double y);
   void mouseButton(bool down);
   void finish();
+  bool failed() const { return failed_; }
 
  private:
   void flushWait();
+  void sync();
   std::ostream& out_;
+  std::string file_;
+  std::ostream* err_;
   long long pending_ = 0;
+  long long sinceSync_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace app

@@ -102,6 +102,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchOpt
       return bad("--seed needs a number from 0 to 4294967295");
     o.seed = uint32_t(n);
   }
+  // An empty directory would quietly mean the usual one.
+  if (cli.count("--data-dir") && o.dataDir.empty()) return bad("--data-dir needs a directory");
   if (o.headless && o.scriptFile.empty()) return bad("--headless needs --script FILE");
   if (o.headless && !o.recordFile.empty()) return bad("--record needs a window, not --headless");
   if (!o.scriptFile.empty() && !o.recordFile.empty()) return bad("--script and --record cannot be combined");

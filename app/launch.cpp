@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -129,9 +131,9 @@ std::string defaultDataDir() {
   return makeDirs(dir) ? dir : std::string();
 }
 
-int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& layout, std::ostream& out,
+int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out,
                 std::ostream& err) {
-  ScriptRunner runner(o.script, o.scriptFile, out, err);
+  ScriptRunner runner(std::move(o.script), o.scriptFile, out, err);
   HeadlessHost host;
   rt::PlayerOptions po;
   po.seed = o.seed ? *o.seed : runner.seed() ? *runner.seed() : 1u;
@@ -141,7 +143,7 @@ int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& la
   po.host = &host;
   rt::Player* pp = nullptr;
   po.trace = [&](const std::string& line) {
-    if (runner.tracing() && pp) out << "@" << pp->framesDone() << " " << line << "\n";
+    runner.trace(pp ? pp->framesDone() : 0, line);
   };
   rt::Player player(lib, po);
   pp = &player;
@@ -156,11 +158,14 @@ int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& la
     if (frames == 0 && runner.done()) break;
     for (long long i = 0; i < frames && !host.quit; ++i) player.step();
   }
-  out.flush();
+  if (int e = runner.outputError()) {
+    err << "murkvale: cannot write the script's output: " << std::strerror(e) << "\n";
+    return 2;
+  }
   return runner.failed() ? 1 : 0;
 }
 
-int launch(const LaunchOptions& o, const char* argv0) {
+int launch(LaunchOptions o, const char* argv0) {
   const Layout layout = findLayout(programDir(argv0));
   rt::Library lib;
   try {
@@ -177,13 +182,13 @@ int launch(const LaunchOptions& o, const char* argv0) {
     std::cerr << "murkvale: broken asset " << why << "\n";
     return 1;
   }
-  LaunchOptions opts = o;
+  LaunchOptions& opts = o;
   if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
   else if (!makeDirs(opts.dataDir)) {
-    std::cerr << "murkvale: cannot create data directory " << opts.dataDir << "\n";
+    std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno) << "\n";
     return 2;
   }
-  if (opts.headless) return runHeadless(lib, opts, layout, std::cout, std::cerr);
+  if (opts.headless) return runHeadless(lib, std::move(opts), layout, std::cout, std::cerr);
 
   // Only a windowed run reads the settings: a headless one is the same
   // everywhere.
@@ -239,7 +244,7 @@ int launch(const LaunchOptions& o, const char* argv0) {
     }
   } drive;
   if (!opts.script.empty()) {
-    runner = std::make_unique<ScriptRunner>(opts.script, opts.scriptFile, std::cout, std::cerr);
+    runner = std::make_unique<ScriptRunner>(std::move(opts.script), opts.scriptFile, std::cout, std::cerr);
     if (runner->seed()) d.seed = *runner->seed();
     rt::Library* libp = &lib;
     std::string art = d.artDir;
@@ -248,16 +253,16 @@ int launch(const LaunchOptions& o, const char* argv0) {
     };
     drive.runner = runner.get();
     d.trace = [r = runner.get()](uint64_t frame, const std::string& line) {
-      if (r->tracing()) std::cout << "@" << frame << " " << line << "\n";
+      r->trace(frame, line);
     };
   }
   if (!opts.recordFile.empty()) {
     recordOut.open(opts.recordFile, std::ios::binary | std::ios::trunc);
     if (!recordOut) {
-      std::cerr << "murkvale: cannot write " << opts.recordFile << "\n";
+      std::cerr << "murkvale: cannot write " << opts.recordFile << ": " << std::strerror(errno) << "\n";
       return 2;
     }
-    recorder = std::make_unique<Recorder>(recordOut, d.seed);
+    recorder = std::make_unique<Recorder>(recordOut, d.seed, opts.recordFile, &std::cerr);
     drive.recorder = recorder.get();
   }
   d.driver = &drive;
@@ -273,6 +278,7 @@ int launch(const LaunchOptions& o, const char* argv0) {
     if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";
   }
   if (rc == 0 && runner && runner->failed()) rc = 1;
+  if (rc == 0 && recorder && recorder->failed()) rc = 1;
   return rc;
 }
 

@@ -48,10 +48,10 @@ void applySettings(const Settings& s, desktop::Options& d);
 // user-dirs.dirs), else ~/Pictures.
 std::string picturesDir();
 
-int launch(const LaunchOptions& o, const char* argv0);
+int launch(LaunchOptions o, const char* argv0);
 
 // A headless run of a parsed script; returns the exit status.
-int runHeadless(const rt::Library& lib, const LaunchOptions& o, const Layout& layout, std::ostream& out,
+int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out,
                 std::ostream& err);
 
 }  // namespace app

@@ -17,22 +17,11 @@ int main(int argc, char** argv) {
   if (auto status = app::parseCommandLine(argc, argv, o, std::cout, std::cerr)) return *status;
 
   if (!o.scriptFile.empty()) {
-    std::string text;
-    if (o.scriptFile == "-") {
-      std::stringstream ss;
-      ss << std::cin.rdbuf();
-      text = ss.str();
-    } else {
-      std::ifstream f(o.scriptFile, std::ios::binary);
-      if (!f) {
-        std::cerr << o.scriptFile << ":0: cannot be read: " << std::strerror(errno) << "\n";
-        return 2;
-      }
-      std::stringstream ss;
-      ss << f.rdbuf();
-      text = ss.str();
+    std::string text, err;
+    if (!app::readScriptFile(o.scriptFile, text, err)) {
+      std::cerr << err << "\n";
+      return 2;
     }
-    std::string err;
     auto cmds = app::parseScript(text, o.scriptFile, err);
     if (!cmds) {
       std::cerr << err << "\n";
@@ -40,5 +29,5 @@ int main(int argc, char** argv) {
     }
     o.script = std::move(*cmds);
   }
-  return app::launch(o, argv[0]);
+  return app::launch(std::move(o), argv[0]);
 }

@@ -162,7 +162,7 @@ void Ref::set(std::string_view name, Value v) const {
     if (ieq(name, "_yscale")) return numeric(t.yscale, kLockYScale);
     if (ieq(name, "_rotation")) {
       double n = v.num();
-      if (std::isnan(n)) return;
+      if (!std::isfinite(n)) return;  // no angle to take; the old one stays
       n = std::fmod(n, 360.0);
       if (n > 180) n -= 360;
       if (n < -180) n += 360;

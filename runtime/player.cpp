@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 
 namespace rt {
 
@@ -43,7 +44,7 @@ bool Record::flush() {
       std::string shown = v.isText() ? "\"" + v.text() + "\"" : v.isUndefined() ? "undefined" : v.str();
       p_->traceEvent("record write " + name_ + " " + k + " " + shown);
     });
-  return p_->records().write(name_, data);
+  return p_->flushRecord(name_, data);
 }
 
 // --- Player --------------------------------------------------------------------
@@ -57,6 +58,7 @@ Player::Player(const Library& lib, PlayerOptions opts)
       rng_(opts_.seed) {}
 
 Player::~Player() {
+  commitRecords();
   // Break parent/child cycles held through handlers capturing refs.
   for (auto& c : order_) {
     c->onEnterFrame = nullptr;
@@ -77,6 +79,17 @@ void Player::start() {
   collecting_ = nullptr;
   traceEvent("frame 1");
   initBatch(batch);
+  commitRecords();
+}
+
+bool Player::flushRecord(const std::string& name, const VarMap& data) { return records_.stage(name, data); }
+
+void Player::commitRecords() {
+  if (!records_.hasStaged()) return;
+  std::string why;
+  if (records_.commit(&why)) return;
+  std::cerr << "murkvale: a save was lost: " << why << "\n";
+  traceEvent("record failed " + why);
 }
 
 ClipPtr Player::instantiate(const Symbol& sym, Clip* parent, std::string_view name, int depth, int64_t key,
@@ -237,7 +250,7 @@ void Player::gotoLabel(Clip& c, std::string_view label, bool play) {
     // A frame number written as text ("3") is a number.
     double n = parseNumber(label);
     if (std::isnan(n)) return;
-    f = int(n);
+    f = toInt(n);
   }
   gotoFrame(c, f, play);
 }
@@ -344,6 +357,8 @@ void Player::step() {
   // The interval timer fires between frames, on the game's clock.
   runTimers();
   compact();
+  // Everything flushed since the last cycle, in one write.
+  commitRecords();
 }
 
 void Player::compact() {
@@ -369,11 +384,34 @@ void Player::draw(DrawSink& sink) {
   if (root_) drawClip(*root_, Matrix{}, sink, -1);
 }
 
+namespace {
+
+// A transform a picture can be drawn with: finite, and within what still
+// means something on a 550 x 450 stage. Anything beyond (a script's
+// _xscale of 1e20, say) draws nothing rather than overflowing the renderer.
+bool drawable(const Matrix& m) {
+  constexpr double kScale = 1e5, kMove = 1e8;
+  for (double v : {m.a, m.b, m.c, m.d})
+    if (!(std::fabs(v) <= kScale)) return false;
+  return std::fabs(m.tx) <= kMove && std::fabs(m.ty) <= kMove;
+}
+
+bool finite(const Matrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
 void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint) {
   // A tint colours the whole clip; an inner clip's own tint wins.
   if (c.tint >= 0) tint = c.tint;
   if (!c.tf.visible || c.removed()) return;
   Matrix m = parentM * c.localMatrix();
+  // A huge clip may still hold children scaled back down; a transform that
+  // is not finite never comes back.
+  if (!finite(m) || (c.sym->kind != SymbolKind::Movie && !drawable(m))) return;
   double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
   if (c.sym->blinks) alpha = std::max(alpha, sink.blinkFloor());
   if (alpha <= 0) return;
@@ -466,7 +504,8 @@ void Player::hideMouse() {
 int Player::random(double n) {
   if (!(n >= 1)) return 0;
   uint64_t r = rng_();
-  uint64_t k = uint64_t(std::floor(n));
+  // Beyond 2^31 the result would not fit the int it is returned in.
+  uint64_t k = uint64_t(std::floor(std::min(n, 2147483647.0)));
   return int((r * k) >> 32);
 }
 

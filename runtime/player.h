@@ -114,6 +114,12 @@ class Player {
   void loadMovie(Clip& c, std::string_view file);
   void traceEvent(const std::string& line);
   AudioDevice& audio() { return *audio_; }
+  // A record's flush: kept until the end of the frame cycle, when every
+  // record flushed in the cycle is written at once.
+  bool flushRecord(const std::string& name, const VarMap& data);
+  // Writes the records flushed since the last commit; a failure goes to
+  // standard error and the trace, never to the game.
+  void commitRecords();
   const RecordStore& records() const { return records_; }
   bool hasTrace() const { return static_cast<bool>(opts_.trace); }
 

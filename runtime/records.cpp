@@ -1,27 +1,38 @@
 #include "runtime/records.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt {
 
 namespace {
 
-constexpr const char* kMagic = "murkvale-record 1";
+constexpr std::string_view kMagic = "murkvale-records 2";
+constexpr std::string_view kLegacyMagic = "murkvale-record 1";
+constexpr std::string_view kRecordHead = "record ";
 
-uint32_t checksum(const std::string& s) {
+uint32_t checksum(std::string_view s) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (unsigned char c : s) {
     h ^= c;
     h *= 16777619u;
   }
   return h;
+}
+
+std::string sumText(std::string_view body) {
+  char sum[16];
+  std::snprintf(sum, sizeof sum, "%08x", checksum(body));
+  return sum;
 }
 
 std::string escape(const std::string& s) {
@@ -36,7 +47,7 @@ std::string escape(const std::string& s) {
   return r;
 }
 
-bool unescape(const std::string& s, std::string& out) {
+bool unescape(std::string_view s, std::string& out) {
   out.clear();
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\') {
@@ -55,19 +66,7 @@ bool unescape(const std::string& s, std::string& out) {
   return true;
 }
 
-}  // namespace
-
-bool RecordStore::validName(const std::string& name) {
-  if (name.empty() || name.size() > 64) return false;
-  for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
-  return true;
-}
-
-std::string RecordStore::fileFor(const std::string& name) const { return dir_ + "/" + name + ".rec"; }
-
-std::string RecordStore::encode(const VarMap& data) {
-  std::string body;
+void encodeBody(const VarMap& data, std::string& body) {
   data.forEach([&](const std::string& k, const Value& v) {
     char kind;
     switch (v.kind()) {
@@ -78,92 +77,222 @@ std::string RecordStore::encode(const VarMap& data) {
     }
     body += escape(k) + '\t' + kind + '\t' + escape(v.str()) + '\n';
   });
-  char sum[16];
-  std::snprintf(sum, sizeof sum, "%08x", checksum(body));
-  return std::string(kMagic) + '\n' + body + "end " + sum + '\n';
 }
 
-bool RecordStore::decode(const std::string& text, VarMap& out) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kMagic) return false;
+// Walks the text line by line without copying it.
+class Lines {
+ public:
+  explicit Lines(std::string_view t) : t_(t) {}
+  bool next(std::string_view& line) {
+    if (pos_ >= t_.size()) return false;
+    size_t nl = t_.find('\n', pos_);
+    if (nl == std::string_view::npos) nl = t_.size();
+    line = t_.substr(pos_, nl - pos_);
+    pos_ = nl + 1;
+    return true;
+  }
+  size_t pos() const { return pos_; }
+
+ private:
+  std::string_view t_;
+  size_t pos_ = 0;
+};
+
+// One "KEY<tab>KIND<tab>VALUE" line.
+bool decodeField(std::string_view line, std::vector<std::pair<std::string, Value>>& into) {
+  auto t1 = line.find('\t');
+  if (t1 == std::string_view::npos || t1 + 2 >= line.size() || line[t1 + 2] != '\t') return false;
+  std::string key, val;
+  if (!unescape(line.substr(0, t1), key) || !unescape(line.substr(t1 + 3), val)) return false;
+  switch (line[t1 + 1]) {
+    case 'n': into.emplace_back(std::move(key), Value(parseNumber(val))); break;
+    case 's': into.emplace_back(std::move(key), Value(std::move(val))); break;
+    case 'b': into.emplace_back(std::move(key), Value(val == "true")); break;
+    default: return false;
+  }
+  return true;
+}
+
+// The whole file if it is a plain file no larger than the limit.
+bool readSmallFile(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= RecordStore::kMaxFileBytes;
+  text.clear();
+  char buf[16384];
+  while (ok) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    // A file growing while it is read is held to the limit all the same.
+    if (text.size() > size_t(RecordStore::kMaxFileBytes)) ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::string sysWhy(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RecordStore::validName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+std::string RecordStore::encode(const Records& records) {
   std::string body;
-  VarMap data;
-  bool ended = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("end ", 0) == 0) {
-      char sum[16];
-      std::snprintf(sum, sizeof sum, "%08x", checksum(body));
-      if (line.substr(4) != sum) return false;
-      ended = true;
+  for (auto& [name, data] : records) {
+    if (!validName(name)) continue;
+    body += std::string(kRecordHead) + name + '\n';
+    encodeBody(data, body);
+  }
+  return std::string(kMagic) + '\n' + body + "end " + sumText(body) + '\n';
+}
+
+bool RecordStore::decode(const std::string& text, Records& out) {
+  Lines in(text);
+  std::string_view line;
+  if (!in.next(line) || line != kMagic) return false;
+  const size_t bodyStart = in.pos();
+  Records parsed;
+  std::string name;
+  std::vector<std::pair<std::string, Value>> fields;
+  auto close = [&] {
+    if (!name.empty()) parsed[name].assign(std::move(fields));
+    fields.clear();
+  };
+  while (true) {
+    size_t at = in.pos();
+    if (!in.next(line)) return false;  // no end line
+    // Field lines always hold a tab, so a key may begin with "end ".
+    if (line.substr(0, 4) == "end " && line.find('\t') == std::string_view::npos) {
+      if (line.substr(4) != sumText(std::string_view(text).substr(bodyStart, at - bodyStart))) return false;
+      if (in.pos() < text.size()) return false;  // nothing may follow the end
       break;
     }
-    body += line + '\n';
-    auto t1 = line.find('\t');
-    if (t1 == std::string::npos || t1 + 2 >= line.size() || line[t1 + 2] != '\t') return false;
-    std::string key, val;
-    if (!unescape(line.substr(0, t1), key) || !unescape(line.substr(t1 + 3), val)) return false;
-    switch (line[t1 + 1]) {
-      case 'n': data.set(key, Value(parseNumber(val))); break;
-      case 's': data.set(key, Value(val)); break;
-      case 'b': data.set(key, Value(val == "true")); break;
-      default: return false;
+    if (line.substr(0, kRecordHead.size()) == kRecordHead && line.find('\t') == std::string_view::npos) {
+      close();
+      name = std::string(line.substr(kRecordHead.size()));
+      if (!validName(name)) return false;
+      continue;
     }
+    if (name.empty() || !decodeField(line, fields)) return false;
   }
-  if (!ended) return false;
-  out = std::move(data);
+  close();
+  out = std::move(parsed);
+  return true;
+}
+
+bool RecordStore::decodeLegacy(const std::string& text, VarMap& out) {
+  Lines in(text);
+  std::string_view line;
+  if (!in.next(line) || line != kLegacyMagic) return false;
+  const size_t bodyStart = in.pos();
+  std::vector<std::pair<std::string, Value>> fields;
+  while (true) {
+    size_t at = in.pos();
+    if (!in.next(line)) return false;
+    // Field lines always hold a tab, so a key may begin with "end ".
+    if (line.substr(0, 4) == "end " && line.find('\t') == std::string_view::npos) {
+      if (line.substr(4) != sumText(std::string_view(text).substr(bodyStart, at - bodyStart))) return false;
+      break;
+    }
+    if (!decodeField(line, fields)) return false;
+  }
+  out.assign(std::move(fields));
   return true;
 }
 
 VarMap RecordStore::read(const std::string& name) const {
-  VarMap out;
-  if (dir_.empty() || !validName(name)) return out;
-  const std::string path = fileFor(name);
-  struct stat st;
-  // Only a plain file of sane size is read; anything else is no record.
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return out;
+  if (auto it = staged_.find(name); it != staged_.end()) return it->second;
+  if (dir_.empty() || !validName(name)) return {};
   std::string text;
-  try {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return out;
-    text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    return out;
+  Records all;
+  if (readSmallFile(file(), text) && decode(text, all)) {
+    if (auto it = all.find(name); it != all.end()) return std::move(it->second);
   }
-  VarMap parsed;
-  if (decode(text, parsed)) out = std::move(parsed);
-  return out;
+  VarMap old;
+  if (readSmallFile(legacyFileFor(name), text) && decodeLegacy(text, old)) return old;
+  return {};
 }
 
-bool RecordStore::write(const std::string& name, const VarMap& data) const {
+bool RecordStore::stage(const std::string& name, const VarMap& data) {
   if (dir_.empty() || !validName(name)) return false;
-  const std::string path = fileFor(name);
-  const std::string tmp = path + ".tmp";
-  const std::string text = encode(data);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  staged_[name] = data;
+  return true;
+}
+
+bool RecordStore::write(const std::string& name, const VarMap& data, std::string* why) {
+  if (!stage(name, data)) {
+    if (why) *why = dir_.empty() ? "no data directory" : "not a record name";
     return false;
   }
-  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  return commit(why);
+}
+
+bool RecordStore::commit(std::string* why) {
+  if (staged_.empty()) return true;
+  Records staged = std::move(staged_);
+  staged_.clear();
+  std::string reason;
+  auto fail = [&](std::string r) {
+    if (why) *why = std::move(r);
+    return false;
+  };
+  // Two games may share the directory: the lock keeps one commit from
+  // dropping the records another has just written.
+  const std::string lockPath = dir_ + "/murkvale.lock";
+  // Without a lock (a read-only directory, say) the write below still
+  // replaces the file whole, or fails with its own reason.
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
-  return true;
+  Records all;
+  std::string text;
+  if (!readSmallFile(file(), text) || !decode(text, all)) all.clear();
+  for (auto& [n, d] : staged) all[n] = std::move(d);
+  text = encode(all);
+
+  // A fresh temporary each time, made by us alone: never a file someone
+  // left or linked there.
+  std::string tmp = dir_ + "/.murkvale.records.XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  bool ok = fd >= 0;
+  if (!ok) reason = sysWhy("cannot create a file in " + dir_);
+  if (ok && !writeAll(fd, text)) ok = false, reason = sysWhy("cannot write " + tmp);
+  if (ok && ::fsync(fd) != 0) ok = false, reason = sysWhy("cannot write " + tmp);
+  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false, reason = sysWhy("cannot write " + tmp);
+  if (ok && std::rename(tmp.c_str(), file().c_str()) != 0) ok = false, reason = sysWhy("cannot replace " + file());
+  if (!ok && fd >= 0) ::unlink(tmp.c_str());
+  if (ok) {
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+  if (lock >= 0) ::close(lock);
+  return ok ? true : fail(reason);
 }
 
 }  // namespace rt

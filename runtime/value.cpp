@@ -132,4 +132,11 @@ void VarMap::set(std::string_view name, Value v) {
 
 void VarMap::erase(std::string_view name) { map_.erase(name); }
 
+void VarMap::assign(std::vector<std::pair<std::string, Value>> pairs) {
+  std::vector<std::pair<std::string, std::pair<std::string, Value>>> named;
+  named.reserve(pairs.size());
+  for (auto& [k, v] : pairs) named.emplace_back(k, std::pair<std::string, Value>(k, std::move(v)));
+  map_.assign(std::move(named));
+}
+
 }  // namespace rt

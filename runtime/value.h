@@ -2,6 +2,8 @@
 // text, a boolean, a clip or an opaque object (sounds, records).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +71,14 @@ inline bool less(const Value& a, const Value& b) { return a.num() < b.num(); }
 std::string formatNumber(double n);
 // Parses a whole text as a number; NaN when it does not read as one.
 double parseNumber(std::string_view s);
+// A number as an int, towards zero; beyond the int range the nearest end,
+// NaN 0. A plain int() of such numbers is undefined.
+inline int toInt(double n) {
+  if (std::isnan(n)) return 0;
+  if (n >= 2147483647.0) return 2147483647;
+  if (n <= -2147483648.0) return -2147483647 - 1;
+  return int(n);
+}
 
 // Case-folded key for variable and instance names.
 std::string foldCase(std::string_view s);
@@ -130,6 +140,22 @@ class NameIndex {
       }
   }
   void clear() { items_.clear(); }
+  // Replaces everything with these pairs in one sort, so loading n names
+  // costs n log n rather than n inserts into a sorted vector. A name given
+  // twice keeps its last value.
+  void assign(std::vector<std::pair<std::string, T>> pairs) {
+    std::vector<Entry> all;
+    all.reserve(pairs.size());
+    for (auto& [k, v] : pairs) all.push_back(Entry{foldedHash(k), foldCase(k), std::move(v)});
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
+    });
+    items_.clear();
+    for (auto& e : all) {
+      if (!items_.empty() && items_.back().hash == e.hash && items_.back().key == e.key) items_.back() = std::move(e);
+      else items_.push_back(std::move(e));
+    }
+  }
   size_t size() const { return items_.size(); }
   const std::vector<Entry>& items() const { return items_; }
 
@@ -155,6 +181,8 @@ class VarMap {
   Value get(std::string_view name) const;
   void set(std::string_view name, Value v);
   void erase(std::string_view name);
+  // Replaces every variable; a name given twice keeps its last value.
+  void assign(std::vector<std::pair<std::string, Value>> pairs);
   bool has(std::string_view name) const { return find(name) != nullptr; }
   size_t size() const { return map_.size(); }
   template <class F>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -109,6 +110,7 @@ TEST(Cli, OptionsReachTheLaunch) {
       {{"--script"}, 2, "--script needs a file"},
       {{"--record"}, 2, "--record needs a file"},
       {{"--data-dir"}, 2, "--data-dir needs a directory"},
+      {{"--data-dir", ""}, 2, "--data-dir needs a directory"},
       {{"--config"}, 2, "--config needs a file"},
       {{"--headless", "--record", "r", "--script", "-"}, 2, "--record needs a window, not --headless"},
       {{"--script", "-", "--record", "r"}, 2, "--script and --record cannot be combined"},
@@ -142,6 +144,120 @@ TEST(Cli, OptionsReachTheLaunch) {
   EXPECT_EQ(t.scriptFile, "b.txt");
   EXPECT_FALSE(t.seed);
   EXPECT_FALSE(t.reducedFlashing);
+}
+
+TEST(Cli, HostileScriptsAreOneLineErrors) {
+  using namespace std::string_literals;
+  std::string longWord(2 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string args, stdinText;
+    std::string says;
+  } cases[] = {
+      {"a wait beyond any integer", "--headless --script -", "wait 99999999999999999999999\n", "-:1: wait needs a frame count"},
+      {"a seed beyond any integer", "--headless --script -", "seed 99999999999999999999999\n", "-:1: seed needs a number"},
+      {"a key code beyond any integer", "--headless --script -", "wait 1\nkey 99999999999999999999999\n", "-:2: key needs a key"},
+      {"a NUL inside a line", "--headless --script -", "wait 5\0junk\n"s, "-:1: a NUL byte in the line"},
+      {"control bytes are shown escaped", "--headless --script -", "fly\x1b[31mred\n", "-:1: unknown command fly\\x1b[31mred"},
+      {"a megabyte word is cut", "--headless --script -", longWord + "\n", "-:1: unknown command " + std::string(40, 'x') + "...\n"},
+      {"a directory as the script", "--headless --script " + fs::temp_directory_path().string(), "",
+       fs::temp_directory_path().string() + ":0: cannot be read: Is a directory"},
+      {"an endless device", "--headless --script /dev/zero", "", "/dev/zero:0: cannot be read: larger than 16 MB"},
+      {"an empty data directory", "--headless --data-dir '' --script -", "wait 1\n", "--data-dir needs a directory"},
+      {"a data directory that cannot be made", "--headless --data-dir /proc/no/such --script -", "wait 1\n",
+       "cannot create data directory /proc/no/such: No such file or directory"},
+  };
+  for (auto& c : cases) {
+    Outcome r = run(c.args, c.stdinText);
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << "\n" << r.out.substr(0, 300);
+    // The message is one short line (a usage text follows bad arguments).
+    if (c.args.find("data-dir ''") == std::string::npos) {
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << "\n" << r.out.substr(0, 300);
+      EXPECT_LT(r.out.size(), 300u) << c.what;
+    }
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.what;
+  }
+  Outcome dirIn = testsupport::run(std::string("'") + MURKVALE_BIN + "' --headless --script - < " +
+                                   fs::temp_directory_path().string());
+  EXPECT_EQ(dirIn.status, 2);
+  EXPECT_EQ(dirIn.out, "-:0: cannot be read: Is a directory\n");
+  // A script file over the limit is refused before it is read.
+  std::string big = scriptFile("big.txt", "");
+  fs::resize_file(big, (16u << 20) + 1);
+  Outcome r = run("--headless --script " + big);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(big + ":0: cannot be read: larger than 16 MB"), std::string::npos) << r.out;
+  fs::remove(big);
+}
+
+TEST(Cli, OddButValidScriptsRun) {
+  // A byte-order mark before the first command.
+  Outcome bom = run("--headless --script -", "\xEF\xBB\xBFwait 1\nprint _root._currentframe\n");
+  EXPECT_EQ(bom.status, 0) << bom.out;
+  EXPECT_EQ(bom.out, "_root._currentframe = 1\n");
+  // A rotation that is no angle leaves the old one.
+  Outcome rot = run("--headless --script -",
+                    "set _root._rotation 30\nset _root._rotation Infinity\nset _root._rotation -Infinity\n"
+                    "print _root._rotation\n");
+  EXPECT_EQ(rot.out, "_root._rotation = 30\n");
+}
+
+TEST(Cli, FrameNumbersOutOfRangeGoToTheNearestEnd) {
+  // Beyond the last frame is the last frame, whatever the number's size.
+  Outcome last = run("--headless --script -", "goto 9999\nprint _root._currentframe\n");
+  ASSERT_EQ(last.status, 0) << last.out;
+  const std::string lastFrame = last.out;
+  for (const char* cmd : {"goto 1e300", "goto inf", "goto Infinity", "goto 2147483648", "goto 99999999999999999999",
+                          "call _root gotoAndStop 1e300", "call _root gotoAndPlay 1e300"}) {
+    Outcome r = run("--headless --script -", std::string("goto 3\n") + cmd + "\nprint _root._currentframe\n");
+    EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out;
+    EXPECT_EQ(r.out, lastFrame) << cmd;
+  }
+  for (const char* cmd : {"goto -1e300", "goto -inf", "goto -2147483649", "call _root gotoAndStop -1e300"}) {
+    Outcome r = run("--headless --script -", std::string("goto 3\n") + cmd + "\nprint _root._currentframe\n");
+    EXPECT_EQ(r.out, "_root._currentframe = 1\n") << cmd;
+  }
+}
+
+TEST(Cli, HugeTransformsDrawNothingAndNeverOverflow) {
+  std::string shot = (fs::temp_directory_path() / ("murkvale-cli-huge-" + std::to_string(::getpid()) + ".png")).string();
+  for (const char* set : {"set _root._xscale 1e20", "set _root._yscale -1e300", "set _root._x 1e300",
+                          "set _root._xscale Infinity", "set _root._y -Infinity"}) {
+    Outcome r = run("--headless --script -", std::string("goto 3\n") + set + "\nwait 2\nscreenshot " + shot + "\n");
+    EXPECT_EQ(r.status, 0) << set << "\n" << r.out;
+    EXPECT_TRUE(fs::exists(shot)) << set;
+    fs::remove(shot);
+  }
+}
+
+TEST(Cli, FailedOutputIsReported) {
+  Outcome shot = run("--headless --script -", "screenshot /no/such/dir/x.png\n");
+  EXPECT_EQ(shot.status, 1) << shot.out;
+  EXPECT_NE(shot.out.find("-:1: screenshot /no/such/dir/x.png failed: /no/such/dir/x.png: No such file or directory"),
+            std::string::npos)
+      << shot.out;
+  Outcome full = testsupport::run(std::string("(echo 'print _root._currentframe' | '") + MURKVALE_BIN +
+                                  "' --headless --script - >/dev/full)");
+  EXPECT_EQ(full.status, 2) << full.out;
+  EXPECT_NE(full.out.find("murkvale: cannot write the script's output: No space left on device"), std::string::npos)
+      << full.out;
+}
+
+TEST(Cli, TraceBeforeTheFirstWaitIncludesTheFirstFrame) {
+  Outcome r = run("--headless --script -", "print _root._currentframe\ntrace on\nwait 1\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The intro's own entry and host commands, after what was printed before
+  // the trace was on.
+  EXPECT_EQ(r.out.rfind("_root._currentframe = 1\n@0 frame 1\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("@0 fscommand fullscreen true\n"), std::string::npos) << r.out;
+  // Turned on and off again before the wait: the first frame, nothing more.
+  Outcome brief = run("--headless --script -", "trace on\ntrace off\nwait 3\n");
+  EXPECT_EQ(brief.out.rfind("@0 frame 1\n", 0), 0u) << brief.out;
+  EXPECT_EQ(brief.out.find("@1"), std::string::npos) << brief.out;
+  // On after the first wait, the first frame's events are long past.
+  Outcome later = run("--headless --script -", "wait 1\ntrace on\nwait 1\n");
+  EXPECT_EQ(later.out.find("@0 frame 1"), std::string::npos) << later.out;
 }
 
 }  // namespace

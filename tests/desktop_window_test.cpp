@@ -190,6 +190,13 @@ class Xvfb {
       ::waitpid(pid_, nullptr, 0);
     }
   }
+  // The server dies at once, as when the desktop session is killed.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   const std::string& display() const { return display_; }
   std::string xdotool(const std::string& args) const {
     return shell("DISPLAY=" + display_ + " timeout 20 xdotool " + args + " 2>/dev/null");
@@ -679,6 +686,77 @@ TEST_F(DesktopWindow, F12SavesAScreenshotAndSaysWhere) {
   EXPECT_EQ((h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19]), 550);
   EXPECT_EQ((h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23]), 450);
   fs::remove_all(pictures);
+  fs::remove(err);
+}
+
+// Lines of standard error, for checks that a failure says one thing.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(line);
+  return out;
+}
+
+TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
+  if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  // From the middle of start-up (connecting, opening the window, the first
+  // picture) to well into the game.
+  for (int ms : {150, 250, 350, 450, 2000}) {
+    SCOPED_TRACE("server killed after " + std::to_string(ms) + " ms");
+    Xvfb x;
+    ASSERT_TRUE(x.start());
+    std::string rec = tempPath("lost-rec.txt"), err = tempPath("lost-err.txt"), data = tempPath("lost-data");
+    std::vector<std::string> argv{MURKVALE_BIN, "--record", rec, "--data-dir", data};
+    Running game(spawn(argv, {{"DISPLAY", x.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
+                       "/dev/null", err));
+    pause(ms);
+    x.kill();
+    int status = game.wait(30);
+    std::string said = readFile(err);
+    EXPECT_EQ(status, 1) << "ends, and not with a crash or a hang:\n" << said;
+    auto lines = linesOf(said);
+    ASSERT_EQ(lines.size(), 1u) << said;
+    EXPECT_NE(lines[0].find("display"), std::string::npos) << said;
+    // A recording is written as the game goes, not only at a normal exit.
+    if (ms >= 2000) {
+      std::string script = readFile(rec);
+      EXPECT_EQ(script.rfind("# recorded by murkvale --record\nseed ", 0), 0u) << script;
+      EXPECT_NE(script.find("\nwait "), std::string::npos) << "the frames played so far: " << script;
+    }
+    fs::remove(rec);
+    fs::remove(err);
+    fs::remove_all(data);
+  }
+}
+
+TEST_F(DesktopWindow, WindowDestroyedUnderTheGameEndsItInOneLine) {
+  std::string err = tempPath("destroyed-err.txt");
+  Running game(startGame({"--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  // Not a window manager's polite request: the window itself is destroyed.
+  x_.xdotool("windowclose " + std::to_string(g.window));
+  int status = game.wait(20);
+  std::string said = readFile(err);
+  EXPECT_EQ(status, 1) << said;
+  auto lines = linesOf(said);
+  ASSERT_EQ(lines.size(), 1u) << said;
+  EXPECT_NE(lines[0].find("the display refused the game's window"), std::string::npos) << said;
+  fs::remove(err);
+}
+
+TEST_F(DesktopWindow, RecordingThatCannotBeWrittenIsReported) {
+  std::string err = tempPath("full-err.txt");
+  Running game(startGame({"--record", "/dev/full", "--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  pause(1200);  // past the first second's write
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 1) << readFile(err);
+  auto lines = linesOf(readFile(err));
+  ASSERT_EQ(lines.size(), 1u) << readFile(err);
+  EXPECT_NE(lines[0].find("murkvale: cannot write /dev/full: No space left on device"), std::string::npos) << lines[0];
   fs::remove(err);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,43 +99,79 @@ TEST_F(Records, SaveFromTheTitleWritesBackWhatWasStored) {
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
+// Records the game once kept in a file each, written by hand.
+std::string oldRecord(const std::string& body) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : body) h = (h ^ c) * 16777619u;
+  char sum[16];
+  std::snprintf(sum, sizeof sum, "%08x", h);
+  return "murkvale-record 1\n" + body + "end " + sum + "\n";
+}
+
 // Files of the two records in the data directory, each spoilt a different
 // way; the screen must read every one of them as empty.
 TEST_F(Records, CorruptRecordsReadAsEmpty) {
   const std::pair<const char*, const char*> spoilt[] = {
       {"garbage", "\x01\x02not a record at all\xff\n"},
-      {"truncated", "murkvale-record 1\na\ts\t3\n"},
-      {"bad checksum", "murkvale-record 1\na\ts\t3\nend 00000000\n"},
+      {"truncated", "murkvale-records 2\nrecord quonel\na\ts\t3\n"},
+      {"bad checksum", "murkvale-records 2\nrecord quonel\na\ts\t3\nend 00000000\n"},
+      {"old layout, bad checksum", "murkvale-record 1\na\ts\t3\nend 00000000\n"},
       {"empty file", ""},
   };
+  const std::string emptyLoad = std::string("goto sar\n") +
+                                "expect _root.inp.text == \"\"\n"
+                                "expect _root.inp2.text == \"\"\n" +
+                                kLoadLoad + "expect _root._currentframe == 18\nexpect _root.sv == \"\"\n";
   for (auto& [what, text] : spoilt) {
     SCOPED_TRACE(what);
-    for (const char* rec : {"quonel", "quonel2"}) std::ofstream(dir / (std::string(rec) + ".rec"), std::ios::binary) << text;
-    GameRun r = runGame(dir, std::string("goto sar\n") +
-                             "expect _root.inp.text == \"\"\n"
-                             "expect _root.inp2.text == \"\"\n" +
-                             kLoadLoad + "expect _root._currentframe == 18\nexpect _root.sv == \"\"\n");
+    for (const char* f : {"murkvale.records", "quonel.rec", "quonel2.rec"})
+      std::ofstream(dir / f, std::ios::binary) << text;
+    GameRun r = runGame(dir, emptyLoad);
     EXPECT_EQ(r.status, 0) << r.out;
   }
-  // A good level record next to a spoilt score record resumes with an
-  // empty score.
-  ASSERT_EQ(runGame(dir, saveAtInterlude3(8)).status, 0);
+  // A good old level record next to a spoilt old score record resumes with
+  // an empty score.
+  fs::remove(dir / "murkvale.records");
+  std::ofstream(dir / "quonel.rec", std::ios::binary) << oldRecord("a\ts\t3\n");
   std::ofstream(dir / "quonel2.rec", std::ios::binary) << "nonsense";
   GameRun r = runGame(dir, std::string("goto sar\n") + kLoadLoad +
                            "expect _root._currentframe == 9\nexpect _root.sv == \"\"\n");
   EXPECT_EQ(r.status, 0) << r.out;
+  // Both records share one file now: one bit changed in it loses both.
+  ASSERT_EQ(runGame(dir, saveAtInterlude3(8)).status, 0);
+  std::string file;
+  {
+    std::ifstream in(dir / "murkvale.records", std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_NE(file.find("\t8"), std::string::npos) << file;
+  file[file.find("\t8") + 1] = '9';
+  std::ofstream(dir / "murkvale.records", std::ios::binary) << file;
+  fs::remove(dir / "quonel.rec");
+  fs::remove(dir / "quonel2.rec");
+  r = runGame(dir, emptyLoad);
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
-TEST_F(Records, UnwritableRecordIsLostSilently) {
-  // A directory where the record's file would go: nothing can be written
+TEST_F(Records, OldRecordsStillLoad) {
+  std::ofstream(dir / "quonel.rec", std::ios::binary) << oldRecord("a\ts\t3\n");
+  std::ofstream(dir / "quonel2.rec", std::ios::binary) << oldRecord("b\ts\t61\n");
+  GameRun r = runGame(dir, std::string("goto sar\nexpect _root.inp.text == \"3\"\nexpect _root.inp2.text == \"61\"\n") +
+                           kLoadLoad + "expect _root._currentframe == 9\nexpect _root.sv == \"61\"\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(Records, UnwritableRecordIsToldOnStandardErrorOnly) {
+  // A directory where the records' file would go: nothing can be written
   // there, whoever runs the test.
-  fs::create_directories(dir / "quonel.rec");
-  fs::create_directories(dir / "quonel.rec.tmp");
-  GameRun save = runGame(dir, saveAtInterlude3(5) + "expect _root._currentframe == 18\n");
+  fs::create_directories(dir / "murkvale.records");
+  GameRun save = runGame(dir, "trace on\n" + saveAtInterlude3(5) + "expect _root._currentframe == 18\n");
   EXPECT_EQ(save.status, 0) << save.out;
-  EXPECT_EQ(save.out.find("quonel"), std::string::npos) << "nothing is reported: " << save.out;
-  // The score record beside it was written; the level record was not.
-  GameRun load = runGame(dir, "goto sar\nexpect _root.inp.text == \"\"\nexpect _root.inp2.text == \"5\"\n");
+  EXPECT_NE(save.out.find("murkvale: a save was lost: cannot replace"), std::string::npos) << save.out;
+  EXPECT_NE(save.out.find(" record failed cannot replace"), std::string::npos) << "the trace says so: " << save.out;
+  // Neither record was written: the two go to the disk together or not.
+  fs::remove(dir / "murkvale.records");
+  GameRun load = runGame(dir, "goto sar\nexpect _root.inp.text == \"\"\nexpect _root.inp2.text == \"\"\n");
   EXPECT_EQ(load.status, 0) << load.out;
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -426,6 +427,11 @@ int run(const rt::Library& lib, const Options& opts) {
     }
   } joinLoader{loader};
 
+  // A write to a display that has gone away would raise SIGPIPE and end the
+  // game without a word; ignored, it is an error Xlib hands to our handler.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Only when a display is named: a machine without X loads no Xlib.
+  if (const char* d = std::getenv("DISPLAY"); d && *d) endOnDisplayLoss();
   SdlVideo video;
   if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {
     std::cerr << "murkvale: no display to open a window on (" << SDL_GetError()

@@ -2,6 +2,11 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace desktop {
 
@@ -53,7 +58,49 @@ Window supportingWindow(const Xlib& x, Display* d, Window w, Atom check) {
   return found;
 }
 
+// Standard error as it was when the handlers were set: while SDL connects,
+// fd 2 is silenced to keep its own complaints out of the terminal.
+int errFd = 2;
+
+// Ends the process at once: exit() would run static destructors while the
+// sound worker and the drawing loader are still running.
+[[noreturn]] void endWith(const char* line) {
+  size_t n = std::strlen(line);
+  while (n > 0) {
+    ssize_t w = ::write(errFd, line, n);
+    if (w <= 0) break;
+    line += w;
+    n -= size_t(w);
+  }
+  ::_exit(1);
+}
+
+int (*errorText)(Display*, int, char*, int) = nullptr;
+
+int onIoError(Display*) { endWith("murkvale: lost the connection to the display; the game ends\n"); }
+
+int onFatalError(Display* d, XErrorEvent* e) {
+  char what[128] = "";
+  if (errorText) errorText(d, e->error_code, what, sizeof what);
+  char line[256];
+  std::snprintf(line, sizeof line, "murkvale: the display refused the game's window (%s); the game ends\n",
+                what[0] ? what : "X error");
+  endWith(line);
+}
+
 }  // namespace
+
+void endOnDisplayLoss() {
+  // The library stays loaded: the handlers live as long as the process.
+  void* lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return;
+  if (int fd = ::fcntl(2, F_DUPFD_CLOEXEC, 3); fd >= 0) errFd = fd;
+  auto setIo = reinterpret_cast<XIOErrorHandler (*)(XIOErrorHandler)>(::dlsym(lib, "XSetIOErrorHandler"));
+  auto setError = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(::dlsym(lib, "XSetErrorHandler"));
+  errorText = reinterpret_cast<decltype(errorText)>(::dlsym(lib, "XGetErrorText"));
+  if (setIo) setIo(onIoError);
+  if (setError) setError(onFatalError);
+}
 
 bool canGoFullscreen(SDL_Window* window) {
   SDL_SysWMinfo info;

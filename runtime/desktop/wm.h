@@ -10,4 +10,10 @@ namespace desktop {
 // would be drawn for a size the window does not have. Elsewhere true.
 bool canGoFullscreen(SDL_Window* window);
 
+// Replaces Xlib's fatal handlers, which print several lines and exit() while
+// the sound worker still runs: an X server that goes away, or a request it
+// refuses (our window destroyed under us), ends the game with one line on
+// standard error and status 1. Call before SDL connects; without X, nothing.
+void endOnDisplayLoss();
+
 }  // namespace desktop

@@ -85,6 +85,11 @@ void Bitmaps::clear() {
 cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m,
                               uint64_t frame, int& x, int& y) {
   if (box.empty) return nullptr;
+  // Only a finite, sane translation is rounded below (llround of anything
+  // else is undefined); the caller then draws the vectors.
+  if (!(std::fabs(m.tx) < 1e12 && std::fabs(m.ty) < 1e12)) return nullptr;
+  for (double v : {m.a, m.b, m.c, m.d})
+    if (!std::isfinite(v)) return nullptr;
   // Whole pixels and a quarter-pixel phase of the translation.
   long long qx = std::llround(m.tx * 4), qy = std::llround(m.ty * 4);
   if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return nullptr;

@@ -1,6 +1,9 @@
 #include "runtime/render/render.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <algorithm>
 #include <map>
@@ -360,8 +363,34 @@ bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::stri
   r->draw(player, cr, 1);
   cairo_destroy(cr);
   cairo_surface_flush(img);
-  cairo_status_t st = cairo_surface_write_to_png(img, pngPath.c_str());
+  // Our own file, so that a failure can say what the system said.
+  FILE* f = std::fopen(pngPath.c_str(), "wb");
+  if (!f) {
+    err = pngPath + ": " + std::strerror(errno);
+    cairo_surface_destroy(img);
+    return false;
+  }
+  struct Sink {
+    FILE* f;
+    int error = 0;
+  } sink{f};
+  cairo_status_t st = cairo_surface_write_to_png_stream(
+      img,
+      [](void* closure, const unsigned char* data, unsigned int n) {
+        auto* k = static_cast<Sink*>(closure);
+        if (std::fwrite(data, 1, n, k->f) == n) return CAIRO_STATUS_SUCCESS;
+        k->error = errno ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+      },
+      &sink);
   cairo_surface_destroy(img);
+  errno = 0;
+  if (std::fclose(f) != 0 && !sink.error) sink.error = errno ? errno : EIO;
+  if (sink.error) {
+    err = pngPath + ": " + std::strerror(sink.error);
+    std::remove(pngPath.c_str());
+    return false;
+  }
   if (st != CAIRO_STATUS_SUCCESS) {
     err = pngPath + ": " + cairo_status_to_string(st);
     return false;

@@ -350,9 +350,11 @@ class Parser {
     double v;
     if (k == "wave") {
       if (!arity(t, 1, 1)) return false;
-      static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},     {"triangle", Wave::Triangle},
-                                                         {"square", Wave::Square}, {"saw", Wave::Saw},
-                                                         {"noise", Wave::Noise}};
+      // Never destroyed: the sound worker may still parse while the
+      // program exits, and must not find the table gone.
+      static const auto& waves = *new const std::map<std::string, Wave>{
+          {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square},
+          {"saw", Wave::Saw},   {"noise", Wave::Noise}};
       auto it = waves.find(t[1]);
       if (it == waves.end()) return fail("unknown wave '" + t[1] + "' (sine, triangle, square, saw, noise)");
       ins.wave = it->second;
