@@ -149,9 +149,12 @@ bool compare(const rt::Value& a, const std::string& op, const rt::Value& b) {
   using K = rt::Value::Kind;
   if (op == "==" || op == "!=") {
     bool eq;
-    if (a.isUndefined() || b.isUndefined()) eq = a.isUndefined() && b.isUndefined();
-    else if (a.kind() == K::Text && b.kind() == K::Text) eq = a.text() == b.text();
-    else if (a.kind() == K::Clip || b.kind() == K::Clip) eq = rt::equals(a, b);
+    if (a.isUndefined() || b.isUndefined())
+      eq = a.isUndefined() && b.isUndefined();
+    else if (a.kind() == K::Text && b.kind() == K::Text)
+      eq = a.text() == b.text();
+    else if (a.kind() == K::Clip || b.kind() == K::Clip)
+      eq = rt::equals(a, b);
     else {
       double x = a.num(), y = b.num();
       eq = (std::isnan(x) && std::isnan(y)) || std::fabs(x - y) <= 1e-6;
@@ -170,9 +173,9 @@ bool compare(const rt::Value& a, const std::string& op, const rt::Value& b) {
 
 int parseKey(const std::string& w) {
   static const std::pair<const char*, int> names[] = {
-      {"space", rt::key::kSpace},  {"left", rt::key::kLeft},       {"up", rt::key::kUp},
-      {"right", rt::key::kRight},  {"down", rt::key::kDown},       {"enter", rt::key::kEnter},
-      {"escape", rt::key::kEscape}, {"shift", rt::key::kShift},    {"control", rt::key::kControl},
+      {"space", rt::key::kSpace},         {"left", rt::key::kLeft},   {"up", rt::key::kUp},
+      {"right", rt::key::kRight},         {"down", rt::key::kDown},   {"enter", rt::key::kEnter},
+      {"escape", rt::key::kEscape},       {"shift", rt::key::kShift}, {"control", rt::key::kControl},
       {"backspace", rt::key::kBackspace}, {"tab", rt::key::kTab}};
   std::string l = rt::foldCase(w);
   for (auto& [n, c] : names)
@@ -199,8 +202,7 @@ std::string formatValue(const rt::Value& v) {
   return "undefined";
 }
 
-std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
-                                                std::string& err) {
+std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file, std::string& err) {
   std::vector<Command> out;
   // Room for one command a line from the start: a long script then never
   // holds its list twice while the vector grows.
@@ -351,8 +353,10 @@ long long ScriptRunner::runUntilWait(rt::Player& p) {
 }
 
 void ScriptRunner::trace(uint64_t frame, const std::string& line) {
-  if (trace_) out_ << "@" << frame << " " << line << "\n";
-  else if (!waited_ && frame == 0) early_.push_back(line);
+  if (trace_)
+    out_ << "@" << frame << " " << line << "\n";
+  else if (!waited_ && frame == 0)
+    early_.push_back(line);
 }
 
 void ScriptRunner::exec(const Command& c, rt::Player& p) {
@@ -395,32 +399,41 @@ void ScriptRunner::exec(const Command& c, rt::Player& p) {
     case Op::Call: {
       rt::Ref target = root.find(c.path);
       const std::string& m = c.args[0];
-      if (m == "play") target.play();
-      else if (m == "stop") target.stop();
-      else if (m == "nextFrame") target.nextFrame();
-      else if (m == "prevFrame") target.prevFrame();
+      if (m == "play")
+        target.play();
+      else if (m == "stop")
+        target.stop();
+      else if (m == "nextFrame")
+        target.nextFrame();
+      else if (m == "prevFrame")
+        target.prevFrame();
       else {
         double n = rt::parseNumber(c.args[1]);
         bool play = m == "gotoAndPlay";
-        if (!std::isnan(n)) play ? target.gotoAndPlay(frameNumber(n)) : target.gotoAndStop(frameNumber(n));
-        else play ? target.gotoAndPlay(c.args[1]) : target.gotoAndStop(c.args[1]);
+        if (!std::isnan(n))
+          play ? target.gotoAndPlay(frameNumber(n)) : target.gotoAndStop(frameNumber(n));
+        else
+          play ? target.gotoAndPlay(c.args[1]) : target.gotoAndStop(c.args[1]);
       }
       break;
     }
     case Op::Goto: {
       double n = rt::parseNumber(c.path);
-      if (!std::isnan(n)) root.gotoAndStop(frameNumber(n));
-      else root.gotoAndStop(c.path);
+      if (!std::isnan(n))
+        root.gotoAndStop(frameNumber(n));
+      else
+        root.gotoAndStop(c.path);
       break;
     }
     case Op::Bounds: {
       rt::Ref target = root.find(c.path);
       rt::Rect r = target.bounds(root);
       out_ << c.path << " bounds = ";
-      if (r.empty) out_ << "empty\n";
+      if (r.empty)
+        out_ << "empty\n";
       else
-        out_ << rt::formatNumber(r.xmin) << " " << rt::formatNumber(r.xmax) << " " << rt::formatNumber(r.ymin)
-             << " " << rt::formatNumber(r.ymax) << "\n";
+        out_ << rt::formatNumber(r.xmin) << " " << rt::formatNumber(r.xmax) << " " << rt::formatNumber(r.ymin) << " "
+             << rt::formatNumber(r.ymax) << "\n";
       break;
     }
     case Op::Screenshot: {

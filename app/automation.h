@@ -15,16 +15,32 @@ namespace app {
 
 struct Command {
   enum class Op {
-    Seed, Wait, KeyDown, KeyUp, Key, MouseMove, MouseDown, MouseUp, Click, Print, Expect, Set,
-    Call, Goto, Bounds, Screenshot, TraceOn, TraceOff
+    Seed,
+    Wait,
+    KeyDown,
+    KeyUp,
+    Key,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    Click,
+    Print,
+    Expect,
+    Set,
+    Call,
+    Goto,
+    Bounds,
+    Screenshot,
+    TraceOn,
+    TraceOff
   };
   Op op;
   int line = 0;
-  long long n = 0;          // seed, wait count, key code
-  double x = 0, y = 0;      // pointer
-  std::string path;         // PATH, FILE, METHOD's clip, goto frame
-  std::string cmp;          // expect operator
-  std::string valueText;    // VALUE as written
+  long long n = 0;                // seed, wait count, key code
+  double x = 0, y = 0;            // pointer
+  std::string path;               // PATH, FILE, METHOD's clip, goto frame
+  std::string cmp;                // expect operator
+  std::string valueText;          // VALUE as written
   std::vector<std::string> args;  // call: METHOD ARG...
 };
 
@@ -38,8 +54,7 @@ bool readScriptFile(const std::string& file, std::string& text, std::string& err
 
 // Parses a script. On error, returns nullopt and sets err to one line that
 // names the file and line.
-std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file,
-                                                std::string& err);
+std::optional<std::vector<Command>> parseScript(const std::string& text, const std::string& file, std::string& err);
 
 // Key names of the script: space, left, up, right, down, single letters,
 // or a code. -1 when not a key.

@@ -31,11 +31,8 @@ const char* kFooter =
 
 // What each option's value is, for the message when it is missing.
 const std::map<std::string, std::string> kNeeds = {
-    {"--script", "a file"},
-    {"--record", "a file"},
-    {"--data-dir", "a directory"},
-    {"--config", "a file"},
-    {"--seed", "a number"},
+    {"--script", "a file"}, {"--record", "a file"}, {"--data-dir", "a directory"},
+    {"--config", "a file"}, {"--seed", "a number"},
 };
 
 const char* kUsage =

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -64,10 +64,14 @@ void applySettings(const Settings& s, desktop::Options& d) {
     if (k == SDLK_UNKNOWN) continue;
     desktop::Binding b;
     b.code = actions().at(action).code;
-    if (action == "pause") b.what = desktop::Binding::Pause;
-    else if (action == "mute") b.what = desktop::Binding::Mute;
-    else if (action == "fullscreen") b.what = desktop::Binding::Fullscreen;
-    else if (action == "screenshot") b.what = desktop::Binding::Screenshot;
+    if (action == "pause")
+      b.what = desktop::Binding::Pause;
+    else if (action == "mute")
+      b.what = desktop::Binding::Mute;
+    else if (action == "fullscreen")
+      b.what = desktop::Binding::Fullscreen;
+    else if (action == "screenshot")
+      b.what = desktop::Binding::Screenshot;
     d.keys[int(k)] = b;
   }
 }
@@ -78,8 +82,10 @@ std::string picturesDir() {
   if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p == '/') return p;
   // The desktop's own list of user folders: XDG_PICTURES_DIR="$HOME/Pictures".
   std::string config;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') config = x;
-  else if (!h.empty()) config = h + "/.config";
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+    config = x;
+  else if (!h.empty())
+    config = h + "/.config";
   std::ifstream dirs(config + "/user-dirs.dirs");
   std::string line;
   while (std::getline(dirs, line)) {
@@ -124,15 +130,17 @@ Layout findLayout(const std::string& progDir) {
 
 std::string defaultDataDir() {
   std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.local/share";
-  else return {};
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/')
+    base = std::string(h) + "/.local/share";
+  else
+    return {};
   std::string dir = base + "/murkvale";
   return makeDirs(dir) ? dir : std::string();
 }
 
-int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out,
-                std::ostream& err) {
+int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out, std::ostream& err) {
   ScriptRunner runner(std::move(o.script), o.scriptFile, out, err);
   HeadlessHost host;
   rt::PlayerOptions po;
@@ -142,9 +150,7 @@ int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, s
   po.musicDir = layout.musicDir;
   po.host = &host;
   rt::Player* pp = nullptr;
-  po.trace = [&](const std::string& line) {
-    runner.trace(pp ? pp->framesDone() : 0, line);
-  };
+  po.trace = [&](const std::string& line) { runner.trace(pp ? pp->framesDone() : 0, line); };
   rt::Player player(lib, po);
   pp = &player;
   runner.screenshot = [&](rt::Player& p, const std::string& file, std::string& why) {
@@ -183,7 +189,8 @@ int launch(LaunchOptions o, const char* argv0) {
     return 1;
   }
   LaunchOptions& opts = o;
-  if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+  if (opts.dataDir.empty())
+    opts.dataDir = defaultDataDir();
   else if (!makeDirs(opts.dataDir)) {
     std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno) << "\n";
     return 2;
@@ -209,9 +216,12 @@ int launch(LaunchOptions o, const char* argv0) {
   d.soundDir = layout.soundDir;
   d.prebuiltDir = layout.prebuiltDir;
   // A windowed run without a script plays with any seed.
-  if (opts.seed) d.seed = *opts.seed;
-  else if (!opts.script.empty()) d.seed = 1;
-  else d.seed = uint32_t(std::random_device{}());
+  if (opts.seed)
+    d.seed = *opts.seed;
+  else if (!opts.script.empty())
+    d.seed = 1;
+  else
+    d.seed = uint32_t(std::random_device{}());
 
   std::unique_ptr<ScriptRunner> runner;
   std::unique_ptr<Recorder> recorder;
@@ -252,9 +262,7 @@ int launch(LaunchOptions o, const char* argv0) {
       return render::writeScreenshot(*libp, p, art, file, why);
     };
     drive.runner = runner.get();
-    d.trace = [r = runner.get()](uint64_t frame, const std::string& line) {
-      r->trace(frame, line);
-    };
+    d.trace = [r = runner.get()](uint64_t frame, const std::string& line) { r->trace(frame, line); };
   }
   if (!opts.recordFile.empty()) {
     recordOut.open(opts.recordFile, std::ios::binary | std::ios::trunc);

@@ -51,7 +51,6 @@ std::string picturesDir();
 int launch(LaunchOptions o, const char* argv0);
 
 // A headless run of a parsed script; returns the exit status.
-int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out,
-                std::ostream& err);
+int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out, std::ostream& err);
 
 }  // namespace app

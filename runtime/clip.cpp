@@ -204,8 +204,10 @@ void Ref::set(std::string_view name, Value v) const {
     }
   }
   if (c.sym->kind == SymbolKind::Text && ieq(name, "text")) {
-    if (!c.sym->var.empty() && c.parent) Ref(c.parent).setPath(c.sym->var, v);
-    else c.text = v.str();
+    if (!c.sym->var.empty() && c.parent)
+      Ref(c.parent).setPath(c.sym->var, v);
+    else
+      c.text = v.str();
     return;
   }
   if (ieq(name, "onEnterFrame") && v.isUndefined()) {
@@ -240,12 +242,16 @@ void Ref::gotoAndPlay(std::string_view l) const {
   if (valid()) c_->player->gotoLabel(*c_, l, true);
 }
 void Ref::nextFrame() const {
-  if (valid() && c_->frame < c_->sym->frames) c_->player->gotoFrame(*c_, c_->frame + 1, false);
-  else if (valid()) c_->playing = false;
+  if (valid() && c_->frame < c_->sym->frames)
+    c_->player->gotoFrame(*c_, c_->frame + 1, false);
+  else if (valid())
+    c_->playing = false;
 }
 void Ref::prevFrame() const {
-  if (valid() && c_->frame > 1) c_->player->gotoFrame(*c_, c_->frame - 1, false);
-  else if (valid()) c_->playing = false;
+  if (valid() && c_->frame > 1)
+    c_->player->gotoFrame(*c_, c_->frame - 1, false);
+  else if (valid())
+    c_->playing = false;
 }
 int Ref::currentFrame() const { return valid() ? c_->frame : 0; }
 int Ref::totalFrames() const { return valid() ? c_->sym->frames : 0; }

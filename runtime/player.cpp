@@ -282,8 +282,8 @@ void Player::loadMovie(Clip& c, std::string_view file) {
   std::string f(file);
   // Only a plain file name beside the program: nothing a script passes can
   // reach elsewhere.
-  bool plain = !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." &&
-               f != "..";
+  bool plain =
+      !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." && f != "..";
   if (c.musicVoice >= 0) {
     audio_->stop(c.musicVoice);
     c.musicVoice = -1;

@@ -132,8 +132,8 @@ class Player {
     int64_t nextThirds;
   };
 
-  ClipPtr instantiate(const Symbol& sym, Clip* parent, std::string_view name, int depth, int64_t key,
-                      int placement, const Transform& tf, const Handlers& h);
+  ClipPtr instantiate(const Symbol& sym, Clip* parent, std::string_view name, int depth, int64_t key, int placement,
+                      const Transform& tf, const Handlers& h);
   void buildChildren(Clip& c);
   void setFrame(Clip& c, int frame);
   void syncChildren(Clip& c);

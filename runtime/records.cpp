@@ -38,11 +38,16 @@ std::string sumText(std::string_view body) {
 std::string escape(const std::string& s) {
   std::string r;
   for (char c : s) {
-    if (c == '\\') r += "\\\\";
-    else if (c == '\n') r += "\\n";
-    else if (c == '\t') r += "\\t";
-    else if (c == '\r') r += "\\r";
-    else r += c;
+    if (c == '\\')
+      r += "\\\\";
+    else if (c == '\n')
+      r += "\\n";
+    else if (c == '\t')
+      r += "\\t";
+    else if (c == '\r')
+      r += "\\r";
+    else
+      r += c;
   }
   return r;
 }

@@ -147,13 +147,14 @@ class NameIndex {
     std::vector<Entry> all;
     all.reserve(pairs.size());
     for (auto& [k, v] : pairs) all.push_back(Entry{foldedHash(k), foldCase(k), std::move(v)});
-    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.key < b.key; });
     items_.clear();
     for (auto& e : all) {
-      if (!items_.empty() && items_.back().hash == e.hash && items_.back().key == e.key) items_.back() = std::move(e);
-      else items_.push_back(std::move(e));
+      if (!items_.empty() && items_.back().hash == e.hash && items_.back().key == e.key)
+        items_.back() = std::move(e);
+      else
+        items_.push_back(std::move(e));
     }
   }
   size_t size() const { return items_.size(); }
@@ -166,8 +167,10 @@ class NameIndex {
     size_t lo = 0, hi = items_.size();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      if (items_[mid].hash < h) lo = mid + 1;
-      else hi = mid;
+      if (items_[mid].hash < h)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo;
   }

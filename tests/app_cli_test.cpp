@@ -8,8 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/cli.h"
 #include "tests/support/run.h"
@@ -56,10 +56,12 @@ TEST(Cli, ExitStatusesAndMessages) {
       {"--headless --script -", "stage 8 released\n", 2, "-:1: stage needs a stage number from 1 to 7"},
       {"--headless --script -", "stage 2 held\n", 2, "-:1: stage needs a stage number from 1 to 7"},
       {"--headless --script -", "stage 2 released\nseed 3\n", 2, "-:2: seed must come before the first wait"},
-      {"--headless --script " + failing, "", 1, "FAIL line 2: _root._currentframe = 1\nFAIL line 3: _root.nothing = undefined"},
+      {"--headless --script " + failing, "", 1,
+       "FAIL line 2: _root._currentframe = 1\nFAIL line 3: _root.nothing = undefined"},
       {"--headless --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
       // The window's own options change nothing in a headless run.
-      {"--headless --reduced-flashing --config /no/such/dir/s.toml --script -", "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
+      {"--headless --reduced-flashing --config /no/such/dir/s.toml --script -",
+       "wait 2\nexpect _root._currentframe == 1\n", 0, ""},
   };
   for (auto& c : cases) {
     Outcome r = run(c.args, c.stdinText);
@@ -70,10 +72,10 @@ TEST(Cli, ExitStatusesAndMessages) {
 
 TEST(Cli, PrintsValuesInTheirWrittenForms) {
   Outcome r = run("--headless --script -",
-              "set _root.n 275.9\nset _root.t \"12\"\nset _root.q \"say \\\"hi\\\"\"\nset _root.b true\n"
-              "wait 1\nprint _root.n\nprint _root.t\nprint _root.q\nprint _root.b\nprint _root.none\n"
-              "print _root\nexpect _root.t == 12\nexpect _root.t < 13\nexpect _root.n == 275.9000001\n"
-              "expect _root.none == undefined\nexpect _root.none != 0\nbounds _root.none\n");
+                  "set _root.n 275.9\nset _root.t \"12\"\nset _root.q \"say \\\"hi\\\"\"\nset _root.b true\n"
+                  "wait 1\nprint _root.n\nprint _root.t\nprint _root.q\nprint _root.b\nprint _root.none\n"
+                  "print _root\nexpect _root.t == 12\nexpect _root.t < 13\nexpect _root.n == 275.9000001\n"
+                  "expect _root.none == undefined\nexpect _root.none != 0\nbounds _root.none\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out,
             "_root.n = 275.9\n_root.t = \"12\"\n_root.q = \"say \\\"hi\\\"\"\n_root.b = true\n"
@@ -124,11 +126,14 @@ TEST(Cli, OptionsReachTheLaunch) {
     auto status = app::parseCommandLine(int(argv.size()), argv.data(), o, out, err);
     SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(status, c.status) << err.str();
-    if (c.says.empty()) EXPECT_EQ(err.str(), "");
-    else EXPECT_EQ(err.str().rfind("murkvale: " + c.says + "\n", 0), 0u) << err.str();
+    if (c.says.empty())
+      EXPECT_EQ(err.str(), "");
+    else
+      EXPECT_EQ(err.str().rfind("murkvale: " + c.says + "\n", 0), 0u) << err.str();
   }
-  const char* full[] = {"murkvale", "--headless", "--script", "s.txt", "--seed", "4294967295", "--data-dir", "d",
-                        "--config", "c.toml", "--reduced-flashing"};
+  const char* full[] = {"murkvale", "--headless", "--script",          "s.txt",
+                        "--seed",   "4294967295", "--data-dir",        "d",
+                        "--config", "c.toml",     "--reduced-flashing"};
   app::LaunchOptions o;
   std::ostringstream out, err;
   ASSERT_FALSE(app::parseCommandLine(11, full, o, out, err));
@@ -154,12 +159,17 @@ TEST(Cli, HostileScriptsAreOneLineErrors) {
     std::string args, stdinText;
     std::string says;
   } cases[] = {
-      {"a wait beyond any integer", "--headless --script -", "wait 99999999999999999999999\n", "-:1: wait needs a frame count"},
-      {"a seed beyond any integer", "--headless --script -", "seed 99999999999999999999999\n", "-:1: seed needs a number"},
-      {"a key code beyond any integer", "--headless --script -", "wait 1\nkey 99999999999999999999999\n", "-:2: key needs a key"},
+      {"a wait beyond any integer", "--headless --script -", "wait 99999999999999999999999\n",
+       "-:1: wait needs a frame count"},
+      {"a seed beyond any integer", "--headless --script -", "seed 99999999999999999999999\n",
+       "-:1: seed needs a number"},
+      {"a key code beyond any integer", "--headless --script -", "wait 1\nkey 99999999999999999999999\n",
+       "-:2: key needs a key"},
       {"a NUL inside a line", "--headless --script -", "wait 5\0junk\n"s, "-:1: a NUL byte in the line"},
-      {"control bytes are shown escaped", "--headless --script -", "fly\x1b[31mred\n", "-:1: unknown command fly\\x1b[31mred"},
-      {"a megabyte word is cut", "--headless --script -", longWord + "\n", "-:1: unknown command " + std::string(40, 'x') + "...\n"},
+      {"control bytes are shown escaped", "--headless --script -", "fly\x1b[31mred\n",
+       "-:1: unknown command fly\\x1b[31mred"},
+      {"a megabyte word is cut", "--headless --script -", longWord + "\n",
+       "-:1: unknown command " + std::string(40, 'x') + "...\n"},
       {"a directory as the script", "--headless --script " + fs::temp_directory_path().string(), "",
        fs::temp_directory_path().string() + ":0: cannot be read: Is a directory"},
       {"an endless device", "--headless --script /dev/zero", "", "/dev/zero:0: cannot be read: larger than 16 MB"},
@@ -221,7 +231,8 @@ TEST(Cli, FrameNumbersOutOfRangeGoToTheNearestEnd) {
 }
 
 TEST(Cli, HugeTransformsDrawNothingAndNeverOverflow) {
-  std::string shot = (fs::temp_directory_path() / ("murkvale-cli-huge-" + std::to_string(::getpid()) + ".png")).string();
+  std::string shot =
+      (fs::temp_directory_path() / ("murkvale-cli-huge-" + std::to_string(::getpid()) + ".png")).string();
   for (const char* set : {"set _root._xscale 1e20", "set _root._yscale -1e300", "set _root._x 1e300",
                           "set _root._xscale Infinity", "set _root._y -Infinity"}) {
     Outcome r = run("--headless --script -", std::string("goto 3\n") + set + "\nwait 2\nscreenshot " + shot + "\n");

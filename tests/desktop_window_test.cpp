@@ -76,8 +76,10 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
   ::setenv("XDG_CONFIG_HOME", ownConfig().c_str(), 1);
   ::setenv("XDG_PICTURES_DIR", (ownConfig() + "/pictures").c_str(), 1);
   for (auto& [k, v] : env) {
-    if (v) ::setenv(k.c_str(), v, 1);
-    else ::unsetenv(k.c_str());
+    if (v)
+      ::setenv(k.c_str(), v, 1);
+    else
+      ::unsetenv(k.c_str());
   }
   int in = ::open("/dev/null", O_RDONLY);
   int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -214,11 +216,10 @@ class Xlib {
     lib_ = ::dlopen("libX11.so.6", RTLD_NOW);
     fixes_ = ::dlopen("libXfixes.so.3", RTLD_NOW);
     if (!lib_) return;
-    bool all = load(lib_, open_, "XOpenDisplay") && load(lib_, atom_, "XInternAtom") &&
-               load(lib_, send_, "XSendEvent") && load(lib_, focus_, "XSetInputFocus") &&
-               load(lib_, flush_, "XFlush") && load(lib_, close_, "XCloseDisplay") &&
-               load(lib_, attrs_, "XGetWindowAttributes") && load(lib_, image_, "XGetImage") &&
-               load(lib_, free_, "XFree");
+    bool all =
+        load(lib_, open_, "XOpenDisplay") && load(lib_, atom_, "XInternAtom") && load(lib_, send_, "XSendEvent") &&
+        load(lib_, focus_, "XSetInputFocus") && load(lib_, flush_, "XFlush") && load(lib_, close_, "XCloseDisplay") &&
+        load(lib_, attrs_, "XGetWindowAttributes") && load(lib_, image_, "XGetImage") && load(lib_, free_, "XFree");
     if (fixes_) load(fixes_, cursor_, "XFixesGetCursorImage");
     if (all) dpy_ = open_(display.c_str());
     // Xlib's own handler ends the program on any protocol error; a failed
@@ -339,10 +340,14 @@ Geometry findWindow(const Xvfb& x) {
     if (eq == std::string::npos) continue;
     std::string k = line.substr(0, eq);
     int v = std::atoi(line.c_str() + eq + 1);
-    if (k == "X") g.x = v;
-    else if (k == "Y") g.y = v;
-    else if (k == "WIDTH") g.w = v;
-    else if (k == "HEIGHT") g.h = v;
+    if (k == "X")
+      g.x = v;
+    else if (k == "Y")
+      g.y = v;
+    else if (k == "WIDTH")
+      g.w = v;
+    else if (k == "HEIGHT")
+      g.h = v;
   }
   return g;
 }
@@ -469,9 +474,9 @@ TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
     int bx0, by0, bx1, by1;  // a box inside one of the bars
     int sx0, sy0, sx1, sy1;  // a box inside the stage
   } sizes[] = {
-      {900, 450, 0, 0, 170, 450, 200, 20, 700, 430},   // bars left and right
-      {400, 600, 0, 0, 400, 130, 20, 150, 380, 450},   // bars above and below
-      {1000, 800, 0, 0, 10, 800, 50, 50, 950, 750},    // nearly the whole screen
+      {900, 450, 0, 0, 170, 450, 200, 20, 700, 430},  // bars left and right
+      {400, 600, 0, 0, 400, 130, 20, 150, 380, 450},  // bars above and below
+      {1000, 800, 0, 0, 10, 800, 50, 50, 950, 750},   // nearly the whole screen
   };
   for (auto& z : sizes) {
     x_.xdotool("windowsize --sync " + id + " " + std::to_string(z.w) + " " + std::to_string(z.h));
@@ -538,9 +543,12 @@ long long framesBetween(const std::string& script, const std::string& from, cons
   bool counting = false;
   long long frames = 0;
   while (std::getline(ss, line)) {
-    if (!counting && line == from) counting = true;
-    else if (counting && line == to) return frames;
-    else if (counting && line.rfind("wait ", 0) == 0) frames += std::atoll(line.c_str() + 5);
+    if (!counting && line == from)
+      counting = true;
+    else if (counting && line == to)
+      return frames;
+    else if (counting && line.rfind("wait ", 0) == 0)
+      frames += std::atoll(line.c_str() + 5);
   }
   return -1;
 }
@@ -708,7 +716,8 @@ TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
     ASSERT_TRUE(x.start());
     std::string rec = tempPath("lost-rec.txt"), err = tempPath("lost-err.txt"), data = tempPath("lost-data");
     std::vector<std::string> argv{MURKVALE_BIN, "--record", rec, "--data-dir", data};
-    Running game(spawn(argv, {{"DISPLAY", x.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
+    Running game(spawn(argv,
+                       {{"DISPLAY", x.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
                        "/dev/null", err));
     pause(ms);
     x.kill();
@@ -782,11 +791,12 @@ TEST(DesktopNoDisplay, SaysSoInOneLine) {
   }
   // A test may ask for the off-screen driver; then the first picture is
   // drawn and shown like any other.
-  Result probe = runMurkvale(
-      {"--data-dir", data},
-      {{"SDL_VIDEODRIVER", "offscreen"}, {"MURKVALE_ALLOW_OFFSCREEN", "1"}, {"MURKVALE_STARTUP_PROBE", "1"},
-       {"SDL_AUDIODRIVER", "dummy"}},
-      30);
+  Result probe = runMurkvale({"--data-dir", data},
+                             {{"SDL_VIDEODRIVER", "offscreen"},
+                              {"MURKVALE_ALLOW_OFFSCREEN", "1"},
+                              {"MURKVALE_STARTUP_PROBE", "1"},
+                              {"SDL_AUDIODRIVER", "dummy"}},
+                             30);
   EXPECT_EQ(probe.status, 0) << probe.err;
   EXPECT_NE(probe.err.find("first frame after"), std::string::npos) << probe.err;
   // Headless runs never touch the display.

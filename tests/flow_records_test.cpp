@@ -33,7 +33,8 @@ constexpr const char* kLoadLoad = "click 260 318\n";
 
 // SAVE on interlude 3 with the given score, in one run of the program.
 std::string saveAtInterlude3(int score) {
-  return "goto l_3\nset _root.sv " + std::to_string(score) + "\n" + kInterludeSave + "wait 1\n" + kLoadSave + "wait 1\n";
+  return "goto l_3\nset _root.sv " + std::to_string(score) + "\n" + kInterludeSave + "wait 1\n" + kLoadSave +
+         "wait 1\n";
 }
 
 class Records : public ::testing::Test {
@@ -53,17 +54,17 @@ TEST_F(Records, SaveInOneRunLoadsInTheNext) {
   ASSERT_EQ(save.status, 0) << save.out;
 
   GameRun load = runGame(dir, std::string("goto sar\n") +
-                              "expect _root.inp.text == \"3\"\n"
-                              "expect _root.inp2.text == \"42\"\n" +
-                              kLoadLoad +
-                              "expect _root._currentframe == 9\n"
-                              "expect _root.sv == \"42\"\n"
-                              "wait 1\n"
-                              "expect _root.sasa.text == \"42\"\n"
-                              // GO then enters stage 4 with the loaded score.
-                              "click 260 275\nwait 9\n"
-                              "expect _root._currentframe == 10\n"
-                              "expect _root.sv == \"42\"\n");
+                                  "expect _root.inp.text == \"3\"\n"
+                                  "expect _root.inp2.text == \"42\"\n" +
+                                  kLoadLoad +
+                                  "expect _root._currentframe == 9\n"
+                                  "expect _root.sv == \"42\"\n"
+                                  "wait 1\n"
+                                  "expect _root.sasa.text == \"42\"\n"
+                                  // GO then enters stage 4 with the loaded score.
+                                  "click 260 275\nwait 9\n"
+                                  "expect _root._currentframe == 10\n"
+                                  "expect _root.sv == \"42\"\n");
   EXPECT_EQ(load.status, 0) << load.out;
 }
 
@@ -78,7 +79,8 @@ TEST_F(Records, EachSavedLevelLoadsItsInterlude) {
     SCOPED_TRACE(l.label);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    GameRun save = runGame(dir, std::string("goto ") + l.label + "\n" + kInterludeSave + "wait 1\n" + kLoadSave + "wait 1\n");
+    GameRun save =
+        runGame(dir, std::string("goto ") + l.label + "\n" + kInterludeSave + "wait 1\n" + kLoadSave + "wait 1\n");
     ASSERT_EQ(save.status, 0) << save.out;
     GameRun load = runGame(dir, std::string("goto sar\n") + kLoadLoad + "expect _root._currentframe == " +
                                     std::to_string(l.interlude) + "\nwait 1\nclick 260 275\nwait 9\n" +
@@ -91,11 +93,10 @@ TEST_F(Records, SaveFromTheTitleWritesBackWhatWasStored) {
   ASSERT_EQ(runGame(dir, saveAtInterlude3(17)).status, 0);
   // The title's LOAD opens the screen with nok 3: SAVE keeps the stored
   // texts even though the game's own state now says otherwise.
-  GameRun again = runGame(dir, std::string("goto menu\nset _root.levelReached 5\nset _root.sv 99\ngoto sar\n") + kLoadSave +
-                               "wait 1\n");
+  GameRun again = runGame(
+      dir, std::string("goto menu\nset _root.levelReached 5\nset _root.sv 99\ngoto sar\n") + kLoadSave + "wait 1\n");
   ASSERT_EQ(again.status, 0) << again.out;
-  GameRun check = runGame(dir,
-                      "goto sar\nexpect _root.inp.text == \"3\"\nexpect _root.inp2.text == \"17\"\n");
+  GameRun check = runGame(dir, "goto sar\nexpect _root.inp.text == \"3\"\nexpect _root.inp2.text == \"17\"\n");
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
@@ -134,8 +135,8 @@ TEST_F(Records, CorruptRecordsReadAsEmpty) {
   fs::remove(dir / "murkvale.records");
   std::ofstream(dir / "quonel.rec", std::ios::binary) << oldRecord("a\ts\t3\n");
   std::ofstream(dir / "quonel2.rec", std::ios::binary) << "nonsense";
-  GameRun r = runGame(dir, std::string("goto sar\n") + kLoadLoad +
-                           "expect _root._currentframe == 9\nexpect _root.sv == \"\"\n");
+  GameRun r = runGame(
+      dir, std::string("goto sar\n") + kLoadLoad + "expect _root._currentframe == 9\nexpect _root.sv == \"\"\n");
   EXPECT_EQ(r.status, 0) << r.out;
   // Both records share one file now: one bit changed in it loses both.
   ASSERT_EQ(runGame(dir, saveAtInterlude3(8)).status, 0);
@@ -157,7 +158,7 @@ TEST_F(Records, OldRecordsStillLoad) {
   std::ofstream(dir / "quonel.rec", std::ios::binary) << oldRecord("a\ts\t3\n");
   std::ofstream(dir / "quonel2.rec", std::ios::binary) << oldRecord("b\ts\t61\n");
   GameRun r = runGame(dir, std::string("goto sar\nexpect _root.inp.text == \"3\"\nexpect _root.inp2.text == \"61\"\n") +
-                           kLoadLoad + "expect _root._currentframe == 9\nexpect _root.sv == \"61\"\n");
+                               kLoadLoad + "expect _root._currentframe == 9\nexpect _root.sv == \"61\"\n");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 

@@ -74,8 +74,10 @@ TEST_F(Soak, RandomPlayNeverBreaks) {
         for (int i = 0; i < n && done < frames; ++i, ++done) p.step();
       } else if (what < 72) {
         int k = kKeys[pick(std::size(kKeys))];
-        if (pick(2)) p.keyDown(k);
-        else p.keyUp(k);
+        if (pick(2))
+          p.keyDown(k);
+        else
+          p.keyUp(k);
       } else if (what < 84) {
         // Anywhere on the stage and a little beyond it.
         p.mouseMove(pick(650) - 50, pick(550) - 50);
@@ -85,8 +87,10 @@ TEST_F(Soak, RandomPlayNeverBreaks) {
         }
       } else if (what < 92) {
         ++gotos;
-        if (pick(4)) p.root().gotoAndStop(pick(last + 2));
-        else p.root().gotoAndStop(kLabels[pick(std::size(kLabels))]);
+        if (pick(4))
+          p.root().gotoAndStop(pick(last + 2));
+        else
+          p.root().gotoAndStop(kLabels[pick(std::size(kLabels))]);
       } else {
         cairo_t* cr = cairo_create(img);
         renderer_->draw(p, cr, 1);

@@ -13,25 +13,25 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <ctime>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "runtime/desktop/audio_sdl.h"
 #include "runtime/desktop/keys.h"
-#include "runtime/desktop/pad.h"
 #include "runtime/desktop/pacer.h"
+#include "runtime/desktop/pad.h"
 #include "runtime/desktop/viewport.h"
 #include "runtime/desktop/wm.h"
 #include "runtime/render/render.h"
@@ -64,8 +64,10 @@ class WindowHost : public rt::HostDevice {
   void fscommand(const std::string& command, const std::string& arg) override {
     std::string cmd = lower(command), a = lower(arg);
     if (cmd == "fullscreen") {
-      if (a == "true") fullscreen = true;
-      else if (a == "false") fullscreen = false;
+      if (a == "true")
+        fullscreen = true;
+      else if (a == "false")
+        fullscreen = false;
     } else if (cmd == "quit") {
       quit = true;
     }
@@ -174,9 +176,9 @@ class GameWindow {
       cairo_surface_flush(target);
     }
     if (ok && !direct) {
-      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
-          cairo_image_surface_get_data(target), s->w, s->h, 32, cairo_image_surface_get_stride(target),
-          SDL_PIXELFORMAT_RGB888);
+      SDL_Surface* src =
+          SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(target), s->w, s->h, 32,
+                                             cairo_image_surface_get_stride(target), SDL_PIXELFORMAT_RGB888);
       if (src) {
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(src, nullptr, s, nullptr);
@@ -305,8 +307,10 @@ class InputFeed {
   void button(bool down) {
     if (down == buttonDown_) return;
     buttonDown_ = down;
-    if (down) player_.mouseDown();
-    else player_.mouseUp();
+    if (down)
+      player_.mouseDown();
+    else
+      player_.mouseUp();
     driver_.onMouseButton(down);
   }
 
@@ -481,8 +485,7 @@ int run(const rt::Library& lib, const Options& opts) {
 
   // Gamepads are a bonus: a machine where they cannot start plays without.
   Pads pads;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty())
-    Pads::addMappings(opts.padMappings);
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty()) Pads::addMappings(opts.padMappings);
 
   SdlAudio sound(opts.soundDir, opts.prebuiltDir);
   rt::AudioDevice* audio = &sound;
@@ -502,8 +505,7 @@ int run(const rt::Library& lib, const Options& opts) {
   po.audio = audio;
   po.host = &host;
   rt::Player* pp = nullptr;
-  if (opts.trace)
-    po.trace = [&](const std::string& line) { opts.trace(pp ? pp->framesDone() : 0, line); };
+  if (opts.trace) po.trace = [&](const std::string& line) { opts.trace(pp ? pp->framesDone() : 0, line); };
   rt::Player player(lib, po);
   pp = &player;
 
@@ -537,8 +539,10 @@ int run(const rt::Library& lib, const Options& opts) {
     paused = on;
     overlay.paused = on;
     pads.setPaused(on);
-    if (on) input.releaseAllNow();
-    else pacer.reset(SDL_GetPerformanceCounter());
+    if (on)
+      input.releaseAllNow();
+    else
+      pacer.reset(SDL_GetPerformanceCounter());
     redraw = true;
   };
   auto takeScreenshot = [&] {
@@ -585,11 +589,16 @@ int run(const rt::Library& lib, const Options& opts) {
     padInput.clear();
     if (pads.handle(e, padInput)) {
       for (const PadInput& in : padInput) {
-        if (in.kind == PadInput::Pause) setPaused(!paused);
-        else if (in.kind == PadInput::Resume) setPaused(false);
-        else if (paused) continue;
-        else if (in.kind == PadInput::Key) input.queueKey(in.down, in.code);
-        else input.queueButton(in.down, std::nullopt);
+        if (in.kind == PadInput::Pause)
+          setPaused(!paused);
+        else if (in.kind == PadInput::Resume)
+          setPaused(false);
+        else if (paused)
+          continue;
+        else if (in.kind == PadInput::Key)
+          input.queueKey(in.down, in.code);
+        else
+          input.queueButton(in.down, std::nullopt);
       }
       return;
     }

@@ -10,9 +10,9 @@ namespace render {
 
 namespace {
 
-constexpr size_t kBudget = size_t(160) << 20;      // all pictures together
-constexpr double kMaxPixels = 2200.0 * 2200.0;     // one picture
-constexpr uint64_t kIdleFrames = 90;               // three seconds unused
+constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
+constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
+constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 
 size_t mix(size_t h, double v) {
   uint64_t bits;
@@ -82,8 +82,8 @@ void Bitmaps::clear() {
   bytes_ = 0;
 }
 
-cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m,
-                              uint64_t frame, int& x, int& y) {
+cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame, int& x,
+                              int& y) {
   if (box.empty) return nullptr;
   // Only a finite, sane translation is rounded below (llround of anything
   // else is undefined); the caller then draws the vectors.
@@ -153,8 +153,10 @@ void Bitmaps::sweep(uint64_t frame) {
     return map_.erase(it);
   };
   if (frame % 30 == 0) {
-    for (auto it = map_.begin(); it != map_.end();) it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
-    for (auto it = seen_.begin(); it != seen_.end();) it = it->second + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+    for (auto it = map_.begin(); it != map_.end();)
+      it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
+    for (auto it = seen_.begin(); it != seen_.end();)
+      it = it->second + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

@@ -1,11 +1,11 @@
 #include "runtime/render/render.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
-#include <algorithm>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -339,8 +339,8 @@ struct Cached {
 
 }  // namespace
 
-bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir,
-                     const std::string& pngPath, std::string& err, const Style& style) {
+bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir, const std::string& pngPath,
+                     std::string& err, const Style& style) {
   // One renderer per library and art folder, made on the first screenshot.
   static std::map<std::pair<const rt::Library*, std::string>, Cached> renderers;
   Cached& c = renderers[{&lib, artDir}];

@@ -62,8 +62,10 @@ bool pitchOf(const std::string& s, int& midi) {
   if (s.size() < 2 || s[0] < 'A' || s[0] > 'G') return false;
   int semis = base[s[0] - 'A'];
   size_t i = 1;
-  if (s[i] == '#') ++semis, ++i;
-  else if (s[i] == 'b') --semis, ++i;
+  if (s[i] == '#')
+    ++semis, ++i;
+  else if (s[i] == 'b')
+    --semis, ++i;
   if (i >= s.size()) return false;
   bool neg = s[i] == '-';
   if (neg) ++i;
@@ -254,8 +256,10 @@ class Parser {
     } else if (k == "tempo") {
       if (!arity(t, 1, 1)) return false;
       tempoLine_ = line_;
-      if (t[1] == "fit") fit_ = true;
-      else if (!value(t, 1, 10, 400, tempo_)) return false;
+      if (t[1] == "fit")
+        fit_ = true;
+      else if (!value(t, 1, 10, 400, tempo_))
+        return false;
     } else if (k == "steps") {
       if (!arity(t, 1, 1) || !value(t, 1, 1, 16, v)) return false;
       steps_ = int(v);
@@ -315,9 +319,12 @@ class Parser {
     // "bass : ..." or "bass: ..."
     size_t first = 0;
     std::string instrument;
-    if (t.size() >= 2 && t[1] == ":") instrument = t[0], first = 2;
-    else if (t[0].size() > 1 && t[0].back() == ':') instrument = t[0].substr(0, t[0].size() - 1), first = 1;
-    else return fail("a pattern line reads 'INSTRUMENT : steps'");
+    if (t.size() >= 2 && t[1] == ":")
+      instrument = t[0], first = 2;
+    else if (t[0].size() > 1 && t[0].back() == ':')
+      instrument = t[0].substr(0, t[0].size() - 1), first = 1;
+    else
+      return fail("a pattern line reads 'INSTRUMENT : steps'");
     PatLine pl;
     pl.line = line_;
     pl.instrument = instrument;
@@ -352,9 +359,11 @@ class Parser {
       if (!arity(t, 1, 1)) return false;
       // Never destroyed: the sound worker may still parse while the
       // program exits, and must not find the table gone.
-      static const auto& waves = *new const std::map<std::string, Wave>{
-          {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square},
-          {"saw", Wave::Saw},   {"noise", Wave::Noise}};
+      static const auto& waves = *new const std::map<std::string, Wave>{{"sine", Wave::Sine},
+                                                                        {"triangle", Wave::Triangle},
+                                                                        {"square", Wave::Square},
+                                                                        {"saw", Wave::Saw},
+                                                                        {"noise", Wave::Noise}};
       auto it = waves.find(t[1]);
       if (it == waves.end()) return fail("unknown wave '" + t[1] + "' (sine, triangle, square, saw, noise)");
       ins.wave = it->second;
@@ -430,8 +439,10 @@ class Parser {
       n.held = a.held;
       n.velocity = a.velocity;
       if (!instrumentOf(a.instrument, name, a.line, n.instrument)) return false;
-      if (a.pitch == "x") n.pitches = {def_.instruments[n.instrument].note};
-      else if (!chordOf(a.pitch, n.pitches)) return failAt(name, a.line, "'" + a.pitch + "' is not a pitch");
+      if (a.pitch == "x")
+        n.pitches = {def_.instruments[n.instrument].note};
+      else if (!chordOf(a.pitch, n.pitches))
+        return failAt(name, a.line, "'" + a.pitch + "' is not a pitch");
       if (!addNote(n, name, a.line)) return false;
     }
     if (!tracks_.empty()) {
@@ -461,8 +472,9 @@ class Parser {
         // Tracks run side by side; one that ends early is nearly always a
         // miscounted song line.
         if (&track != &tracks_.front() && at != longest)
-          return failAt(name, track.front().line,
-                        "this song line spans " + std::to_string(at) + " steps, the first one " + std::to_string(longest));
+          return failAt(
+              name, track.front().line,
+              "this song line spans " + std::to_string(at) + " steps, the first one " + std::to_string(longest));
         longest = std::max(longest, at);
       }
       double step = fit_ ? def_.info.length / double(longest) : 60.0 / (tempo_ * steps_);
@@ -507,8 +519,10 @@ class Parser {
           cur.velocity = tok == "X" ? 1.0 : tok == "o" ? 0.45 : 0.8;
         } else {
           std::string p = tok;
-          if (p.back() == '!') cur.velocity = 1.0, p.pop_back();
-          else if (p.back() == '~') cur.velocity = 0.45, p.pop_back();
+          if (p.back() == '!')
+            cur.velocity = 1.0, p.pop_back();
+          else if (p.back() == '~')
+            cur.velocity = 0.45, p.pop_back();
           if (!chordOf(p, cur.pitches))
             return failAt(name, pl.line, "'" + tok + "' at step " + std::to_string(s + 1) + " is not a pitch");
           for (int& m : cur.pitches) m = std::clamp(m + transpose, 0, 127);
