@@ -1,7 +1,9 @@
 // Rows that every stage on foot shares, for the roster files.
 #pragma once
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "game/kind.h"
@@ -46,6 +48,29 @@ inline Row ground(const char* name = "") {
 
 // The white flash of a bullet's hit, over everything the stage holds.
 inline Row glare() { return {.kind = "glare", .name = game::inst::kGlare}; }
+
+// The HUD band and the stage's own items beside it: stage n's number.
+inline std::vector<Row> hud(int n) {
+  return {
+      {.kind = "hud", .name = game::inst::kHud, .x = 2.5, .y = 3.0},
+      {.kind = "levelLabel", .x = 102.5, .y = 10.7},
+      {.kind = std::array{"stageNumber1", "stageNumber2", "stageNumber3", "stageNumber4", "stageNumber5",
+                          "stageNumber6", "stageNumber7"}[size_t(n - 1)],
+       .x = 168.7,
+       .y = 5.8},
+      {.kind = "ammoField", .x = 236.7, .y = 2.6, .xscale = 452.9},
+  };
+}
+
+// The hidden coin count carried from stage 1 into stage 2.
+inline Row savegame() { return {.kind = "savegame", .name = "savegame", .x = 458, .y = 528}; }
+
+// Coins at these points.
+inline std::vector<Row> coins(std::initializer_list<std::pair<double, double>> at) {
+  std::vector<Row> out;
+  for (auto [x, y] : at) out.push_back({.kind = "coin", .x = x, .y = y});
+  return out;
+}
 
 inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
   std::vector<Row> out;

@@ -4,26 +4,35 @@
 
 namespace stages {
 
-GAME_ROSTER(game::Roster{game::kStage1, join({
-                                            {
-                                                {.kind = "backdrop1"},
-                                                ground(),
-                                                {.kind = "ledge", .box = Box{348.5, 609.1, 360.9, 403.5}},
-                                            },
-                                            edges(578.0),
-                                            {{.kind = "pusher",
-                                              .box = Box{348.5, 396.5, 393.6, 445.6},
-                                              .params = {{"push", -17}}}},  // under the ledge's left end
-                                            {{.kind = "carrierS",
-                                              .name = game::inst::kCarrierS,
-                                              .x = 262.9,
-                                              .y = 112.8,
-                                              .xscale = 90,
-                                              .yscale = 90,
-                                              .params = {{"speed", 3}, {"bound", 500}}}},
-                                            heroAt(88.2, 275.9, 17),
-                                            {{.kind = "portal"}},
-                                            {{.kind = "walls1"}, glare()},
-                                        })});
+GAME_ROSTER(game::Roster{
+    game::kStage1,
+    join({
+        {
+            {.kind = "backdrop1"},
+            ground(),
+            {.kind = "ledge", .box = Box{348.5, 609.1, 360.9, 403.5}},
+        },
+        edges(578.0),
+        {{.kind = "pusher",
+          .box = Box{348.5, 396.5, 393.6, 445.6},
+          .params = {{"push", -17}}}},  // under the ledge's left end
+        {{.kind = "carrierS",
+          .name = game::inst::kCarrierS,
+          .x = 262.9,
+          .y = 112.8,
+          .xscale = 90,
+          .yscale = 90,
+          .params = {{"speed", 3}, {"bound", 500}}}},
+        coins({{358.6, 322.4}, {358.6, 293.5}, {384.4, 322.4}, {384.4, 293.5}, {412.3, 322.4}, {412.3, 293.5},
+               {438.1, 293.5}, {438.1, 322.5}, {465.4, 322.4}, {465.4, 293.5}, {491.2, 322.4}, {491.2, 293.5},
+               {519.1, 322.4}, {113.3, 377.6}, {113.3, 348.6}, {139.1, 377.6}, {139.1, 348.6}, {167.0, 348.6},
+               {167.0, 378.5}, {192.8, 377.6}, {192.8, 348.6}, {336.4, 277.4}, {314.4, 271.1}, {290.6, 271.1},
+               {270.4, 282.1}, {252.7, 298.1}, {236.7, 314.1}, {220.7, 330.2}}),
+        {savegame()},
+        hud(1),
+        heroAt(88.2, 275.9, 17),
+        {{.kind = "portal"}},
+        {{.kind = "walls1"}, glare()},
+    })});
 
 }  // namespace stages

@@ -22,6 +22,8 @@ GAME_ROSTER(game::Roster{
              .params = {{"orbit", 1}}},
             {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
         },
+        {savegame()},
+        hud(6),
         heroAt(88.2, 275.9),
         {{.kind = "rocket"}},
         {{.kind = "walls6"}, glare()},

@@ -1,0 +1,62 @@
+// Coins: one point each. Touched on their first frame, they raise the HUD's
+// `score`, the score `sv` and the hidden carry `savegame.trel`, then turn
+// into three spinning sparkles with a chink, so each counts once.
+#include <string>
+
+#include "game/kind.h"
+#include "game/names.h"
+#include "game/screens_button.h"
+#include "runtime/player.h"
+
+namespace stages {
+
+namespace {
+
+using namespace game;
+
+constexpr const char* kSparkle = "stage.sparkle";
+
+void build(rt::Library& lib) {
+  // The sparkle: a small star shown on frames 1 to 13, turning 2 degrees a
+  // frame; empty and stopped on 14.
+  lib.drawing("stage.art.sparkle", "stage/sparkle");
+  rt::Symbol& sparkle = lib.clip(kSparkle, 14);
+  sparkle.script(14, [](rt::Ref self) { self.stop(); });
+  rt::Handlers turn;
+  turn.enterFrame = [](rt::Ref self) { self.set("_rotation", self.num("_rotation") + 2); };
+  sparkle.place({.depth = 1, .symbol = "stage.art.sparkle", .last = 13, .handlers = turn});
+
+  lib.drawing("stage.art.coin", "stage/coin");
+  rt::Symbol& coin = lib.clip("stage.coin", 2);
+  coin.stopEveryFrame();
+  coin.place({.depth = 1, .symbol = "stage.art.coin"});
+  coin.script(2, [](rt::Ref self) { startSound(self, "coin"); });
+  const double at[3][2] = {{-6, -4}, {6, -2}, {0, 6}};
+  for (int i = 0; i < 3; ++i)
+    coin.place({.depth = 2 + i, .symbol = kSparkle, .first = 2, .last = 2, .tf = {.x = at[i][0], .y = at[i][1]}});
+}
+
+void take(rt::Ref self) {
+  if (self.currentFrame() != 1) return;
+  rt::Ref root = self.root();
+  if (!self.hitTest(find(root, inst::kHero))) return;
+  rt::Ref men = find(root, inst::kHud);
+  men.set("score", men.num("score") + 1);
+  root.set(var::kScore, root.num(var::kScore) + 1);
+  // The carry is a text, and adding to a text appends: it is never shown,
+  // and the HUD takes `sv` over it on the next stage.
+  if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set("text", trel.get("text").str() + "1");
+  self.gotoAndStop(2);
+}
+
+rt::Handlers handlers(const Row&, const Stage&) {
+  rt::Handlers h;
+  h.enterFrame = take;
+  return h;
+}
+
+GAME_KIND(Kind{.id = "coin", .build = build, .symbol = "stage.coin", .phase = Phase::Items, .handlers = handlers});
+
+}  // namespace
+
+}  // namespace stages
