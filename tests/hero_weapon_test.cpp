@@ -142,8 +142,9 @@ TEST(HeroWeapon, SpentBulletReArmsAtOnce) {
   EXPECT_TRUE(g.bullet().find("mm").valid());
 }
 
+// On stage 2, where an empty magazine alone does not end the stage.
 TEST(HeroWeapon, SignShowsTheEmptyHolderOnceAmmunitionIsGone) {
-  Game g(4);
+  Game g(6);
   Ref tere = g.hero().find("tereo.tere");
   ASSERT_TRUE(tere.valid());
   EXPECT_EQ(tere.currentFrame(), 1);
