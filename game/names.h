@@ -90,6 +90,7 @@ inline constexpr const char* kLifeBar = "men.sosmar";
 inline constexpr const char* kDeathCloud = "badal";
 inline constexpr const char* kHaraKiri = "hara";
 inline constexpr const char* kHurt = "vayvay";
+inline constexpr const char* kWhiteOut = "gameover";  // the fade to the game-over screen
 inline constexpr const char* kShip = "spaceship";
 inline constexpr const char* kShipBody = "spaceship.mooo";
 inline constexpr const char* kCursor = "cors";

@@ -92,18 +92,34 @@ void placePoses(rt::Symbol& c) {
   c.place({.depth = 2, .name = "tereo", .symbol = "hero.tereo", .tf = inHero(-23, -1)});
   c.place({.depth = 3, .symbol = "hero.body.stand", .tf = inHero(0, 0)});
   c.place({.depth = 4, .name = "mc", .symbol = "hero.mc", .tf = inHero(1, -35), .handlers = weaponHandlers()});
-  c.place({.depth = 6, .name = "unzarbe", .symbol = kHurtBox, .tf = hurt(-10.6, -26.0)});
+  c.place({.depth = 6,
+           .name = "unzarbe",
+           .symbol = kHurtBox,
+           .tf = hurt(-10.6, -26.0),
+           .handlers = hurtDetectorHandlers()});
 
   // 2 "walk": the running figure carries its own pack.
   c.place({.depth = 1, .symbol = "hero.box.walk", .first = 2, .last = 2, .tf = invisible});
   c.place({.depth = 3, .symbol = "hero.walker", .first = 2, .last = 2, .tf = inHero(0, 0)});
-  c.place({.depth = 6, .name = "unzarbe", .symbol = kHurtBox, .first = 2, .last = 2, .tf = hurt(-10.0, -19.8)});
+  c.place({.depth = 6,
+           .name = "unzarbe",
+           .symbol = kHurtBox,
+           .first = 2,
+           .last = 2,
+           .tf = hurt(-10.0, -19.8),
+           .handlers = hurtDetectorHandlers()});
 
   // 3 "jump" and 4 "ozaka" share the figure; only "jump" can be hurt.
   c.place({.depth = 1, .symbol = "hero.box.jump", .first = 3, .last = 4, .tf = invisible});
   c.place({.depth = 2, .name = "tereo", .symbol = "hero.tereo", .first = 3, .last = 4, .tf = inHero(-19, -3)});
   c.place({.depth = 3, .symbol = "hero.body.jump", .first = 3, .last = 4, .tf = inHero(0, 0)});
-  c.place({.depth = 6, .name = "unzarbe", .symbol = kHurtBox, .first = 3, .last = 3, .tf = hurt(-10.0, -26.9)});
+  c.place({.depth = 6,
+           .name = "unzarbe",
+           .symbol = kHurtBox,
+           .first = 3,
+           .last = 3,
+           .tf = hurt(-10.0, -26.9),
+           .handlers = hurtDetectorHandlers()});
   // 5 "dead" is empty.
 }
 

@@ -16,8 +16,9 @@ void buildFigureParts(rt::Library& lib);  // player/figure.cpp
 void placePoses(rt::Symbol& circle);      // player/figure.cpp
 void buildGunSymbols(rt::Library& lib);   // player/weapon.cpp
 
-rt::Handlers weaponHandlers();  // the gun holder `mc` in the standing pose
-rt::Handlers tereHandlers();    // the ammunition sign on the backpack
+rt::Handlers weaponHandlers();        // the gun holder `mc` in the standing pose
+rt::Handlers tereHandlers();          // the ammunition sign on the backpack
+rt::Handlers hurtDetectorHandlers();  // `unzarbe` in the poses that can be hurt (player/hurt.cpp)
 
 // A platform: it compares the box the hero recorded before his move with
 // where he is now and corrects him (player/blocks.cpp).

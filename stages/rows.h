@@ -62,6 +62,21 @@ inline std::vector<Row> hud(int n) {
   };
 }
 
+// Being hurt and dying: the hurt sequence, its red glow and burst, the
+// explosion, "HARA  KIRI !", and the clip that makes the hero blink (stage 5's
+// root tick does that itself).
+inline std::vector<Row> hurtAndDeath(bool blinkWatch = true) {
+  std::vector<Row> rows = {
+      {.kind = "hurt", .name = game::inst::kHurt},
+      {.kind = "redGlow", .name = "ohhh"},
+      {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+      {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
+      {.kind = "haraKiri", .name = game::inst::kHaraKiri, .x = 275, .y = 225},
+  };
+  if (blinkWatch) rows.push_back({.kind = "blinkWatch", .name = "blinkWatch", .x = -18, .y = 558});
+  return rows;
+}
+
 // The hidden coin count carried from stage 1 into stage 2.
 inline Row savegame() { return {.kind = "savegame", .name = "savegame", .x = 458, .y = 528}; }
 

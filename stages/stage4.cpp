@@ -46,6 +46,7 @@ GAME_ROSTER(game::Roster{
                {133.3, 363.6},
                {133.3, 385.0},
                {153.3, 363.6}}),
+        hurtAndDeath(),
         hud(4),
         heroAt(197.2, 369.8),
         {{.kind = "portal"}},

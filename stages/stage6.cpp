@@ -23,6 +23,7 @@ GAME_ROSTER(game::Roster{
             {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
         },
         {savegame()},
+        hurtAndDeath(),
         hud(6),
         heroAt(88.2, 275.9),
         {{.kind = "rocket"}},

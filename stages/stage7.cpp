@@ -29,6 +29,7 @@ GAME_ROSTER(game::Roster{
                            {.kind = "frogHolder7", .name = "v7", .x = 275, .y = 225.2},
                            {.kind = "frogHolder8", .name = "v8", .x = 275, .y = 236.2},
                        },
+                       hurtAndDeath(),
                        hud(7),
                        heroAt(130.8, 154.1),
                        {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
