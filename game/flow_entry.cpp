@@ -64,6 +64,34 @@ void showShip(rt::Ref root) { find(root, inst::kShip).setVisible(true); }
 void refillLife(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }
 void openLoadScreen(rt::Ref root) { defineSaveFunctions(root); }
 
+using State = std::vector<std::pair<const char*, double>>;
+
+// What stages 2 to 5 and 7 set as they start, between what a stage sets
+// before and after it (the order of the writes shows nowhere).
+State entering(State before, State after) {
+  using namespace var;
+  State s = std::move(before);
+  const State common = {{kDeathArmed, 1}, {kDead, 0},  {kHeroHeld, 1},    {kAmmoEndArmed, 0}, {kShakeOut, 0},
+                        {kShakeBack, 0},  {kArmed, 1}, {kFireAllowed, 2}, {kArmor, 0}};
+  s.insert(s.end(), common.begin(), common.end());
+  s.insert(s.end(), after.begin(), after.end());
+  return s;
+}
+
+// An interlude after stage `level`: the score copied, the sounds stopped,
+// and on some the stage's shake undone.
+Screen interlude(int frame, int level, bool arms, bool undoesShake) {
+  Screen s{.frame = frame, .tick = Tick::Interlude, .state = {{var::kCameFrom, 1}, {var::kLevelReached, level}}};
+  if (arms) s.state.push_back({var::kArmed, 1});
+  s.steps = {copyScore};
+  if (undoesShake) s.steps.push_back(undoShake);
+  s.steps.push_back(stopSounds);
+  s.border = true;
+  s.fade = 4;
+  s.cursor = true;
+  return s;
+}
+
 }  // namespace
 
 // A variable a screen does not list keeps its value; nothing else here
@@ -96,103 +124,36 @@ const std::vector<Screen>& screens() {
        .music = "stageTheme",
        .steps = {hideShade, freshStage, startValues, hideHero},
        .shake = true},
-      {.frame = kInterlude1,
-       .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 1}, {kArmed, 1}},
-       .steps = {copyScore, stopSounds},
-       .border = true,
-       .fade = 4,
-       .cursor = true},
+      interlude(kInterlude1, 1, true, false),
       {.frame = kStage2,
        .tick = Tick::StageB,
-       .state = {{kCameFrom, 1},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kAmmoEndArmed, 0},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0}},
+       .state = entering({{kCameFrom, 1}}, {}),
        .music = "mdm",
        .steps = {carryScore, startValues, hideHero},
        .shake = true},
-      {.frame = kInterlude2,
-       .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 2}, {kArmed, 1}},
-       .steps = {copyScore, undoShake, stopSounds},
-       .border = true,
-       .fade = 4,
-       .cursor = true},
+      interlude(kInterlude2, 2, true, true),
       {.frame = kStage3,
        .tick = Tick::StageB,
-       .state = {{kCameFrom, 1},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kAmmoEndArmed, 0},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0},
-                 {kChaserHunts, 0}},
+       .state = entering({{kCameFrom, 1}}, {{kChaserHunts, 0}}),
        .music = "stageTheme",
        .steps = {startValues, hideHero},
        .shake = true},
-      {.frame = kInterlude3,
-       .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 3}, {kArmed, 1}},
-       .steps = {copyScore, stopSounds},
-       .border = true,
-       .fade = 4,
-       .cursor = true},
+      interlude(kInterlude3, 3, true, false),
       {.frame = kStage4,
        .tick = Tick::StageB,
-       .state = {{kCameFrom, 1},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kAmmoEndArmed, 0},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0}},
+       .state = entering({{kCameFrom, 1}}, {}),
        .music = "mdm",
        .steps = {startValues, hideHero},
        .shake = true},
       // Interlude 4 alone leaves the weapon flag as it was.
-      {.frame = kInterlude4,
-       .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 4}},
-       .steps = {copyScore, undoShake, stopSounds},
-       .border = true,
-       .fade = 4,
-       .cursor = true},
+      interlude(kInterlude4, 4, false, true),
       {.frame = kStage5,
        .tick = Tick::StageC,
-       .state = {{kCameFrom, 1},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kAmmoEndArmed, 0},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0}},
+       .state = entering({{kCameFrom, 1}}, {}),
        .music = "stageTheme",
        .steps = {startValues, hideHero},
        .shake = true},
-      {.frame = kInterlude5,
-       .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 5}, {kArmed, 1}},
-       .steps = {copyScore, stopSounds},
-       .border = true,
-       .fade = 4,
-       .cursor = true},
+      interlude(kInterlude5, 5, true, false),
       {.frame = kStage6,
        .tick = Tick::StageA,
        .state = {{kCameFrom, 1},
@@ -223,16 +184,7 @@ const std::vector<Screen>& screens() {
        .cursor = true},
       {.frame = kStage7,
        .tick = Tick::StageB,
-       .state = {{kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kAmmoEndArmed, 0},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0},
-                 {kSmokeOn, 0}},
+       .state = entering({}, {{kSmokeOn, 0}}),
        .steps = {quality("MEDIUM"), stopSounds, startValues, hideHero, loadMusic(kPlayMusic)},
        .shake = true},
       {.frame = kLoadScreen,
