@@ -110,6 +110,16 @@ inline constexpr const char* kDive = "k.k2";      // k's body: play() dives
 inline constexpr const char* kGlare = "vostek";   // the white flash of a hit
 inline constexpr const char* kProbe = "mm";       // the bullet's hit probe, inside each bullet
 inline constexpr const char* kBulletStop = "nn";  // the one block that stops bullets
+// The texts a pick-up slides across the stage; some stages name theirs apart.
+inline constexpr const char* kAmmoText = "amoo";
+inline constexpr const char* kBulletSpeedText = "bullets";
+inline constexpr const char* kBulletSpeedTextAlt = "bullet";  // stage 4's
+inline constexpr const char* kMoveSpeedText = "spee";
+inline constexpr const char* kMoveSpeedTextAlt = "dosku";  // stage 4's
+inline constexpr const char* kHealthText = "health2";
+inline constexpr const char* kArmorText = "armorr";
+inline constexpr const char* kJumpText = "jumpy";
+inline constexpr const char* kShield = "sexa";  // the armor's glow, following the hero
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.

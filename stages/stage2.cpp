@@ -29,9 +29,13 @@ GAME_ROSTER(game::Roster{
                {274.9, 328.2}, {275.4, 348.1}, {275.4, 370.8}, {237.4, 372.9}, {275.4, 393.1}, {300.2, 393.1},
                {225.8, 285.7}, {226.3, 305.5}, {226.3, 328.2}}),
         {savegame()},
+        {{.kind = "ammoPickup", .name = "pavo", .x = 345.4, .y = 407.4},
+         {.kind = "bulletSpeedPickup", .name = "sax", .x = 407.6, .y = 407.0}},
         hud(2),
         heroAt(88.2, 275.9),
         {{.kind = "portal"}},
+        {message("ammoText", game::inst::kAmmoText, 170),
+         message("bulletSpeedText", game::inst::kBulletSpeedText, 210)},
         {{.kind = "walls2"}, glare()},
     })});
 

@@ -31,9 +31,16 @@ GAME_ROSTER(game::Roster{
                {87.2, 350.4},  {90.7, 374.5},  {138.4, 370.6}, {159.2, 364.9}, {156.5, 342.2}, {146.8, 319.9},
                {167.2, 324.6}, {167.3, 346.1}, {189.9, 349.4}, {213.9, 345.9}, {425.5, 323.6}, {442.8, 335.5},
                {457.3, 349.4}, {461.8, 369.5}, {425.5, 353.1}, {435.4, 371.6}}),
+        {{.kind = "moveSpeedPickup", .name = "pavo", .x = 448.1, .y = 412.6},
+         {.kind = "ammoPickup", .name = "telo", .x = 98.0, .y = 413.9},
+         {.kind = "bulletSpeedPickup", .name = "sax", .x = 369.2, .y = 391.9},
+         {.kind = "healthPickup", .name = "pavofan", .x = 517.4, .y = 412.8}},
         hud(5),
         heroAt(58.2, 275.9),
         {{.kind = "portal"}},
+        {message("moveSpeedText", game::inst::kMoveSpeedText, 190), message("ammoText", game::inst::kAmmoText, 170),
+         message("bulletSpeedText", game::inst::kBulletSpeedText, 210),
+         message("healthText", game::inst::kHealthText, 230)},
         {{.kind = "walls5"}, glare()},
     })});
 
