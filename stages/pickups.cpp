@@ -6,6 +6,7 @@
 // kinds of their own that the rows place beside the pick-ups.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game/kind.h"
 #include "game/names.h"
@@ -26,6 +27,10 @@ void fastBullets(rt::Ref root) { root.set(var::kBulletSpeed, 24); }
 void fastWalk(rt::Ref root) { find(root, inst::kHero).set(heroVar::kSpeed, 12); }
 void highJump(rt::Ref root) { find(root, inst::kHero).set(heroVar::kJumpHeight, 16); }
 void refill(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }
+void holdTime(rt::Ref root) {
+  find(root, inst::kHoldTimer).play();
+  find(root, inst::kHoldGlare).play();
+}
 void armor(rt::Ref root) {
   root.set(var::kArmor, 1);
   find(root, inst::kShield).gotoAndStop(2);
@@ -50,6 +55,7 @@ const Variant kVariants[] = {
     {"healthPickup", "health", "pavo2", inst::kHealthText, refill},
     {"jumpPickup", "jump", "pavo2", inst::kJumpText, highJump},
     {"armorPickup", "armor", "zarbe", inst::kArmorText, armor},
+    {"holdTimePickup", "hold_time", "pavo2", inst::kHoldTimeText, holdTime},
 };
 
 std::string itemSymbol(const Variant& v) { return std::string("items.") + v.id; }
@@ -109,6 +115,7 @@ GAME_KIND(pickup("moveSpeedPickupBare", "items.moveSpeedPickupBare"));
 GAME_KIND(pickup("healthPickup", "items.healthPickup.holder"));
 GAME_KIND(pickup("jumpPickup", "items.jumpPickup.holder"));
 GAME_KIND(pickup("armorPickup", "items.armorPickup.holder"));
+GAME_KIND(pickup("holdTimePickup", "items.holdTimePickup.holder"));
 
 // The sliding texts: 54 frames, resting off the right edge on frame 1.
 // play() chimes and slides the text in (to frame 10), lets it drift left
@@ -126,6 +133,7 @@ const Message kMessages[] = {
     {"healthText", "HEALTH  ++", ""},
     {"armorText", "ARMOR  ++", ""},
     {"jumpText", "JUMP  X 2", ""},
+    {"holdTimeText", "HOLD TIME ....", ""},
 };
 
 constexpr uint32_t kInk = 0xeaf5d0, kWarm = 0xffa63d;
@@ -162,6 +170,7 @@ GAME_KIND(Kind{.id = "moveSpeedText", .build = buildMessages, .symbol = "items.m
 GAME_KIND(Kind{.id = "healthText", .build = buildMessages, .symbol = "items.healthText", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "armorText", .build = buildMessages, .symbol = "items.armorText", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "jumpText", .build = buildMessages, .symbol = "items.jumpText", .layer = Layer::Front});
+GAME_KIND(Kind{.id = "holdTimeText", .build = buildMessages, .symbol = "items.holdTimeText", .layer = Layer::Front});
 
 // The armor's glow: frame 1 empty, and entering it takes the armor off (so
 // it is off when the stage starts); frame 2 shows the glow, which plays 275
@@ -197,6 +206,78 @@ rt::Handlers follow(const Row&, const Stage&) {
 
 GAME_KIND(Kind{
     .id = "shield", .build = buildShield, .symbol = "items.sexa", .phase = Phase::Items, .handlers = follow});
+
+// Stage 5's hold: `zaman` plays 274 frames once its pick-up is taken. From
+// its frame 2 it holds every drift, bounce and carrier speed of the stage
+// at a crawl, every frame, so the walls' new draws cannot undo it; from
+// frame 256 it sets them to fixed speeds again (not the stage's starting
+// ones) while `final` is 1, and frame 259 clears `final`.
+constexpr int kHoldFrames = 274, kRestoreFrame = 256, kRestoreEnds = 259;
+constexpr const char* kHoldMode = "hold";  // 1 crawling, 2 restoring
+
+struct Speed {
+  const char* var;
+  double crawl, restored;
+};
+const Speed kSpeeds[] = {
+    {var::kDriftAX, 0.1, 5},  {var::kDriftAY, 0.1, 4},   {var::kFrogBX, 0.1, 2},     {var::kFrogBY, 0.1, 2},
+    {var::kFrogSX, 0.1, 1},   {var::kFrogSY, 0.1, 1},    {var::kDriftBX, 0.1, 3.5},  {var::kDriftBY, 0.1, 3.5},
+    {var::kFrog3X, 0.1, 5.5}, {var::kFrog3Y, 0.1, 4},    {var::kFrog4X, -0.1, -5.5}, {var::kFrog4Y, 0.1, 6},
+    {var::kWallDraw, 0.1, 9}, {var::kWallDrawX, 0.1, 8}, {var::kWallFall, 0.1, 4},   {"sorat", 0.1, 2.5},
+    {"sorat2", 0, 0},
+};
+
+void setSpeeds(rt::Ref root, bool crawl) {
+  for (const Speed& s : kSpeeds) root.set(s.var, crawl ? s.crawl : s.restored);
+  if (rt::Ref s = root.find(inst::kCarrierS)) {
+    s.set("speed", crawl ? 0 : 2);
+    s.set("speedxx", 0);
+  }
+}
+
+void buildHold(rt::Library& lib) {
+  rt::Symbol& zaman = lib.clip("items.zaman", kHoldFrames);
+  zaman.script(1, [](rt::Ref self) { self.stop(); });
+  zaman.script(2, [](rt::Ref self) { self.set(kHoldMode, 1); });
+  zaman.script(kRestoreFrame, [](rt::Ref self) { self.set(kHoldMode, 2); });
+  zaman.script(kRestoreEnds, [](rt::Ref self) { self.root().set(var::kHoldRestores, 0); });
+
+  // The tint: frames 2 to 7 fade it in and it rests on 7; 8 to 11 fade it
+  // out, 12 is empty and the clip wraps to its empty frame 1.
+  rt::Symbol& tint = lib.drawing("items.art.holdGlare", "items/hold_glare");
+  tint.flash = true;
+  rt::Symbol& nor = lib.clip("items.nor", 12);
+  nor.script(1, [](rt::Ref self) { self.stop(); });
+  nor.script(7, [](rt::Ref self) { self.stop(); });
+  const double alpha[] = {31, 105, 171, 235, 148, 64, 31, 21, 11, 6};  // of 255, frames 2 to 11
+  std::vector<rt::Keyframe> keys;
+  for (int i = 0; i < 10; ++i) keys.push_back({2 + i, {.alpha = alpha[i] * 100 / 255}});
+  nor.place({.depth = 1, .symbol = "items.art.holdGlare", .first = 2, .last = 11, .keys = keys});
+}
+
+rt::Handlers hold(const Row&, const Stage&) {
+  rt::Handlers h;
+  h.enterFrame = [](rt::Ref self) {
+    rt::Ref root = self.root();
+    const double mode = self.num(kHoldMode);
+    if (mode == 1) setSpeeds(root, true);
+    if (mode == 2 && root.num(var::kHoldRestores) == 1) {
+      setSpeeds(root, false);
+      find(root, inst::kHoldGlare).play();
+    }
+  };
+  return h;
+}
+
+// It runs ahead of the frogs and movers, so they crawl from the first
+// frame of the hold; it shows nothing.
+GAME_KIND(Kind{.id = "holdTimer",
+               .build = buildHold,
+               .symbol = "items.zaman",
+               .phase = Phase::BeforeHero,
+               .layer = Layer::Front,
+               .handlers = hold});
+GAME_KIND(Kind{.id = "holdGlare", .build = buildHold, .symbol = "items.nor", .layer = Layer::Front});
 
 }  // namespace
 
