@@ -61,16 +61,17 @@ struct Spot {
   double x, y;
 };
 const Spot kSpots[] = {
-    {game::kStage2, "pavo", 345.4, 407.4},    {game::kStage2, "sax", 407.6, 407.0},
-    {game::kStage3, "zede", 2.0, 372.1},      {game::kStage3, "pavo", 341.9, 414.9},
-    {game::kStage3, "pavo5", 382.9, 411.1},   {game::kStage3, "pavofan", 511.4, 412.3},
-    {game::kStage4, "pavofan", 30.4, 292.6},  {game::kStage4, "pavo", 84.8, 405.4},
-    {game::kStage4, "pavox", 449.1, 359.4},   {game::kStage4, "ml", 357.9, 345.9},
-    {game::kStage5, "pavo", 448.1, 412.6},    {game::kStage5, "telo", 98.0, 413.9},
-    {game::kStage5, "sax", 369.2, 391.9},     {game::kStage5, "pavofan", 517.4, 412.8},
-    {game::kStage6, "juuu", 407.2, 402.9},    {game::kStage6, "pavo", 9.3, 403.9},
-    {game::kStage6, "pavofan", 508.4, 404.0}, {game::kStage7, "pavofan", 12.6, 361.6},
-    {game::kStage7, "sax", 426.1, 409.4},     {game::kStage7, "juuu", 184.2, 413.2},
+    {game::kStage2, "pavo", 345.4, 407.4},   {game::kStage2, "sax", 407.6, 407.0},
+    {game::kStage3, "zede", 2.0, 372.1},     {game::kStage3, "pavo", 341.9, 414.9},
+    {game::kStage3, "pavo5", 382.9, 411.1},  {game::kStage3, "pavofan", 511.4, 412.3},
+    {game::kStage4, "pavofan", 30.4, 292.6}, {game::kStage4, "pavo", 84.8, 405.4},
+    {game::kStage4, "pavox", 449.1, 359.4},  {game::kStage4, "ml", 357.9, 345.9},
+    {game::kStage5, "pavo", 448.1, 412.6},   {game::kStage5, "telo", 98.0, 413.9},
+    {game::kStage5, "sax", 369.2, 391.9},    {game::kStage5, "pavofan", 517.4, 412.8},
+    {game::kStage5, "pavoxx", 286.1, 415.1}, {game::kStage6, "juuu", 407.2, 402.9},
+    {game::kStage6, "pavo", 9.3, 403.9},     {game::kStage6, "pavofan", 508.4, 404.0},
+    {game::kStage7, "pavofan", 12.6, 361.6}, {game::kStage7, "sax", 426.1, 409.4},
+    {game::kStage7, "juuu", 184.2, 413.2},
 };
 
 bool isPickup(const Ref& r) {
@@ -294,6 +295,53 @@ TEST(Pickups, ArmorGlowFollowsHimAndEnds) {
   EXPECT_EQ(g.num("yahoo"), 0);
   EXPECT_EQ(glow.currentFrame(), 1);
   EXPECT_EQ(g.at("zede.zarbe").currentFrame(), 2);
+}
+
+// Stage 5's hold: from the frame after the touch every frog and mover
+// crawls for 254 frames under a tint; then fixed speeds come back, and
+// after three frames of restoring nothing is written any more.
+TEST(Pickups, HoldTimeSlowsTheStageAWhile) {
+  Game g;
+  Ref holder = readyWithOnly(g, game::kStage5, "pavoxx");
+  Ref nor = g.at("nor"), zaman = g.at("zaman"), s = g.at("s");
+  ASSERT_TRUE(nor && zaman && s);
+  EXPECT_EQ(g.num("final"), 1);
+  g.trace.clear();
+  g.hover(holder.x(), holder.y());
+  g.step();
+  EXPECT_EQ(g.at("pavoxx.pavo2").currentFrame(), 2);
+  EXPECT_EQ(zaman.currentFrame(), 1);
+  EXPECT_EQ(nor.currentFrame(), 1);
+  g.step();
+  EXPECT_EQ(g.at("ht").currentFrame(), 2);
+  EXPECT_TRUE(chimed(g));
+  EXPECT_EQ(nor.currentFrame(), 2);
+  const struct {
+    const char* var;
+    double crawl, restored;
+  } speeds[] = {{"mokhx2", 0.1, 2},  {"mokhy", 0.1, 1}, {"gho1", 0.1, 3.5}, {"se3", -0.1, -5.5},
+                {"se4", 0.1, 6},     {"mnf", 0.1, 9},   {"mnfx", 0.1, 8},   {"dr", 0.1, 4},
+                {"sorat", 0.1, 2.5}, {"sorat2", 0, 0},  {"s.speed", 0, 2},  {"s.speedxx", 0, 0}};
+  for (const auto& v : speeds) EXPECT_DOUBLE_EQ(g.num(v.var), v.crawl) << v.var;
+  for (int n = 2; n <= 254; ++n) {
+    g.step();
+    ASSERT_DOUBLE_EQ(g.num("mnf"), 0.1) << n;
+    ASSERT_DOUBLE_EQ(g.num("s.speed"), 0) << n;
+    ASSERT_EQ(nor.currentFrame(), std::min(n + 1, 7)) << n;
+  }
+  g.step();
+  for (const auto& v : speeds) EXPECT_DOUBLE_EQ(g.num(v.var), v.restored) << v.var;
+  g.step(3);
+  EXPECT_EQ(g.num("final"), 0);
+  EXPECT_EQ(nor.currentFrame(), 10);
+  g.step(3);
+  EXPECT_EQ(nor.currentFrame(), 1);
+  EXPECT_EQ(g.boxOf("nor").xmax - g.boxOf("nor").xmin, 0) << "empty again";
+  g.step(13);
+  EXPECT_EQ(zaman.currentFrame(), 1);
+  g.root().set("sorat2", 9);
+  g.step(20);
+  EXPECT_EQ(g.num("sorat2"), 9) << "the hold writes nothing once it is over";
 }
 
 }  // namespace
