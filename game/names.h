@@ -59,9 +59,10 @@ inline constexpr const char* kDriftBX = "gho1";  // the carriers b and bq
 inline constexpr const char* kDriftBY = "gho2";
 inline constexpr const char* kDriftAX = "m1";  // the carrier a
 inline constexpr const char* kDriftAY = "m2";
-inline constexpr const char* kWallDraw = "mnf";    // stage 5: bound of the walls' side draws
-inline constexpr const char* kWallDrawX = "mnfx";  // stage 5: the same for the second frog of `a`
-inline constexpr const char* kWallFall = "dr";     // stage 5: vertical speed the walls give (not the banner)
+inline constexpr const char* kWallDraw = "mnf";        // stage 5: bound of the walls' side draws
+inline constexpr const char* kWallDrawX = "mnfx";      // stage 5: the same for the second frog of `a`
+inline constexpr const char* kWallFall = "dr";         // stage 5: vertical speed the walls give (not the banner)
+inline constexpr const char* kHoldRestores = "final";  // stage 5: 1 while the end of the hold may restore speeds
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -111,6 +112,19 @@ inline constexpr const char* kDive = "k.k2";      // k's body: play() dives
 inline constexpr const char* kGlare = "vostek";   // the white flash of a hit
 inline constexpr const char* kProbe = "mm";       // the bullet's hit probe, inside each bullet
 inline constexpr const char* kBulletStop = "nn";  // the one block that stops bullets
+// The texts a pick-up slides across the stage; some stages name theirs apart.
+inline constexpr const char* kAmmoText = "amoo";
+inline constexpr const char* kBulletSpeedText = "bullets";
+inline constexpr const char* kBulletSpeedTextAlt = "bullet";  // stage 4's
+inline constexpr const char* kMoveSpeedText = "spee";
+inline constexpr const char* kMoveSpeedTextAlt = "dosku";  // stage 4's
+inline constexpr const char* kHealthText = "health2";
+inline constexpr const char* kArmorText = "armorr";
+inline constexpr const char* kJumpText = "jumpy";
+inline constexpr const char* kShield = "sexa";  // the armor's glow, following the hero
+inline constexpr const char* kHoldTimeText = "ht";
+inline constexpr const char* kHoldTimer = "zaman";  // stage 5: play() slows every frog and mover a while
+inline constexpr const char* kHoldGlare = "nor";    // stage 5: the tint over the stage while they crawl
 }  // namespace inst
 
 // The hero's own variables, which the platforms read and correct.

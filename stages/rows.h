@@ -87,6 +87,11 @@ inline std::vector<Row> coins(std::initializer_list<std::pair<double, double>> a
   return out;
 }
 
+// A pick-up's sliding text, resting just off the right edge at height y.
+inline Row message(const char* kind, const char* name, double y) {
+  return {.kind = kind, .name = name, .x = 560, .y = y};
+}
+
 inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
   std::vector<Row> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());

@@ -30,9 +30,13 @@ GAME_ROSTER(game::Roster{
                {225.8, 285.7}, {226.3, 305.5}, {226.3, 328.2}}),
         {savegame()},
         hurtAndDeath(),
+        {{.kind = "ammoPickup", .name = "pavo", .x = 345.4, .y = 407.4},
+         {.kind = "bulletSpeedPickup", .name = "sax", .x = 407.6, .y = 407.0}},
         hud(2),
         heroAt(88.2, 275.9),
         {{.kind = "portal"}},
+        {message("ammoText", game::inst::kAmmoText, 170),
+         message("bulletSpeedText", game::inst::kBulletSpeedText, 210)},
         {{.kind = "walls2"}, glare()},
     })});
 

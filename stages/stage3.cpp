@@ -25,9 +25,16 @@ GAME_ROSTER(game::Roster{
                {425.3, 338.6}, {446.4, 338.6}, {468.0, 338.6}, {489.5, 338.6}, {472.8, 317.9},
                {473.5, 360.1}, {456.8, 373.6}, {456.8, 301.9}, {389.4, 323.5}, {389.4, 354.6}}),
         hurtAndDeath(),
+        {{.kind = "shield", .name = game::inst::kShield, .yscale = 75.6},
+         {.kind = "armorPickup", .name = "zede", .x = 2.0, .y = 372.1},
+         {.kind = "moveSpeedPickup", .name = "pavo", .x = 341.9, .y = 414.9},
+         {.kind = "ammoPickupArmed", .name = "pavo5", .x = 382.9, .y = 411.1},
+         {.kind = "healthPickup", .name = "pavofan", .x = 511.4, .y = 412.3}},
         hud(3),
         heroAt(130.2, 275.9),
         {{.kind = "portal"}},
+        {message("armorText", game::inst::kArmorText, 150), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
+         message("ammoText", game::inst::kAmmoText, 170), message("healthText", game::inst::kHealthText, 230)},
         {{.kind = "walls3"}, glare()},
     })});
 

@@ -47,9 +47,16 @@ GAME_ROSTER(game::Roster{
                {133.3, 385.0},
                {153.3, 363.6}}),
         hurtAndDeath(),
+        {{.kind = "healthPickup", .name = "pavofan", .x = 30.4, .y = 292.6},
+         {.kind = "ammoPickup", .name = "pavo", .x = 84.8, .y = 405.4},
+         {.kind = "moveSpeedPickupBare", .name = "pavox", .x = 449.1, .y = 359.4},
+         {.kind = "bulletSpeedPickupAlt", .name = "ml", .x = 357.9, .y = 345.9}},
         hud(4),
         heroAt(197.2, 369.8),
         {{.kind = "portal"}},
+        {message("healthText", game::inst::kHealthText, 230), message("ammoText", game::inst::kAmmoText, 170),
+         message("moveSpeedText", game::inst::kMoveSpeedTextAlt, 190),
+         message("bulletSpeedText", game::inst::kBulletSpeedTextAlt, 210)},
         {{.kind = "walls4"}, glare()},
     })});
 

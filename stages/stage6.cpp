@@ -24,9 +24,14 @@ GAME_ROSTER(game::Roster{
         },
         {savegame()},
         hurtAndDeath(),
+        {{.kind = "jumpPickup", .name = "juuu", .x = 407.2, .y = 402.9},
+         {.kind = "moveSpeedPickup", .name = "pavo", .x = 9.3, .y = 403.9},
+         {.kind = "healthPickup", .name = "pavofan", .x = 508.4, .y = 404.0}},
         hud(6),
         heroAt(88.2, 275.9),
         {{.kind = "rocket"}},
+        {message("jumpText", game::inst::kJumpText, 250), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
+         message("healthText", game::inst::kHealthText, 230)},
         {{.kind = "walls6"}, glare()},
     })});
 

@@ -30,9 +30,15 @@ GAME_ROSTER(game::Roster{
                            {.kind = "frogHolder8", .name = "v8", .x = 275, .y = 236.2},
                        },
                        hurtAndDeath(),
+                       {{.kind = "healthPickup", .name = "pavofan", .x = 12.6, .y = 361.6},
+                        {.kind = "bulletSpeedPickup", .name = "sax", .x = 426.1, .y = 409.4},
+                        {.kind = "jumpPickup", .name = "juuu", .x = 184.2, .y = 413.2}},
                        hud(7),
                        heroAt(130.8, 154.1),
                        {{.kind = "portal"}, {.kind = "parkedHelicopter"}},
+                       {message("healthText", game::inst::kHealthText, 230),
+                        message("bulletSpeedText", game::inst::kBulletSpeedText, 210),
+                        message("jumpText", game::inst::kJumpText, 250)},
                        {{.kind = "walls7"}, glare()},
                    })});
 
