@@ -9,6 +9,7 @@ GAME_ROSTER(game::Roster{
     join({
         {
             {.kind = "backdrop2"},
+            {.kind = "signFbi", .x = 505, .y = 385},
             ground("zer"),
             {.kind = "thin", .name = "nn", .box = Box{346.6, 472.1, 286.1, 301.7}},
         },

@@ -9,6 +9,7 @@ GAME_ROSTER(game::Roster{
     join({
         {
             {.kind = "backdrop6"},
+            {.kind = "signDeadZone", .x = 262.8, .y = 336.4},
             {.kind = "ground", .box = Box{-294.4, 592.2, 418.9, 468.2}},
         },
         edges(578.0),
