@@ -71,7 +71,7 @@ void buildFade(rt::Library& lib, const char* name, bool stopFirst) {
   for (double a : kFadeAlphas) keys.push_back({at++, black(a)});
   keys.push_back({10, black(255)});
   keys.push_back({11, black(255)});
-  f.place({.depth = 1, .symbol = "exit.art.black", .first = 2, .last = 11, .keys = std::move(keys)});
+  f.place({.depth = 1, .name = "cover", .symbol = "exit.art.black", .first = 2, .last = 11, .keys = std::move(keys)});
 }
 
 void build(rt::Library& lib) {

@@ -50,6 +50,7 @@ void build(rt::Library& lib) {
     game::find(self.root(), game::inst::kRocketFade).play();
   });
   mc.place({.depth = 1,
+            .name = "ship",
             .symbol = "exit.ship",
             .first = 2,
             .last = kLaunchFrames,
