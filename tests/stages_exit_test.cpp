@@ -49,9 +49,14 @@ TEST(StageExit, TheCounterShowsTheKeyOnce) {
     for (double left : {1.0, 0.0, -2.0}) {
       Game g;
       g.ready(w.frame);
-      moveAway(g);
+      // Where the key will show: nothing there to take before the clear.
+      if (left > 0)
+        moveOnto(g, rt::Rect::of(w.keyX - 3, w.keyX + 3, w.keyY - 3, w.keyY + 3));
+      else
+        moveAway(g);
       g.root().set(game::var::kEnemiesLeft, left);
       g.step(2);
+      EXPECT_EQ(g.at("exit").currentFrame(), 1) << "frame " << w.frame;
       const int want = left > 0 ? 1 : 2;
       EXPECT_EQ(g.at("al").currentFrame(), want) << "frame " << w.frame << ", counter " << left;
       EXPECT_DOUBLE_EQ(g.num("enemy"), left > 0 ? left : 3) << "frame " << w.frame;
@@ -166,6 +171,37 @@ TEST(StageExit, TheZoneLeadsOutOnceAndOnlyWhileOpen) {
     EXPECT_EQ(g.root().currentFrame(), w.frame + 1);
     EXPECT_TRUE(traced(g, "frame " + std::to_string(w.frame + 1)));
   }
+}
+
+// The final stage has the key and portal without the watcher or the fade:
+// its boss shows the key, and the portal's frame 71 starts its own ending.
+TEST(StageExit, TheFinalStagesPortalHoldsTheHeroAndStaysOnItsFrame) {
+  Game g;
+  g.enter(game::kStage7);
+  g.step(200);
+  g.release();
+  moveAway(g);
+  g.step();
+  EXPECT_FALSE(g.at("clearWatch"));
+  EXPECT_FALSE(g.at("xfx"));
+  EXPECT_NEAR(g.at("al").x(), 36.0, 1e-9);
+  EXPECT_NEAR(g.at("exit").x(), 467.4, 1e-9);
+  g.at("al").gotoAndStop(2);
+  g.step();
+  moveOnto(g, g.boxOf(game::inst::kExitKey));
+  g.trace.clear();
+  g.step(2);
+  EXPECT_EQ(g.at("al").currentFrame(), 3);
+  EXPECT_TRUE(traced(g, "sound start welldone"));
+  g.step(13);
+  ASSERT_EQ(g.at("exit").currentFrame(), 15);
+  moveOnto(g, g.boxOf(game::inst::kPortalZone));
+  g.step();
+  EXPECT_EQ(g.at("exit").currentFrame(), 50);
+  EXPECT_DOUBLE_EQ(g.num("poyan"), 1);
+  g.step(60);
+  EXPECT_EQ(g.at("exit").currentFrame(), 86);
+  EXPECT_EQ(g.root().currentFrame(), game::kStage7);
 }
 
 // Stage 6: the rocket is locked until the counter runs out; then its first
