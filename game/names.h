@@ -99,8 +99,14 @@ inline constexpr const char* kScoreCopy = "sasa";            // the interlude's 
 inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carried into stage 2
 inline constexpr const char* kOptions = "sounder";
 inline constexpr const char* kShade = "shado";
-inline constexpr const char* kClearBanner = "al";
-inline constexpr const char* kShake = "offf";  // play() shakes the stage
+inline constexpr const char* kClearBanner = "al";  // the exit key's holder: frame 2 shows the key
+inline constexpr const char* kExitKey = "al.exitKey";
+inline constexpr const char* kWellDone = "akhar";        // "WELL   DONE  !" slides across
+inline constexpr const char* kRocketWellDone = "salam";  // the same slide, stage 6's
+inline constexpr const char* kExitFade = "xfx";          // the fade whose end enters the next frame
+inline constexpr const char* kRocketFade = "sexy";       // the same fade, stage 6's
+inline constexpr const char* kEnding = "domagh";         // the final stage's ending
+inline constexpr const char* kShake = "offf";            // play() shakes the stage
 // The carriers.
 inline constexpr const char* kCarrierS = "s";
 inline constexpr const char* kCarrierB = "b";

@@ -7,6 +7,7 @@
 #include "game/names.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
+#include "stages/sparkle.h"
 
 namespace stages {
 
@@ -14,17 +15,8 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kSparkle = "stage.sparkle";
-
 void build(rt::Library& lib) {
-  // The sparkle: a small star shown on frames 1 to 13, turning 2 degrees a
-  // frame; empty and stopped on 14.
-  lib.drawing("stage.art.sparkle", "stage/sparkle");
-  rt::Symbol& sparkle = lib.clip(kSparkle, 14);
-  sparkle.script(14, [](rt::Ref self) { self.stop(); });
-  rt::Handlers turn;
-  turn.enterFrame = [](rt::Ref self) { self.set("_rotation", self.num("_rotation") + 2); };
-  sparkle.place({.depth = 1, .symbol = "stage.art.sparkle", .last = 13, .handlers = turn});
+  buildSparkle(lib);
 
   lib.drawing("stage.art.coin", "stage/coin");
   rt::Symbol& coin = lib.clip("stage.coin", 2);

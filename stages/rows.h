@@ -92,6 +92,34 @@ inline Row message(const char* kind, const char* name, double y) {
   return {.kind = kind, .name = name, .x = 560, .y = y};
 }
 
+// The way out: the key's holder and the portal where the stage puts them,
+// the "WELL   DONE  !" slide and, but on the final stage (whose portal
+// leads to its ending), the watcher that shows the key and the fade.
+inline std::vector<Row> exitAt(double keyX, double keyY, double portalX, double portalY, bool final = false) {
+  std::vector<Row> rows = {
+      {.kind = "exitKey", .name = game::inst::kClearBanner, .x = keyX, .y = keyY, .xscale = 63.7, .yscale = 61.9},
+      {.kind = "portal", .name = game::inst::kPortal, .x = portalX, .y = portalY, .xscale = 184.2, .yscale = 185.1},
+      {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
+  };
+  if (!final) {
+    rows.push_back({.kind = "clearWatch", .name = "clearWatch", .x = 40, .y = 568});
+    rows.push_back({.kind = "exitFade", .name = game::inst::kExitFade});
+  }
+  return rows;
+}
+
+// Stage 6's way out: the rocket on its stand, its take-off, the slide and
+// the fade into the flight.
+inline std::vector<Row> rocketExit() {
+  return {
+      {.kind = "rocket", .name = game::inst::kRocket, .x = 250.2, .y = 364.3},
+      {.kind = "rocketWatch", .name = "clearWatch", .x = 40, .y = 568},
+      {.kind = "launch", .name = game::inst::kLaunch, .x = 253.4, .y = 394.6},
+      {.kind = "wellDone", .name = game::inst::kRocketWellDone, .y = 190},
+      {.kind = "rocketFade", .name = game::inst::kRocketFade},
+  };
+}
+
 inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
   std::vector<Row> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());

@@ -32,7 +32,7 @@ GAME_ROSTER(game::Roster{
         hurtAndDeath(),
         hud(1),
         heroAt(88.2, 275.9, 17),
-        {{.kind = "portal"}},
+        exitAt(217.6, 231.8, 484.9, 249.2),
         {{.kind = "walls1"}, glare()},
     })});
 

@@ -35,7 +35,7 @@ GAME_ROSTER(game::Roster{
          {.kind = "bulletSpeedPickup", .name = "sax", .x = 407.6, .y = 407.0}},
         hud(2),
         heroAt(88.2, 275.9),
-        {{.kind = "portal"}},
+        exitAt(161.6, 284.9, 416.4, 377.5),
         {message("ammoText", game::inst::kAmmoText, 170),
          message("bulletSpeedText", game::inst::kBulletSpeedText, 210)},
         {{.kind = "walls2"}, glare()},

@@ -32,7 +32,7 @@ GAME_ROSTER(game::Roster{
          {.kind = "healthPickup", .name = "pavofan", .x = 511.4, .y = 412.3}},
         hud(3),
         heroAt(130.2, 275.9),
-        {{.kind = "portal"}},
+        exitAt(26.6, 373.6, 160.7, 360.1),
         {message("armorText", game::inst::kArmorText, 150), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
          message("ammoText", game::inst::kAmmoText, 170), message("healthText", game::inst::kHealthText, 230)},
         {{.kind = "walls3"}, glare()},

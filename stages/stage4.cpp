@@ -53,7 +53,7 @@ GAME_ROSTER(game::Roster{
          {.kind = "bulletSpeedPickupAlt", .name = "ml", .x = 357.9, .y = 345.9}},
         hud(4),
         heroAt(197.2, 369.8),
-        {{.kind = "portal"}},
+        exitAt(519.6, 278.1, 69.5, 256.4),
         {message("healthText", game::inst::kHealthText, 230), message("ammoText", game::inst::kAmmoText, 170),
          message("moveSpeedText", game::inst::kMoveSpeedTextAlt, 190),
          message("bulletSpeedText", game::inst::kBulletSpeedTextAlt, 210)},

@@ -41,7 +41,7 @@ GAME_ROSTER(game::Roster{
          {.kind = "holdTimer", .name = game::inst::kHoldTimer, .x = -40, .y = 500}},
         hud(5),
         heroAt(58.2, 275.9),
-        {{.kind = "portal"}},
+        exitAt(275.9, 379.1, 471.3, 272.4),
         {message("moveSpeedText", game::inst::kMoveSpeedText, 190),
          message("ammoText", game::inst::kAmmoText, 170),
          message("bulletSpeedText", game::inst::kBulletSpeedText, 210),

@@ -30,7 +30,7 @@ GAME_ROSTER(game::Roster{
          {.kind = "healthPickup", .name = "pavofan", .x = 508.4, .y = 404.0}},
         hud(6),
         heroAt(88.2, 275.9),
-        {{.kind = "rocket"}},
+        rocketExit(),
         {message("jumpText", game::inst::kJumpText, 250), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
          message("healthText", game::inst::kHealthText, 230)},
         {{.kind = "walls6"}, glare()},

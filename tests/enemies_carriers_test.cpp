@@ -74,6 +74,8 @@ TEST(Carriers, StrikesToWreckAndWhatTheWreckFrees) {
 TEST(Carriers, RealBulletsWreckSAndKillItsFrog) {
   Released g(game::kStage1);
   Ref s = g.at("s");
+  // The clear watcher would latch the counter at 3 as it reaches 0.
+  g.at("clearWatch").raw()->handlers.enterFrame = nullptr;
   g.p->keyDown(rt::key::kSpace);
   int strikes = 0, lastBar = 1, frame = 0;
   const double ground = g.hero().y();

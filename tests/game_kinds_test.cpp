@@ -73,7 +73,7 @@ TEST(PathChecks, ReportOnlyWhatTheFrameShouldHold) {
     int reports;
   } cases[] = {
       {"circle", 0},           // there
-      {"exit.mame", 0},        // the portal has not landed
+      {"moshak.nosuch", 0},    // placed on another frame only
       {"circle.nosuch", 1},    // the hero is placed here: a misspelt part
       {"_root.akh.cover", 1},  // through _root as well
       {"cirle", 0},            // placed on no frame at all

@@ -1,0 +1,150 @@
+// The stage's way out once every frog and carrier is gone: the watcher that
+// shows the key (or unlocks stage 6's rocket), the key `al.exitKey`, the
+// "WELL   DONE  !" slide and the fade to black that enters the next frame.
+// The portal and the rocket themselves are in portal.cpp and rocket.cpp.
+#include <cmath>
+
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
+#include "game/screens_button.h"
+#include "runtime/player.h"
+#include "stages/sparkle.h"
+
+namespace stages {
+
+namespace {
+
+using namespace game;
+
+// Bob of the key: the angle's step a frame and the swing in its holder's units.
+constexpr double kBobStep = 0.092, kBobSwing = 10;
+
+// The fade's alphas (of 255) on frames 2 to 9; 10 and 11 are opaque.
+constexpr double kFadeAlphas[] = {18, 36, 67, 118, 159, 192, 217, 238};
+
+// The banner's second showing starts here.
+constexpr int kBannerDone = 115;
+
+void keyLoad(rt::Ref self) {
+  self.set("sy", self.y());
+  self.set("ang", 0);
+}
+
+void keyFrame(rt::Ref self) {
+  const double ang = self.num("ang") + kBobStep;
+  self.set("ang", ang);
+  self.setY(self.num("sy") + kBobSwing * std::cos(ang));
+  rt::Ref root = self.root();
+  if (!self.hitTest(find(root, inst::kHero))) return;
+  find(root, inst::kPortal).play();
+  find(root, inst::kWellDone).play();
+  find(root, inst::kClearBanner).gotoAndStop(3);
+}
+
+// The key taken: the second banner. Taken while the first is still on its
+// way, play() would only let it finish and stop, so it is sent on.
+void keyTaken(rt::Ref self) {
+  rt::Ref dr = find(self.root(), inst::kBanner);
+  if (dr.currentFrame() < kBannerDone)
+    dr.gotoAndPlay(kBannerDone);
+  else
+    dr.play();
+}
+
+rt::Transform black(double alphaOf255) { return {.alpha = game::alphaOf255(alphaOf255)}; }
+
+// One fade for both ways out; `stopFirst` silences the stage before the
+// next frame is entered, so a frame that starts its own music keeps it.
+void buildFade(rt::Library& lib, const char* name, bool stopFirst) {
+  rt::Symbol& f = lib.clip(name, 11);
+  f.script(1, [](rt::Ref self) { self.stop(); });
+  f.script(2, [](rt::Ref self) { self.player().stopAllSounds(); });
+  f.script(11, [stopFirst](rt::Ref self) {
+    self.stop();
+    if (stopFirst) self.player().stopAllSounds();
+    self.root().nextFrame();
+    if (!stopFirst) self.player().stopAllSounds();
+  });
+  std::vector<rt::Keyframe> keys;
+  int at = 2;
+  for (double a : kFadeAlphas) keys.push_back({at++, black(a)});
+  keys.push_back({10, black(255)});
+  keys.push_back({11, black(255)});
+  f.place({.depth = 1, .name = "cover", .symbol = "exit.art.black", .first = 2, .last = 11, .keys = std::move(keys)});
+}
+
+void build(rt::Library& lib) {
+  buildSparkle(lib);
+  lib.clip("exit.watch", 1);
+
+  // Drawings run no handlers: the bobbing key is a clip around its drawing.
+  lib.drawing("exit.art.key", "exit/key");
+  lib.clip("exit.key").place({.depth = 1, .symbol = "exit.art.key"});
+  rt::Symbol& al = lib.clip("exit.al", 3);
+  al.stopEveryFrame();
+  al.script(3, keyTaken);
+  al.place({.depth = 1,
+            .name = "exitKey",
+            .symbol = "exit.key",
+            .first = 2,
+            .last = 2,
+            .handlers = {.load = keyLoad, .enterFrame = keyFrame}});
+  const double at[3][2] = {{-14, -6}, {10, -10}, {0, 10}};
+  for (int i = 0; i < 3; ++i)
+    al.place({.depth = 2 + i,
+              .symbol = kSparkle,
+              .first = 3,
+              .last = 3,
+              .tf = {.x = at[i][0], .y = at[i][1], .xscale = 160, .yscale = 160}});
+
+  // "WELL   DONE  !" rests beyond the right edge and crosses to beyond the left.
+  rt::TextStyle ink = rt::textStyle(30, 0xd8f06a, rt::Align::Center, true);
+  lib.text("exit.text.welldone", rt::Rect::of(-160, 160, -20, 20), "WELL   DONE  !", ink);
+  rt::Symbol& slide = lib.clip("exit.akhar", 54);
+  slide.script(1, [](rt::Ref self) { self.stop(); });
+  slide.script(2, [](rt::Ref self) { startSound(self, "welldone"); });
+  slide.place({.depth = 1,
+               .symbol = "exit.text.welldone",
+               .first = 1,
+               .last = 54,
+               .keys = {{1, {.x = 730}}, {2, {.x = 730}}, {54, {.x = -180}}}});
+
+  lib.drawing("exit.art.black", "start/dim");
+  buildFade(lib, "exit.xfx", false);
+  buildFade(lib, "exit.sexy", true);
+}
+
+void clearWatch(rt::Ref self) {
+  rt::Ref root = self.root();
+  if (root.num(var::kEnemiesLeft) > 0) return;
+  find(root, inst::kClearBanner).gotoAndStop(2);
+  root.set(var::kEnemiesLeft, 3);  // the latch: the test fails from now on
+}
+
+void rocketWatch(rt::Ref self) {
+  rt::Ref root = self.root();
+  if (root.num(var::kEnemiesLeft) > 0) return;
+  root.set(var::kRocketOpen, 1);
+  find(root, inst::kRocketWellDone).play();
+  root.set(var::kEnemiesLeft, 3);
+}
+
+rt::Handlers watchHandlers(const Row&, const Stage&) { return {.enterFrame = clearWatch}; }
+rt::Handlers rocketWatchHandlers(const Row&, const Stage&) { return {.enterFrame = rocketWatch}; }
+
+GAME_KIND(Kind{
+    .id = "clearWatch", .build = build, .symbol = "exit.watch", .phase = Phase::Items, .handlers = watchHandlers});
+GAME_KIND(Kind{.id = "rocketWatch",
+               .build = build,
+               .symbol = "exit.watch",
+               .phase = Phase::Items,
+               .handlers = rocketWatchHandlers});
+GAME_KIND(Kind{.id = "exitKey", .build = build, .symbol = "exit.al", .layer = Layer::Backdrop});
+GAME_KIND(Kind{.id = "wellDone", .build = build, .symbol = "exit.akhar", .layer = Layer::Front});
+GAME_KIND(Kind{.id = "exitFade", .build = build, .symbol = "exit.xfx", .layer = Layer::Front});
+GAME_KIND(Kind{.id = "rocketFade", .build = build, .symbol = "exit.sexy", .layer = Layer::Front});
+
+}  // namespace
+
+}  // namespace stages
