@@ -1,9 +1,8 @@
 // Stage 4's cannon and the drop it calls down. The cannon `top1` holds the
-// loop `top2`, which the start sequence plays: frames 2 to 112, once every
-// 111 frames, firing at its frame 55 the shell `tesk`, the muzzle blast
-// `nish` and a shake. The shell's frame 30 takes the hero's x for the drop
-// `zurdo` and plays it; `zurdo2` then falls at that x over frames 2 to 30,
-// the one part that hurts.
+// loop `top2`, which the start sequence plays: its frame 112 goes back to 2
+// at once, so it shows frames 2 to 111, once every 110 frames, firing at its frame 55 the shell `tesk`, the muzzle
+// blast `nish` and a shake. The shell's frame 30 takes the hero's x for the drop `zurdo` and plays it; `zurdo2` then
+// falls at that x over frames 2 to 30, the one part that hurts.
 #include "game/kind.h"
 #include "game/names.h"
 #include "game/screens_button.h"
@@ -35,7 +34,7 @@ void build(rt::Library& lib) {
     find(root, kBlast).play();
     find(root, inst::kShake).play();
   });
-  // Back to 2, not 1: the loop is frames 2 to 112.
+  // Back to 2, not 1: frame 1 is the cannon at rest.
   loop.script(kLoopFrames, [](rt::Ref self) { self.gotoAndPlay(2); });
   loop.place({.depth = 1,
               .symbol = "hazards.top2.art",
