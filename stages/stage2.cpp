@@ -24,6 +24,8 @@ GAME_ROSTER(game::Roster{
              .params = {{"speed", 4}, {"bound", 500}}},
             {.kind = "carrierB", .name = game::inst::kCarrierB, .x = 283.4, .y = 173.7, .xscale = 85, .yscale = 85},
             {.kind = "carrierZ", .name = game::inst::kCarrierZ, .x = 247.2, .y = 61.0, .xscale = 90, .yscale = 90},
+            {.kind = "press", .name = "tt", .x = 348.6, .y = 307.6, .xscale = 55.6, .yscale = 70.7},
+            {.kind = "pressTrigger", .name = "pressTrigger", .box = Box{313.3, 444.2, 162.4, 429.5}},
         },
         coins({{452.6, 350.6}, {478.4, 350.6}, {506.4, 350.6}, {532.1, 350.6}, {100.3, 385.7}, {100.3, 356.8},
                {126.1, 385.7}, {126.1, 356.8}, {154.0, 385.7}, {154.0, 356.8}, {179.8, 385.7}, {179.8, 356.8},

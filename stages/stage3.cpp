@@ -19,6 +19,10 @@ GAME_ROSTER(game::Roster{
             {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 96.4, .y = 107.6, .xscale = 85, .yscale = 85},
             {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
             {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
+            {.kind = "chaser", .name = "jogh", .x = 512.6, .y = 177.9, .xscale = 54.7, .yscale = 60.5},
+            // Turned over, they hang from the platform's underside.
+            {.kind = "jet1", .name = "spol", .x = 235.2, .y = 318.2, .xscale = 53, .yscale = 64, .rotation = 180},
+            {.kind = "jet2", .name = "spol2", .x = 312.9, .y = 319.6, .xscale = 53, .yscale = 64, .rotation = 180},
         },
         coins({{266.1, 322.5}, {251.2, 382.1}, {306.7, 361.1}, {226.8, 361.1}, {285.6, 340.1},
                {249.2, 340.6}, {283.1, 382.1}, {267.1, 398.1}, {267.1, 361.1}, {405.4, 338.6},

@@ -23,6 +23,8 @@ GAME_ROSTER(game::Roster{
              .params = {{"orbit", 1}}},
             {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
         },
+        {{.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9},
+         {.kind = "cloud2", .name = "farCloud", .x = 559.8, .y = 127.3, .xscale = 75.5, .yscale = 66.9}},
         {savegame()},
         hurtAndDeath(),
         {{.kind = "jumpPickup", .name = "juuu", .x = 407.2, .y = 402.9},
