@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/timeline.h"
 #include "tests/support/game.h"
@@ -66,6 +67,44 @@ TEST(Ambience, SignsTurnAndFlicker) {
   EXPECT_EQ(dz.currentFrame(), 1) << "it loops";
   EXPECT_DOUBLE_EQ(dz.x(), 262.8);
   EXPECT_DOUBLE_EQ(dz.y(), 336.4);
+}
+
+}  // namespace
+
+namespace {
+
+// What a stage shows and holds a while after it is entered: every named
+// clip's place and frame, and the numbers its entry sets.
+std::vector<std::string> snapshot(const Game& g) {
+  std::vector<std::string> out;
+  for (auto& [k, c] : g.root().raw()->children) {
+    if (c->name.empty()) continue;
+    Ref r(c);
+    out.push_back(c->name + " " + rt::formatNumber(r.x()) + " " + rt::formatNumber(r.y()) + " " +
+                  std::to_string(r.currentFrame()));
+  }
+  for (const char* v : {"enemy", "shoot", "speedbb", "poyan", "gog", "margdead", "yahoo", "amin", "n4"})
+    out.push_back(std::string(v) + " " + rt::formatNumber(g.num(v)));
+  return out;
+}
+
+// Entering a stage again, whatever was left behind in what its entry
+// sets, gives the same start.
+TEST(Stages, ReEnteringAStageGivesTheSameStart) {
+  for (int frame : game::kFootStages) {
+    Game g;
+    g.enter(frame);
+    g.step(30);
+    const std::vector<std::string> first = snapshot(g);
+    g.root().set("shoot", 0);
+    g.root().set("yahoo", 1);
+    g.root().set("margdead", 1);
+    g.enter(game::kInterlude1);
+    g.step(3);
+    g.enter(frame);
+    g.step(30);
+    EXPECT_EQ(snapshot(g), first) << "frame " << frame;
+  }
 }
 
 }  // namespace
