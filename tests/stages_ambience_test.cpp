@@ -108,3 +108,92 @@ TEST(Stages, ReEnteringAStageGivesTheSameStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where each stage's named objects stand as it is entered, as the stage
+// catalogue gives them.
+TEST(Stages, EveryNamedObjectStandsWhereTheCatalogueSays) {
+  struct Spot {
+    const char* name;
+    double x, y;
+  };
+  const std::vector<std::pair<int, std::vector<Spot>>> stages = {
+      {game::kStage1,
+       {{"s", 262.9, 112.8},
+        {"jogh", 183.6, 177.9},
+        {"charkh", 531.8, 358.2},
+        {"al", 217.6, 231.8},
+        {"exit", 484.9, 249.2},
+        {"circle", 88.2, 275.9}}},
+      {game::kStage2,
+       {{"s", 87.8, 56.2},
+        {"b", 283.4, 173.7},
+        {"z", 247.2, 61.0},
+        {"tt", 348.6, 307.6},
+        {"pavo", 345.4, 407.4},
+        {"sax", 407.6, 407.0},
+        {"al", 161.6, 284.9},
+        {"exit", 416.4, 377.5}}},
+      {game::kStage3,
+       {{"a", 329.9, 150.3},
+        {"bq", 96.4, 107.6},
+        {"spinControl", -33.8, 480.2},
+        {"spinTimer", -15.7, 483.6},
+        {"jogh", 512.6, 177.9},
+        {"spol", 235.2, 318.2},
+        {"spol2", 312.9, 319.6},
+        {"zede", 2.0, 372.1},
+        {"pavo", 341.9, 414.9},
+        {"pavo5", 382.9, 411.1},
+        {"pavofan", 511.4, 412.3},
+        {"al", 26.6, 373.6},
+        {"exit", 160.7, 360.1},
+        {"circle", 130.2, 275.9}}},
+      {game::kStage4,
+       {{"a", 328.3, 69.2},
+        {"s", 236.4, 213.2},
+        {"bq", 67.2, 74.6},
+        {"top1", 110.2, 251.2},
+        {"pavofan", 30.4, 292.6},
+        {"pavo", 84.8, 405.4},
+        {"pavox", 449.1, 359.4},
+        {"ml", 357.9, 345.9},
+        {"al", 519.6, 278.1},
+        {"exit", 69.5, 256.4},
+        {"circle", 197.2, 369.8}}},
+      {game::kStage5,
+       {{"a", 313.8, 114.5},
+        {"bq", 28.9, 41.0},
+        {"s", 154.2, 170.3},
+        {"ena", 499.8, 51.5},
+        {"pavo", 448.1, 412.6},
+        {"pavoxx", 286.1, 415.1},
+        {"telo", 98.0, 413.9},
+        {"sax", 369.2, 391.9},
+        {"pavofan", 517.4, 412.8},
+        {"al", 275.9, 379.1},
+        {"exit", 471.3, 272.4},
+        {"circle", 58.2, 275.9}}},
+      {game::kStage6,
+       {{"k", 451.1, 48.3},
+        {"juuu", 407.2, 402.9},
+        {"pavo", 9.3, 403.9},
+        {"pavofan", 508.4, 404.0},
+        {"moshak", 250.2, 364.3},
+        {"mc", 253.4, 394.6},
+        {"circle", 88.2, 275.9}}},
+  };
+  for (const auto& [frame, spots] : stages) {
+    Game g;
+    g.enter(frame);
+    for (const Spot& s : spots) {
+      Ref r = g.at(s.name);
+      ASSERT_TRUE(r.valid()) << s.name << " on frame " << frame;
+      EXPECT_NEAR(r.x(), s.x, 1e-6) << s.name << " on frame " << frame;
+      EXPECT_NEAR(r.y(), s.y, 1e-6) << s.name << " on frame " << frame;
+    }
+  }
+}
+
+}  // namespace
