@@ -3,6 +3,7 @@
 // by its own pair `q1`, `q2` ... `q15`, `q16`. Struck, the holder goes back
 // to frame 1 and the frog is gone.
 #include <string>
+#include <vector>
 
 #include "enemies/parts.h"
 #include "game/kind.h"
@@ -49,18 +50,14 @@ void build(rt::Library& lib) {
   }
 }
 
-constexpr Kind kind(const Holder& h) {
-  return {.id = h.id, .build = build, .symbol = h.symbol, .phase = Phase::Enemies};
+std::vector<Kind> family() {
+  std::vector<Kind> out;
+  for (const Holder& h : kHolders)
+    out.push_back({.id = h.id, .build = build, .symbol = h.symbol, .phase = Phase::Enemies});
+  return out;
 }
 
-GAME_KIND(kind(kHolders[0]));
-GAME_KIND(kind(kHolders[1]));
-GAME_KIND(kind(kHolders[2]));
-GAME_KIND(kind(kHolders[3]));
-GAME_KIND(kind(kHolders[4]));
-GAME_KIND(kind(kHolders[5]));
-GAME_KIND(kind(kHolders[6]));
-GAME_KIND(kind(kHolders[7]));
+GAME_KINDS(family());
 
 }  // namespace
 

@@ -294,13 +294,16 @@ constexpr game::Kind kind(const char* id, const char* symbol) {
   return {.id = id, .build = build, .symbol = symbol, .phase = game::Phase::AfterBlocks};
 }
 
-GAME_KIND(kind("walls1", "enemies.walls1"));
-GAME_KIND(kind("walls2", "enemies.walls2"));
-GAME_KIND(kind("walls3", "enemies.walls3"));
-GAME_KIND(kind("walls4", "enemies.walls4"));
-GAME_KIND(kind("walls5", "enemies.walls5"));
-GAME_KIND(kind("walls6", "enemies.walls6"));
-GAME_KIND(kind("walls7", "enemies.walls7"));
+std::vector<game::Kind> family() {
+  static const char* const ids[][2] = {{"walls1", "enemies.walls1"}, {"walls2", "enemies.walls2"},
+                                       {"walls3", "enemies.walls3"}, {"walls4", "enemies.walls4"},
+                                       {"walls5", "enemies.walls5"}, {"walls6", "enemies.walls6"},
+                                       {"walls7", "enemies.walls7"}};
+  std::vector<game::Kind> out;
+  for (auto& [id, symbol] : ids) out.push_back(kind(id, symbol));
+  return out;
+}
+GAME_KINDS(family());
 
 }  // namespace
 

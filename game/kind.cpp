@@ -65,6 +65,11 @@ bool registerKind(const Kind& k) {
   return true;
 }
 
+bool registerKinds(const std::vector<Kind>& family) {
+  for (const Kind& k : family) registerKind(k);
+  return true;
+}
+
 bool registerRoster(Roster roster) {
   Registry& r = registry();
   const int f = roster.frame;

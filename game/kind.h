@@ -103,13 +103,17 @@ struct Kind {
   std::optional<Touch> touch;
 };
 
-// Registration, from the kind's own file and from each roster file.
+// Registration, from the kind's own file and from each roster file; a
+// family registers all its variants at once.
 bool registerKind(const Kind& k);
+bool registerKinds(const std::vector<Kind>& family);
 bool registerRoster(Roster r);
 #define GAME_KIND_CAT2(a, b) a##b
 #define GAME_KIND_CAT(a, b) GAME_KIND_CAT2(a, b)
 #define GAME_KIND(...) \
   [[maybe_unused]] static const bool GAME_KIND_CAT(kindRegistered_, __LINE__) = ::game::registerKind(__VA_ARGS__)
+#define GAME_KINDS(...) \
+  [[maybe_unused]] static const bool GAME_KIND_CAT(kindsRegistered_, __LINE__) = ::game::registerKinds(__VA_ARGS__)
 #define GAME_ROSTER(...) \
   [[maybe_unused]] static const bool GAME_KIND_CAT(rosterRegistered_, __LINE__) = ::game::registerRoster(__VA_ARGS__)
 

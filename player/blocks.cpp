@@ -3,6 +3,7 @@
 // he recorded before his latest move with where he is now, and corrects him
 // through `_root.circle`.
 #include <cmath>
+#include <vector>
 
 #include "game/kind.h"
 #include "game/names.h"
@@ -51,20 +52,21 @@ void build(rt::Library& lib) {
 
 rt::Handlers handlers(const game::Row&, const game::Stage&) { return blockHandlers(); }
 
-game::Kind kind(const Block& b) {
-  return {.id = b.id,
-          .build = build,
-          .symbol = b.symbol,
-          .phase = game::Phase::AfterHero,
-          .layer = game::Layer::Platforms,
-          .handlers = handlers,
-          .box = b.box,
-          .picture = b.picture};
+std::vector<game::Kind> family() {
+  std::vector<game::Kind> out;
+  for (const Block& b : kBlocks)
+    out.push_back({.id = b.id,
+                   .build = build,
+                   .symbol = b.symbol,
+                   .phase = game::Phase::AfterHero,
+                   .layer = game::Layer::Platforms,
+                   .handlers = handlers,
+                   .box = b.box,
+                   .picture = b.picture});
+  return out;
 }
 
-GAME_KIND(kind(kBlocks[0]));
-GAME_KIND(kind(kBlocks[1]));
-GAME_KIND(kind(kBlocks[2]));
+GAME_KINDS(family());
 
 }  // namespace
 

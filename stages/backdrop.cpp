@@ -1,5 +1,7 @@
 // The night scenery behind each stage: one family of kinds, one drawing a
 // stage, drawn behind everything and running nothing.
+#include <vector>
+
 #include "game/kind.h"
 
 namespace stages {
@@ -22,17 +24,15 @@ void build(rt::Library& lib) {
   for (const Backdrop& b : kBackdrops) lib.drawing(b.symbol, b.art);
 }
 
-constexpr game::Kind kind(const Backdrop& b) {
-  return {.id = b.id, .build = build, .symbol = b.symbol, .phase = game::Phase::None, .layer = game::Layer::Backdrop};
+std::vector<game::Kind> family() {
+  std::vector<game::Kind> out;
+  for (const Backdrop& b : kBackdrops)
+    out.push_back(
+        {.id = b.id, .build = build, .symbol = b.symbol, .phase = game::Phase::None, .layer = game::Layer::Backdrop});
+  return out;
 }
 
-GAME_KIND(kind(kBackdrops[0]));
-GAME_KIND(kind(kBackdrops[1]));
-GAME_KIND(kind(kBackdrops[2]));
-GAME_KIND(kind(kBackdrops[3]));
-GAME_KIND(kind(kBackdrops[4]));
-GAME_KIND(kind(kBackdrops[5]));
-GAME_KIND(kind(kBackdrops[6]));
+GAME_KINDS(family());
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // stage 2.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "enemies/parts.h"
 #include "game/kind.h"
@@ -91,13 +92,18 @@ GAME_KIND(Kind{.id = "hud", .build = build, .symbol = "hud.men", .layer = Layer:
 GAME_KIND(Kind{.id = "levelLabel", .build = build, .symbol = "hud.text.level", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "ammoField", .build = build, .symbol = "hud.ammo", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "savegame", .build = build, .symbol = "hud.savegame", .layer = Layer::Backdrop});
-GAME_KIND(Kind{.id = "stageNumber1", .build = build, .symbol = "hud.text.stage1", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber2", .build = build, .symbol = "hud.text.stage2", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber3", .build = build, .symbol = "hud.text.stage3", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber4", .build = build, .symbol = "hud.text.stage4", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber5", .build = build, .symbol = "hud.text.stage5", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber6", .build = build, .symbol = "hud.text.stage6", .layer = Layer::Front});
-GAME_KIND(Kind{.id = "stageNumber7", .build = build, .symbol = "hud.text.stage7", .layer = Layer::Front});
+// The stage numbers, one text a stage.
+constexpr const char* kStageNumbers[][2] = {{"stageNumber1", "hud.text.stage1"}, {"stageNumber2", "hud.text.stage2"},
+                                            {"stageNumber3", "hud.text.stage3"}, {"stageNumber4", "hud.text.stage4"},
+                                            {"stageNumber5", "hud.text.stage5"}, {"stageNumber6", "hud.text.stage6"},
+                                            {"stageNumber7", "hud.text.stage7"}};
+std::vector<Kind> stageNumbers() {
+  std::vector<Kind> out;
+  for (auto& [id, symbol] : kStageNumbers)
+    out.push_back({.id = id, .build = build, .symbol = symbol, .layer = Layer::Front});
+  return out;
+}
+GAME_KINDS(stageNumbers());
 
 }  // namespace
 

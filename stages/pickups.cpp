@@ -106,16 +106,22 @@ Kind pickup(const char* id, const char* symbol) {
 }
 
 // Symbol names must outlive the kinds; they are spelt here as the build makes them.
-GAME_KIND(pickup("ammoPickup", "items.ammoPickup.holder"));
-GAME_KIND(pickup("ammoPickupArmed", "items.ammoPickupArmed.holder"));
-GAME_KIND(pickup("bulletSpeedPickup", "items.bulletSpeedPickup.holder"));
-GAME_KIND(pickup("bulletSpeedPickupAlt", "items.bulletSpeedPickupAlt.holder"));
-GAME_KIND(pickup("moveSpeedPickup", "items.moveSpeedPickup.holder"));
-GAME_KIND(pickup("moveSpeedPickupBare", "items.moveSpeedPickupBare"));
-GAME_KIND(pickup("healthPickup", "items.healthPickup.holder"));
-GAME_KIND(pickup("jumpPickup", "items.jumpPickup.holder"));
-GAME_KIND(pickup("armorPickup", "items.armorPickup.holder"));
-GAME_KIND(pickup("holdTimePickup", "items.holdTimePickup.holder"));
+constexpr const char* kPickups[][2] = {{"ammoPickup", "items.ammoPickup.holder"},
+                                       {"ammoPickupArmed", "items.ammoPickupArmed.holder"},
+                                       {"bulletSpeedPickup", "items.bulletSpeedPickup.holder"},
+                                       {"bulletSpeedPickupAlt", "items.bulletSpeedPickupAlt.holder"},
+                                       {"moveSpeedPickup", "items.moveSpeedPickup.holder"},
+                                       {"moveSpeedPickupBare", "items.moveSpeedPickupBare"},
+                                       {"healthPickup", "items.healthPickup.holder"},
+                                       {"jumpPickup", "items.jumpPickup.holder"},
+                                       {"armorPickup", "items.armorPickup.holder"},
+                                       {"holdTimePickup", "items.holdTimePickup.holder"}};
+std::vector<Kind> pickups() {
+  std::vector<Kind> out;
+  for (auto& [id, symbol] : kPickups) out.push_back(pickup(id, symbol));
+  return out;
+}
+GAME_KINDS(pickups());
 
 // The sliding texts: 54 frames, resting off the right edge on frame 1.
 // play() chimes and slides the text in (to frame 10), lets it drift left
