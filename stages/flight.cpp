@@ -32,10 +32,14 @@ void buildShip(rt::Library& lib) {
   lib.drawing("flight.art.shipAboard", "flight/ship_aboard");
   lib.drawing("flight.art.ship", "flight/ship");
   // The body: frame 1 with the hero aboard, frame 2 the ship he has left.
+  // The hull `spaceship2` holds the zone `zarbe` the mines test.
+  lib.drawing("flight.art.zarbe", "", rt::Rect::of(0, 132, 44, 86));
+  lib.clip("flight.hull", 1).place({.depth = 1, .name = "zarbe", .symbol = "flight.art.zarbe"});
   rt::Symbol& body = lib.clip("flight.mooo", 2);
   body.stopEveryFrame();
   body.place({.depth = 1, .symbol = "flight.art.shipAboard", .last = 1});
   body.place({.depth = 1, .symbol = "flight.art.ship", .first = 2, .last = 2});
+  body.place({.depth = 2, .name = "spaceship2", .symbol = "flight.hull", .last = 2});
   lib.clip("flight.spaceship", 1)
       .place({.depth = 1,
               .name = "mooo",
@@ -218,6 +222,7 @@ GAME_ROSTER(game::Roster{game::kFlight,
                              {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
                              {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
                              {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
+                             {.kind = "mineField", .name = "mins"},
                              {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
                              {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{"dx", 10}}},
                              {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{"dy", 10}}},
