@@ -274,4 +274,48 @@ TEST(FlightSmoke, NoPuffWithoutAShip) {
   EXPECT_FALSE(g.at("s1"));
 }
 
+TEST(FlightMines, TheFieldScrollsInAndIsGoneBeforeTheBeam) {
+  Game g;
+  fly(g);
+  g.step();
+  for (int m = 1; m <= 13; ++m) EXPECT_TRUE(g.at("mins.min2.m" + std::to_string(m))) << m;
+  EXPECT_FALSE(g.at("mins.min2.m14"));
+  int mines = 0;
+  for (const auto& [k, child] : g.at("mins.min2").raw()->children)
+    mines += child->sym == g.at("mins.min2.m1").raw()->sym;
+  EXPECT_EQ(mines, 16);
+  const double x2 = g.num("mins.min2._x");
+  g.step();
+  EXPECT_NEAR(g.num("mins.min2._x") - x2, -8.8, 1e-6);
+  g.at("spaceship").setY(2000);  // out of every mine's way
+  while (g.num("mins._currentframe") < 480) g.step();
+  EXPECT_TRUE(g.at("mins.min2"));
+  g.step();
+  EXPECT_FALSE(g.at("mins.min2"));
+  g.step(200);
+  EXPECT_EQ(g.num("mins._currentframe"), 608);
+  EXPECT_FALSE(g.at("mins").isPlaying());
+}
+
+TEST(FlightMines, AMineOnTheHullShakesTheStageAndVanishes) {
+  Game g;
+  fly(g);
+  g.step();
+  EXPECT_NEAR(g.num("mins.min2.m1._rotation"), 2, 1e-9);
+  // Bring the hull onto m1 and keep the bob from carrying it away.
+  const rt::Rect mine = g.boxOf("mins.min2.m1"), hull = g.boxOf("spaceship.mooo.spaceship2.zarbe");
+  rt::Ref ship = g.at("spaceship");
+  ship.setX(ship.x() + (mine.xmin + mine.xmax) / 2 - (hull.xmin + hull.xmax) / 2 - 8.8);
+  ship.setY(ship.y() + (mine.ymin + mine.ymax) / 2 - (hull.ymin + hull.ymax) / 2);
+  EXPECT_FALSE(g.at("offf").isPlaying());
+  g.step();
+  EXPECT_EQ(g.num("mins.min2.m1._currentframe"), 2);
+  EXPECT_TRUE(g.at("offf").isPlaying());
+  EXPECT_EQ(g.num("mins.min2.m2._currentframe"), 1);
+  // Gone, it shakes no more.
+  g.step(40);
+  EXPECT_FALSE(g.at("offf").isPlaying());
+  EXPECT_EQ(g.num("mins.min2.m1._currentframe"), 2);
+}
+
 }  // namespace
