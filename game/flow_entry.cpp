@@ -10,6 +10,7 @@
 #include "game/names.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
+#include "stages/flight.h"
 #include "stages/stage_values.h"
 
 namespace game {
@@ -173,7 +174,8 @@ const std::vector<Screen>& screens() {
        .tick = Tick::Spaceship,
        .state = {{kShakeOut, 0}, {kShakeBack, 0}, {kArmed, 1}, {kFireAllowed, 2}, {kArmor, 0}, {kSmokeOn, 1}},
        .music = "flightTheme",
-       .steps = {startValues, loadMusic(kPlayMusic), quality("LOW"), showShip, startSmokeTimer, refillLife},
+       .steps = {startValues, loadMusic(kPlayMusic), quality("LOW"), showShip, stages::defineSmoke, startSmokeTimer,
+                 refillLife},
        .shake = true},
       {.frame = kInterlude6,
        .tick = Tick::Interlude,

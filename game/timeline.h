@@ -71,6 +71,12 @@ inline constexpr int kStartDim = 720;
 inline constexpr int kStartPortal = 730;
 inline constexpr int kStartBanner = 760;
 inline constexpr int kStartDelay = 790;
+// The flight's smoke puffs are made by script, so they draw over every clip
+// the frame places whatever their depth; they take these depths in turn,
+// clear of the other clips scripts make, and enough of them that a depth
+// comes round again long after its last puff has gone.
+inline constexpr int kSmokeFirst = 800;
+inline constexpr int kSmokeDepths = 99;
 // The white fade to the game-over screen: it must cover the hero, the HUD
 // and everything else a stage holds.
 inline constexpr int kGameOverFade = 899;

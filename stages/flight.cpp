@@ -1,0 +1,233 @@
+// The spaceship flight on its own frame: the ship the arrow keys steer, its
+// bobbing body, the four edges that push it back onto the stage, the two
+// scrolling background strips and the smoke the ship leaves behind.
+#include "stages/flight.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "enemies/parts.h"
+#include "game/flow.h"
+#include "game/kind.h"
+#include "game/look.h"
+#include "game/names.h"
+#include "game/timeline.h"
+#include "runtime/keycodes.h"
+#include "runtime/player.h"
+
+namespace stages {
+
+namespace {
+
+constexpr const char* kShipSpeed = "speed";  // the ship's own step, pixels a frame
+constexpr double kStartSpeed = 4;
+constexpr double kBodyBob = 15;
+constexpr const char* kPuff = "shp";      // the puff's linkage
+constexpr uint32_t kPuffGrey = 11184810;  // 170 for red, green and blue
+constexpr const char* kPuffStarted = "started";
+
+void buildShip(rt::Library& lib) {
+  lib.drawing("flight.art.shipAboard", "flight/ship_aboard");
+  lib.drawing("flight.art.ship", "flight/ship");
+  // The body: frame 1 with the hero aboard, frame 2 the ship he has left.
+  // The hull `spaceship2` holds the zone `zarbe` the mines test.
+  lib.drawing("flight.art.zarbe", "", rt::Rect::of(0, 132, 44, 86));
+  lib.clip("flight.hull", 1).place({.depth = 1, .name = "zarbe", .symbol = "flight.art.zarbe"});
+  rt::Symbol& body = lib.clip("flight.mooo", 2);
+  body.stopEveryFrame();
+  body.place({.depth = 1, .symbol = "flight.art.shipAboard", .last = 1});
+  body.place({.depth = 1, .symbol = "flight.art.ship", .first = 2, .last = 2});
+  body.place({.depth = 2, .name = "spaceship2", .symbol = "flight.hull", .last = 2});
+  lib.clip("flight.spaceship", 1)
+      .place({.depth = 1,
+              .name = "mooo",
+              .symbol = "flight.mooo",
+              .tf = {.y = -73},
+              .handlers = enemies::swing(kBodyBob)});
+
+  lib.drawing("flight.art.edge", "stage/pusher");
+  lib.clip("flight.edge", 1).place({.depth = 1, .symbol = "flight.art.edge", .tf = {.alpha = game::kHiddenAlpha}});
+
+  lib.drawing("flight.art.puff", "flight/puff");
+  lib.clip("flight.puff", 1).place({.depth = 1, .symbol = "flight.art.puff"});
+  lib.linkage(kPuff, "flight.puff");
+}
+
+// One direction a frame, the first held key in this order winning.
+void steer(rt::Ref self) {
+  namespace key = rt::key;
+  const rt::Player& p = self.player();
+  const double v = self.num(kShipSpeed);
+  if (p.keyIsDown(key::kRight))
+    self.setX(self.x() + v);
+  else if (p.keyIsDown(key::kLeft))
+    self.setX(self.x() - v);
+  else if (p.keyIsDown(key::kUp))
+    self.setY(self.y() - v);
+  else if (p.keyIsDown(key::kDown))
+    self.setY(self.y() + v);
+}
+
+rt::Handlers shipHandlers(const game::Row&, const game::Stage&) {
+  return {.load = [](rt::Ref self) { self.set(kShipSpeed, kStartSpeed); }, .enterFrame = steer};
+}
+
+// An edge moves the ship by (dx, dy) on every frame it touches it.
+rt::Handlers edgeHandlers(const game::Row& row, const game::Stage&) {
+  rt::Handlers h;
+  h.enterFrame = [dx = row.params.get("dx"), dy = row.params.get("dy")](rt::Ref self) {
+    rt::Ref ship = game::find(self.root(), game::inst::kShip);
+    if (!ship || !self.hitTest(ship)) return;
+    ship.setX(ship.x() + dx);
+    ship.setY(ship.y() + dy);
+  };
+  return h;
+}
+
+// --- the background strips -----------------------------------------------------
+
+struct StripKind {
+  const char* id;
+  const char* symbol;
+  const char* art;
+  const Strip* strip;
+  const char* copy;  // the leading strip's copy; none for the copy itself
+};
+constexpr StripKind kStrips[] = {
+    {"farStrip", "flight.farStrip", "flight/far_strip", &kFarStrip, game::inst::kFarStripCopy},
+    {"farStripCopy", "flight.farStrip", "flight/far_strip", &kFarStrip, nullptr},
+    {"nearStrip", "flight.nearStrip", "flight/near_strip", &kNearStrip, game::inst::kNearStripCopy},
+    {"nearStripCopy", "flight.nearStrip", "flight/near_strip", &kNearStrip, nullptr},
+};
+
+const StripKind& stripOf(const game::Row& row) {
+  for (const StripKind& k : kStrips)
+    if (std::string_view(k.id) == row.kind) return k;
+  return kStrips[0];
+}
+
+void buildStrips(rt::Library& lib) {
+  for (const StripKind& k : kStrips) {
+    if (lib.find(k.symbol)) continue;  // the copy shares its leader's picture
+    const std::string art = std::string(k.symbol) + ".art";
+    lib.drawing(art, k.art);
+    lib.clip(k.symbol, 1).place({.depth = 1, .symbol = art});
+  }
+}
+
+rt::Handlers stripHandlers(const game::Row& row, const game::Stage&) {
+  const StripKind& k = stripOf(row);
+  rt::Handlers h;
+  if (!k.copy) return h;
+  // The copy always sits just left of its leader, at its height.
+  auto follow = [&k](const rt::Ref& self) {
+    rt::Ref copy = self.parent().child(k.copy);
+    copy.setX(self.x() - k.strip->width);
+    copy.setY(self.y());
+  };
+  h.load = follow;
+  h.enterFrame = [&k, follow](rt::Ref self) {
+    self.setX(stripStep(*k.strip, self.x()));
+    follow(self);
+  };
+  return h;
+}
+
+std::vector<game::Kind> strips() {
+  std::vector<game::Kind> out;
+  for (const StripKind& k : kStrips)
+    out.push_back({.id = k.id,
+                   .build = buildStrips,
+                   .symbol = k.symbol,
+                   .layer = game::Layer::Backdrop,
+                   .handlers = stripHandlers});
+  return out;
+}
+
+// --- the smoke -----------------------------------------------------------------
+
+void puffFrame(rt::Ref self) {
+  rt::Player& p = self.player();
+  if (!self.has(kPuffStarted)) {
+    self.set(kPuffStarted, 1);
+    self.setAlpha(self.num("_alpha") - 1.5);
+    self.set("_xscale", self.num("_xscale") - 1);
+    self.set("_yscale", self.num("_yscale") - 1);
+    return;
+  }
+  self.setX(self.x() - (2 + p.random(5)));
+  const int rise = p.random(5);
+  self.setY(p.random(2) == 0 ? self.y() + rise : self.y() - rise);
+  const int grow = p.random(10);
+  self.set("_xscale", self.num("_xscale") + grow);
+  self.set("_yscale", self.num("_yscale") + grow);
+  if (self.num("_alpha") < 5)
+    self.remove();
+  else
+    self.setAlpha(self.num("_alpha") - 3);
+}
+
+void makePuff(rt::Ref root) {
+  if (!rt::equals(root.get(game::var::kSmokeOn), rt::Value(1))) return;
+  // No ship, no smoke: a run that ended in the flight leaves the smoke on.
+  rt::Ref ship = game::find(root, game::inst::kShip);
+  if (!ship) return;
+  double serial = root.num(game::var::kPuffSerial);
+  if (std::isnan(serial)) serial = 0;  // unset counts as 0
+  const int i = int(serial) + 1;
+  root.set(game::var::kPuffSerial, i);
+  // A depth whose last puff still drifts is left to it.
+  if (root.child("s" + std::to_string(i - game::layer::kSmokeDepths))) return;
+  rt::Ref puff = root.attach(kPuff, "s" + std::to_string(i), game::layer::kSmokeFirst + i % game::layer::kSmokeDepths);
+  if (!puff) return;
+  puff.setX(ship.x());
+  puff.setY(ship.y());
+  puff.setRGB(kPuffGrey);
+  const int scale = 90 + root.player().random(20);
+  puff.set("_xscale", scale);
+  puff.set("_yscale", scale);
+  puff.setOnEnterFrame(puffFrame);
+}
+
+GAME_KIND(game::Kind{.id = "spaceship",
+                     .build = buildShip,
+                     .symbol = "flight.spaceship",
+                     .phase = game::Phase::Hero,
+                     .handlers = shipHandlers});
+GAME_KIND(game::Kind{.id = "shipEdge",
+                     .build = buildShip,
+                     .symbol = "flight.edge",
+                     .phase = game::Phase::AfterBlocks,
+                     .handlers = edgeHandlers,
+                     .box = rt::Rect::of(0, 48, 0, 120)});
+GAME_KINDS(strips());
+
+}  // namespace
+
+double stripStep(const Strip& s, double x) {
+  const double d = (s.width - 300) / 2;  // where the leader and its copy swap
+  x -= s.step;
+  if (x < -d) x += s.width;
+  if (x - s.width > -d) x -= s.width;
+  return x;
+}
+
+void defineSmoke(const rt::Ref& root) { game::defineFunction(root, game::var::kMakeSmoke, makePuff); }
+
+GAME_ROSTER(game::Roster{game::kFlight,
+                         {
+                             {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
+                             {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
+                             {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
+                             {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
+                             {.kind = "mineField", .name = "mins"},
+                             {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
+                             {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{"dx", 10}}},
+                             {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{"dy", 10}}},
+                             {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{"dx", -10}}},
+                             {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{"dy", -10}}},
+                         }});
+
+}  // namespace stages
