@@ -148,6 +148,9 @@ void placeRosters(rt::Library& lib) {
 
   rt::Symbol& root = game::root(lib);
   std::vector<rt::Placement> out;
+  // (frame, band) -> clips placed in that band on that frame; a row kept on
+  // into later frames holds its depth on each of them.
+  std::map<std::pair<int, int>, int> used;
   for (const auto& [frame, roster] : reg.rosters) {
     Stage stage{.frame = frame, .touches = {}};
     for (const Row& row : roster.rows) {
@@ -159,17 +162,20 @@ void placeRosters(rt::Library& lib) {
     std::stable_sort(stage.touches.begin(), stage.touches.end(),
                      [](const Touch& a, const Touch& b) { return a.rank < b.rank; });
 
-    std::map<int, int> used;  // band -> clips placed in it on this frame
+    int last = frame;  // of the row being placed
     auto next = [&](Band band) {
-      int n = used[band.first]++;
+      int n = 0;
+      for (int f = frame; f <= last; ++f) n = std::max(n, used[{f, band.first}]);
       if (n >= band.size)
         throw std::runtime_error("frame " + std::to_string(frame) + " has more than " + std::to_string(band.size) +
                                  " clips in the band at depth " + std::to_string(band.first));
+      for (int f = frame; f <= last; ++f) used[{f, band.first}] = n + 1;
       return band.first + n;
     };
     for (const Row& row : roster.rows) {
       const Kind& k = kind(row.kind);
       if (!k.symbol) continue;  // a touch alone: its clip comes from elsewhere
+      last = std::max(frame, row.through);
       rt::Transform tf{.x = row.x, .y = row.y, .xscale = row.xscale, .yscale = row.yscale, .rotation = row.rotation};
       if (row.box) {
         if (!k.box) throw std::runtime_error(std::string("kind ") + k.id + " has no box for a boxed row");
@@ -189,7 +195,7 @@ void placeRosters(rt::Library& lib) {
             throw std::runtime_error(std::string("kind ") + k.id +
                                      " runs before the hero but has no picture to draw below him");
           out.push_back(
-              {.depth = next(layerBand(k.layer)), .symbol = k.picture, .first = frame, .last = frame, .tf = tf});
+              {.depth = next(layerBand(k.layer)), .symbol = k.picture, .first = frame, .last = last, .tf = tf});
           symbol = transparentTwin(lib, symbol);
         }
       }
@@ -198,7 +204,7 @@ void placeRosters(rt::Library& lib) {
                      .name = row.name,
                      .symbol = symbol,
                      .first = frame,
-                     .last = frame,
+                     .last = last,
                      .tf = tf,
                      .handlers = std::move(h)});
     }

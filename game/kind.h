@@ -65,6 +65,7 @@ struct Row {
   std::optional<Box> box;  // replaces x, y and the scales when given
   Params params;
   std::optional<Phase> phase;  // this instance runs in another phase than its kind
+  int through = 0;             // kept on up to this later frame, the same instance; 0: its roster's frame only
 };
 
 struct Roster {

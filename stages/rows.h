@@ -120,6 +120,12 @@ inline std::vector<Row> rocketExit() {
   };
 }
 
+// The same rows, kept on, the same instances, up to a later frame.
+inline std::vector<Row> keptInto(std::vector<Row> rows, int frame) {
+  for (Row& r : rows) r.through = frame;
+  return rows;
+}
+
 inline std::vector<Row> join(std::initializer_list<std::vector<Row>> parts) {
   std::vector<Row> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());

@@ -25,17 +25,20 @@ GAME_ROSTER(game::Roster{
         },
         {{.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9},
          {.kind = "cloud2", .name = "farCloud", .x = 559.8, .y = 127.3, .xscale = 75.5, .yscale = 66.9}},
-        {savegame()},
+        // The flight keeps the HUD, the carried score and the glare of this
+        // part of the stage.
+        keptInto({savegame()}, game::kFlight),
         hurtAndDeath(),
         {{.kind = "jumpPickup", .name = "juuu", .x = 407.2, .y = 402.9},
          {.kind = "moveSpeedPickup", .name = "pavo", .x = 9.3, .y = 403.9},
          {.kind = "healthPickup", .name = "pavofan", .x = 508.4, .y = 404.0}},
-        hud(6),
+        keptInto(hud(6), game::kFlight),
         heroAt(88.2, 275.9),
         rocketExit(),
         {message("jumpText", game::inst::kJumpText, 250), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
          message("healthText", game::inst::kHealthText, 230)},
-        {{.kind = "walls6"}, glare()},
+        {{.kind = "walls6"}},
+        keptInto({glare()}, game::kFlight),
     })});
 
 }  // namespace stages

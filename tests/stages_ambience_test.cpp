@@ -197,3 +197,28 @@ TEST(Stages, EveryNamedObjectStandsWhereTheCatalogueSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flight keeps stage 6's HUD instance: its score goes on, and the
+// flight's entry refills its life bar.
+TEST(Stages, TheFlightKeepsStageSixsHud) {
+  Game g;
+  g.enter(game::kStage6);
+  g.step(60);
+  Ref men = g.at("men");
+  ASSERT_TRUE(men.valid());
+  men.set("score", 7);
+  g.at("men.sosmar").gotoAndStop(3);
+  const rt::Clip* before = men.raw();
+  g.enter(game::kFlight);
+  EXPECT_EQ(g.at("men").raw(), before) << "the same clip";
+  EXPECT_EQ(g.num("men.score"), 7);
+  EXPECT_EQ(g.at("men.sosmar").currentFrame(), 1);
+  EXPECT_TRUE(g.at("vostek").valid());
+  EXPECT_TRUE(g.at("savegame.trel").valid());
+  g.enter(game::kInterlude6);
+  EXPECT_FALSE(g.at("men").valid()) << "gone with the stage";
+}
+
+}  // namespace
