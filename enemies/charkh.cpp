@@ -1,6 +1,7 @@
 // The wheel `charkh` (stage 1): a spinning blade round a harmful core `dan`,
 // rolling back and forth along the ledge between x 360 and 580.
 #include "game/kind.h"
+#include "game/motion.h"
 
 namespace enemies {
 
@@ -19,10 +20,8 @@ void build(rt::Library& lib) {
   lib.drawing("hazards.charkh.dan.art", "hazards/charkh_dan");
   lib.clip("hazards.charkh.blade", 1).place({.depth = 1, .symbol = "hazards.charkh.blade.art"});
   lib.clip("hazards.charkh.dan", 1).place({.depth = 1, .symbol = "hazards.charkh.dan.art"});
-  rt::Handlers spin;
-  spin.enterFrame = [](rt::Ref self) { self.set("_rotation", self.num("_rotation") + kBladeTurn); };
   rt::Symbol& s = lib.clip("hazards.charkh", 1);
-  s.place({.depth = 1, .symbol = "hazards.charkh.blade", .handlers = spin});
+  s.place({.depth = 1, .symbol = "hazards.charkh.blade", .handlers = game::spin(kBladeTurn)});
   s.place({.depth = 2, .name = "dan", .symbol = "hazards.charkh.dan"});
 }
 

@@ -11,9 +11,6 @@ namespace enemies {
 
 namespace {
 
-constexpr const char* kAuthoredY = "sy";
-constexpr const char* kAngle = "ang";
-
 // Key drawings spread over a one-shot effect's frames: each drawing holds
 // for its share of `frames`, and the last frame is empty.
 void keyedEffect(rt::Symbol& s, const std::vector<std::string>& drawings, int first, int last) {
@@ -38,30 +35,11 @@ std::vector<std::string> effectDrawings(rt::Library& lib, const std::string& nam
 
 }  // namespace
 
-void swingStep(const rt::Ref& self, double amplitude) {
-  double ang = self.num(kAngle);
-  if (std::isnan(ang)) ang = 0;  // unset counts as 0
-  ang += kSwingStep;
-  self.set(kAngle, ang);
-  self.setY(self.num(kAuthoredY) + amplitude * std::cos(ang));
-}
-
-rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
-  rt::Handlers h;
-  h.load = [](rt::Ref self) { self.set(kAuthoredY, self.y()); };
-  h.enterFrame = [amplitude, spin, spinVar](rt::Ref self) {
-    swingStep(self, amplitude);
-    double turn = spinVar ? self.root().num(spinVar) : spin;
-    if (turn != 0 && !std::isnan(turn)) self.set("_rotation", self.num("_rotation") + turn);
-  };
-  return h;
-}
-
 rt::Handlers drift(const char* xVar, const char* yVar) {
   rt::Handlers h;
   h.enterFrame = [xVar, yVar](rt::Ref self) {
     rt::Ref root = self.root();
-    self.set("_rotation", self.num("_rotation") + 2);
+    game::spinStep(self, 2);
     self.setX(self.x() + root.num(xVar));
     self.setY(self.y() + root.num(yVar));
   };

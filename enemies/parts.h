@@ -6,20 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "game/motion.h"
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
 
 namespace enemies {
 
-// One full swing step: 2 pi / 0.092 is about 68.3 frames.
-inline constexpr double kSwingStep = 0.092;
-
-// A swinging part keeps its authored _y in `sy` and bobs about it by
-// `amplitude` on a cosine; `spin` degrees a frame turn it after the swing,
-// or, when `spinVar` is given, the root number of that name does.
-rt::Handlers swing(double amplitude, double spin = 0, const char* spinVar = nullptr);
-// The swing alone, for a handler that does more each frame.
-void swingStep(const rt::Ref& self, double amplitude);
+// The shared bob and spin.
+using game::swing;
+using game::swingStep;
 
 // A frog drifts by a pair of root numbers in its parent's space, turning
 // 2 degrees a frame.

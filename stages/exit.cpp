@@ -2,10 +2,10 @@
 // shows the key (or unlocks stage 6's rocket), the key `al.exitKey`, the
 // "WELL   DONE  !" slide and the fade to black that enters the next frame.
 // The portal and the rocket themselves are in portal.cpp and rocket.cpp.
-#include <cmath>
 
 #include "game/kind.h"
 #include "game/look.h"
+#include "game/motion.h"
 #include "game/names.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
@@ -17,8 +17,8 @@ namespace {
 
 using namespace game;
 
-// Bob of the key: the angle's step a frame and the swing in its holder's units.
-constexpr double kBobStep = 0.092, kBobSwing = 10;
+// Bob of the key in its holder's units.
+constexpr double kBobSwing = 10;
 
 // The fade's alphas (of 255) on frames 2 to 9; 10 and 11 are opaque.
 constexpr double kFadeAlphas[] = {18, 36, 67, 118, 159, 192, 217, 238};
@@ -26,15 +26,8 @@ constexpr double kFadeAlphas[] = {18, 36, 67, 118, 159, 192, 217, 238};
 // The banner's second showing starts here.
 constexpr int kBannerDone = 115;
 
-void keyLoad(rt::Ref self) {
-  self.set("sy", self.y());
-  self.set("ang", 0);
-}
-
 void keyFrame(rt::Ref self) {
-  const double ang = self.num("ang") + kBobStep;
-  self.set("ang", ang);
-  self.setY(self.num("sy") + kBobSwing * std::cos(ang));
+  swingStep(self, kBobSwing);
   rt::Ref root = self.root();
   if (!self.hitTest(find(root, inst::kHero))) return;
   find(root, inst::kPortal).play();
@@ -89,7 +82,7 @@ void build(rt::Library& lib) {
             .symbol = "exit.key",
             .first = 2,
             .last = 2,
-            .handlers = {.load = keyLoad, .enterFrame = keyFrame}});
+            .handlers = {.load = bob(kBobSwing).load, .enterFrame = keyFrame}});
   const double at[3][2] = {{-14, -6}, {10, -10}, {0, 10}};
   for (int i = 0; i < 3; ++i)
     al.place({.depth = 2 + i,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "enemies/parts.h"
 #include "game/kind.h"
+#include "game/motion.h"
 #include "game/names.h"
 #include "runtime/player.h"
 
@@ -62,13 +62,7 @@ void build(rt::Library& lib) {
   men.place({.depth = 5, .symbol = "hud.field.score"});
   men.place({.depth = 6, .symbol = "hud.text.x"});
   // The coin icon bobs 10 px on the carriers' swing, about 68 frames a turn.
-  rt::Handlers bob;
-  bob.load = [](rt::Ref self) {
-    self.set("sy", self.y());
-    self.set("ang", 0);
-  };
-  bob.enterFrame = [](rt::Ref self) { enemies::swingStep(self, 10); };
-  men.place({.depth = 7, .name = "coin", .symbol = "hud.coinIcon", .tf = {.x = 527.5, .y = 21}, .handlers = bob});
+  men.place({.depth = 7, .name = "coin", .symbol = "hud.coinIcon", .tf = {.x = 527.5, .y = 21}, .handlers = bob(10)});
 
   // The stage's own items beside the HUD.
   lib.text("hud.text.level", rt::Rect::of(24.5, 89.5, 0.3, 11.3), "LEVEL ",

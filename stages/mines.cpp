@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/kind.h"
+#include "game/motion.h"
 #include "game/names.h"
 #include "game/timeline.h"
 
@@ -29,7 +30,7 @@ constexpr Mine kMines[] = {
 constexpr int kNamedMines = 13;
 
 void mineFrame(rt::Ref self) {
-  self.set("_rotation", self.num("_rotation") + kMineTurn);
+  game::spinStep(self, kMineTurn);
   if (self.currentFrame() != 1) return;
   rt::Ref root = self.root();
   rt::Ref hull = root.find(kHull);

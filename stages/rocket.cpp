@@ -2,9 +2,9 @@
 // take-off `mc` on the main timeline and holds the hero; the rocket leaves
 // its stand, and the take-off's last frame starts the fade `sexy` into the
 // flight.
-#include <cmath>
 
 #include "game/kind.h"
+#include "game/motion.h"
 #include "game/names.h"
 
 namespace stages {
@@ -12,19 +12,8 @@ namespace stages {
 namespace {
 
 // The ship's body bobs like the key, by 15 units.
-constexpr double kBobStep = 0.092, kBobSwing = 15;
+constexpr double kBobSwing = 15;
 constexpr int kLaunchFrames = 137;
-
-void bobLoad(rt::Ref self) {
-  self.set("sy", self.y());
-  self.set("ang", 0);
-}
-
-void bobFrame(rt::Ref self) {
-  const double ang = self.num("ang") + kBobStep;
-  self.set("ang", ang);
-  self.setY(self.num("sy") + kBobSwing * std::cos(ang));
-}
 
 void build(rt::Library& lib) {
   lib.drawing("exit.art.rocket", "exit/rocket");
@@ -37,8 +26,7 @@ void build(rt::Library& lib) {
   // The ship with the hero aboard, its body bobbing.
   lib.clip("exit.ship.body").place({.depth = 1, .symbol = "exit.art.ship"});
   rt::Symbol& ship = lib.clip("exit.ship", 1);
-  ship.place(
-      {.depth = 1, .name = "body", .symbol = "exit.ship.body", .handlers = {.load = bobLoad, .enterFrame = bobFrame}});
+  ship.place({.depth = 1, .name = "body", .symbol = "exit.ship.body", .handlers = game::bob(kBobSwing)});
 
   // Frame 1 stopped and empty (the rocket still stands on its own); then
   // it lights up where the rocket stood, lifts slowly and is gone above the

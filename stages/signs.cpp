@@ -2,6 +2,7 @@
 // with its spinning vane, and stage 6's "DEAD" / "ZONE" board, whose two
 // words flicker in turn on a 26-frame loop. Scenery: they run nothing.
 #include "game/kind.h"
+#include "game/motion.h"
 
 namespace stages {
 
@@ -16,12 +17,10 @@ void build(rt::Library& lib) {
            rt::textStyle(15, kPaint, rt::Align::Center, true));
   rt::Symbol& vane = lib.clip("stage.signVane", 1);
   vane.place({.depth = 1, .symbol = "stage.art.signVane"});
-  rt::Handlers spin;
-  spin.enterFrame = [](rt::Ref self) { self.set("_rotation", self.num("_rotation") + 4); };
   rt::Symbol& fbi = lib.clip("stage.signFbi", 1);
   fbi.place({.depth = 1, .symbol = "stage.art.signFbi"});
   fbi.place({.depth = 2, .symbol = "stage.text.fbi"});
-  fbi.place({.depth = 3, .symbol = "stage.signVane", .tf = {.y = -60}, .handlers = spin});
+  fbi.place({.depth = 3, .symbol = "stage.signVane", .tf = {.y = -60}, .handlers = game::spin(4)});
 
   lib.drawing("stage.art.signDeadZone", "stage/sign_deadzone");
   const rt::Rect top = rt::Rect::of(-50, 50, -64, -38), bottom = rt::Rect::of(-50, 50, -34, -8);

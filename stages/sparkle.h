@@ -2,6 +2,7 @@
 // frame; empty and stopped on 14. Coins and the exit key both leave three.
 #pragma once
 
+#include "game/motion.h"
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
 
@@ -15,11 +16,9 @@ inline void buildSparkle(rt::Library& lib) {
   lib.drawing("stage.art.sparkle", "stage/sparkle");
   rt::Symbol& sparkle = lib.clip(kSparkle, 14);
   sparkle.script(14, [](rt::Ref self) { self.stop(); });
-  rt::Handlers turn;
-  turn.enterFrame = [](rt::Ref self) { self.set("_rotation", self.num("_rotation") + 2); };
   // Drawings run no handlers, so the turning star is a clip around it.
   lib.clip("stage.sparkle.star").place({.depth = 1, .symbol = "stage.art.sparkle"});
-  sparkle.place({.depth = 1, .symbol = "stage.sparkle.star", .last = 13, .handlers = turn});
+  sparkle.place({.depth = 1, .symbol = "stage.sparkle.star", .last = 13, .handlers = game::spin(2)});
 }
 
 }  // namespace stages

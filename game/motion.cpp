@@ -1,0 +1,51 @@
+#include "game/motion.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr const char* kAuthoredY = "sy";
+constexpr const char* kAngle = "ang";
+
+}  // namespace
+
+void swingStep(const rt::Ref& self, double amplitude) {
+  double ang = self.num(kAngle);
+  if (std::isnan(ang)) ang = 0;  // unset counts as 0
+  ang += kSwingStep;
+  self.set(kAngle, ang);
+  self.setY(self.num(kAuthoredY) + amplitude * std::cos(ang));
+}
+
+void spinStep(const rt::Ref& self, double step) { self.set("_rotation", self.num("_rotation") + step); }
+
+rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
+  rt::Handlers h;
+  h.load = [](rt::Ref self) { self.set(kAuthoredY, self.y()); };
+  h.enterFrame = [amplitude, spin, spinVar](rt::Ref self) {
+    swingStep(self, amplitude);
+    double turn = spinVar ? self.root().num(spinVar) : spin;
+    if (turn != 0 && !std::isnan(turn)) spinStep(self, turn);
+  };
+  return h;
+}
+
+rt::Handlers bob(double amplitude) {
+  rt::Handlers h;
+  h.load = [](rt::Ref self) {
+    self.set(kAuthoredY, self.y());
+    self.set(kAngle, 0);
+  };
+  h.enterFrame = [amplitude](rt::Ref self) { swingStep(self, amplitude); };
+  return h;
+}
+
+rt::Handlers spin(double step) {
+  rt::Handlers h;
+  h.enterFrame = [step](rt::Ref self) { spinStep(self, step); };
+  return h;
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+// The bob and the spin that many clips share: carriers and frogs, the exit
+// key, the HUD's coin, the launch and the ship, sparkles, signs and blades.
+#pragma once
+
+#include "runtime/clip.h"
+
+namespace game {
+
+// One full swing is 2 pi / 0.092, about 68.3 frames.
+inline constexpr double kSwingStep = 0.092;
+
+// A swinging part keeps its authored _y in `sy` and bobs about it by
+// `amplitude` on a cosine; `spin` degrees a frame turn it after the swing,
+// or, when `spinVar` is given, the root number of that name does. Its angle
+// `ang` starts unset and counts as 0.
+rt::Handlers swing(double amplitude, double spin = 0, const char* spinVar = nullptr);
+// The same bob, its angle set to 0 as it loads.
+rt::Handlers bob(double amplitude);
+// One frame of either, for a handler that does more each frame.
+void swingStep(const rt::Ref& self, double amplitude);
+
+// Turns `step` degrees every frame.
+rt::Handlers spin(double step);
+void spinStep(const rt::Ref& self, double step);
+
+}  // namespace game
