@@ -215,11 +215,15 @@ const std::vector<Screen>& screens() {
 
 void buildEntries(rt::Library& lib) {
   rt::Symbol& r = root(lib);
-  // A stage's music belongs to the frame itself and starts as it is
-  // entered, ahead of the entry script.
+  // A stage's music belongs to the frame itself: it begins once the cycle
+  // that entered the frame has run its scripts.
   for (const Screen& s : screens())
     if (s.music)
-      r.script(s.frame, [linkage = std::string(s.music)](rt::Ref self) { startSound(self, linkage, 0, kLoopForever); });
+      r.script(s.frame, [linkage = std::string(s.music)](rt::Ref self) {
+        auto sound = self.player().newSound();
+        sound->attachSound(linkage);
+        self.player().startWithFrame(sound, 0, kLoopForever);
+      });
   for (const Screen& s : screens()) {
     r.script(s.frame, [&s](rt::Ref self) {
       rt::Player& p = self.player();

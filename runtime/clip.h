@@ -70,6 +70,8 @@ class Clip : public std::enable_shared_from_this<Clip> {
   uint64_t serial = 0;
   uint64_t bornCycle = 0;
   int musicVoice = -1;
+  bool musicQueued = false;  // a loaded file whose music waits for the cycle's end
+  std::string queuedMusic;
   bool isRemoved = false;
 
   bool removed() const { return isRemoved; }

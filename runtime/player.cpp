@@ -34,6 +34,7 @@ void Sound::start(double offset, int loops) {
 }
 
 void Sound::stop() {
+  waiting_ = false;
   for (int v : voices_) p_->audio().stop(v);
   voices_.clear();
 }
@@ -48,6 +49,18 @@ bool Record::flush() {
 }
 
 // --- Player --------------------------------------------------------------------
+
+// Scripts run inside one of these; the music they queued starts when the
+// outermost one ends.
+struct Player::ScriptScope {
+  Player& p;
+  explicit ScriptScope(Player& player) : p(player) { ++p.scriptDepth_; }
+  ~ScriptScope() {
+    if (--p.scriptDepth_ == 0) p.startQueuedMusic();
+  }
+  ScriptScope(const ScriptScope&) = delete;
+  ScriptScope& operator=(const ScriptScope&) = delete;
+};
 
 Player::Player(const Library& lib, PlayerOptions opts)
     : lib_(lib),
@@ -73,6 +86,7 @@ void Player::traceEvent(const std::string& line) {
 
 void Player::start() {
   if (root_) return;
+  ScriptScope scope(*this);
   std::vector<ClipPtr> batch;
   collecting_ = &batch;
   root_ = instantiate(lib_.get(opts_.rootSymbol), nullptr, "_root", 0, 0, -1, Transform{}, Handlers{});
@@ -154,6 +168,7 @@ void Player::detach(Clip& c) {
 void Player::markRemoved(Clip& c) {
   c.isRemoved = true;
   ++removedSince_;
+  c.musicQueued = false;
   if (c.musicVoice >= 0) {
     audio_->stop(c.musicVoice);
     c.musicVoice = -1;
@@ -230,6 +245,7 @@ void Player::initBatch(std::vector<ClipPtr>& batch) {
 
 void Player::gotoFrame(Clip& c, int frame, bool play) {
   if (c.removed()) return;
+  ScriptScope scope(*this);
   frame = std::clamp(frame, 1, c.sym->frames);
   c.playing = play;
   if (frame == c.frame) return;  // the frame already shown runs nothing
@@ -279,15 +295,24 @@ ClipPtr Player::attach(Clip& parent, const Symbol& sym, std::string_view name, i
 }
 
 void Player::loadMovie(Clip& c, std::string_view file) {
-  std::string f(file);
-  // Only a plain file name beside the program: nothing a script passes can
-  // reach elsewhere.
-  bool plain =
-      !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." && f != "..";
   if (c.musicVoice >= 0) {
     audio_->stop(c.musicVoice);
     c.musicVoice = -1;
   }
+  if (scriptDepth_ > 0) {
+    if (!c.musicQueued) queuedLoads_.push_back(c.shared_from_this());
+    c.musicQueued = true;
+    c.queuedMusic = std::string(file);
+    return;
+  }
+  startLoadedMusic(c, std::string(file));
+}
+
+void Player::startLoadedMusic(Clip& c, const std::string& f) {
+  // Only a plain file name beside the program: nothing a script passes can
+  // reach elsewhere.
+  const bool plain =
+      !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." && f != "..";
   bool ok = false;
   int voice = -1;
   if (plain) voice = audio_->playMusic((opts_.musicDir.empty() ? "." : opts_.musicDir) + "/" + f, ok);
@@ -318,8 +343,38 @@ void Player::advance(Clip& c, std::vector<std::pair<Clip*, int>>& entered) {
     if (ch->isMovie() && ch->bornCycle != cycle_) advance(*ch, entered);
 }
 
+void Player::startWithFrame(std::shared_ptr<Sound> s, double offset, int loops) {
+  if (!s || s->linkage().empty()) return;
+  if (scriptDepth_ == 0) {
+    s->start(offset, loops);
+    return;
+  }
+  s->waiting_ = true;
+  queuedSounds_.push_back({std::move(s), offset, loops});
+}
+
+void Player::startQueuedMusic() {
+  // Starting music runs no script, so nothing is queued while this runs.
+  auto sounds = std::move(queuedSounds_);
+  queuedSounds_.clear();
+  for (QueuedSound& q : sounds)
+    if (q.sound->waiting_) {
+      q.sound->waiting_ = false;
+      q.sound->start(q.offset, q.loops);
+    }
+  auto loads = std::move(queuedLoads_);
+  queuedLoads_.clear();
+  for (auto& w : loads) {
+    ClipPtr c = w.lock();
+    if (!c || c->removed() || !c->musicQueued) continue;
+    c->musicQueued = false;
+    startLoadedMusic(*c, c->queuedMusic);
+  }
+}
+
 void Player::step() {
   if (!root_) start();
+  ScriptScope scope(*this);
   ++cycle_;
   inStep_ = true;
   // 1. Every playing timeline advances one frame, wrapping to frame 1.
@@ -444,12 +499,14 @@ void Player::dispatchKey(Script Handlers::*which) {
 }
 
 void Player::keyDown(int code) {
+  ScriptScope scope(*this);
   keys_.insert(code);
   lastKey_ = code;
   dispatchKey(&Handlers::keyDown);
 }
 
 void Player::keyUp(int code) {
+  ScriptScope scope(*this);
   keys_.erase(code);
   lastKey_ = code;
   dispatchKey(&Handlers::keyUp);
@@ -465,6 +522,7 @@ Clip* Player::buttonAt(Clip& c, double x, double y) {
 }
 
 void Player::mouseMove(double x, double y) {
+  ScriptScope scope(*this);
   px_ = x;
   py_ = y;
   if (!root_) return;
@@ -478,6 +536,7 @@ void Player::mouseMove(double x, double y) {
 }
 
 void Player::mouseDown() {
+  ScriptScope scope(*this);
   pointerDown_ = true;
   if (!root_) return;
   Clip* b = buttonAt(*root_, px_, py_);
@@ -486,6 +545,7 @@ void Player::mouseDown() {
 }
 
 void Player::mouseUp() {
+  ScriptScope scope(*this);
   pointerDown_ = false;
   auto b = pressed_.lock();
   pressed_.reset();

@@ -29,9 +29,11 @@ class Sound : public Object {
   const std::string& linkage() const { return linkage_; }
 
  private:
+  friend class Player;
   Player* p_;
   std::string linkage_;
   std::vector<int> voices_;
+  bool waiting_ = false;  // queued by Player::startWithFrame, not yet started
 };
 
 // SharedObject.getLocal(name, "/"): its data and flush().
@@ -111,7 +113,13 @@ class Player {
   ClipPtr duplicate(Clip& src, std::string_view name, int depth);
   ClipPtr attach(Clip& parent, const Symbol& sym, std::string_view name, int depth);
   void remove(Clip& c);
+  // The file's music begins once the scripts of the running cycle have run,
+  // as a loaded movie only plays once loaded.
   void loadMovie(Clip& c, std::string_view file);
+  // Music that belongs to a frame: it begins once the scripts of the cycle
+  // that entered the frame have run, so a stop of every sound in that cycle
+  // (issued before or after the frame change) does not silence it.
+  void startWithFrame(std::shared_ptr<Sound> s, double offsetSeconds, int loops);
   void traceEvent(const std::string& line);
   AudioDevice& audio() { return *audio_; }
   // A record's flush: kept until the end of the frame cycle, when every
@@ -147,6 +155,19 @@ class Player {
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
   void runTimers();
   void compact();
+  void startLoadedMusic(Clip& c, const std::string& file);
+  // Starts what the finished scripts queued, once no script is running.
+  void startQueuedMusic();
+  struct ScriptScope;
+
+  struct QueuedSound {
+    std::shared_ptr<Sound> sound;
+    double offset;
+    int loops;
+  };
+  std::vector<QueuedSound> queuedSounds_;
+  std::vector<std::weak_ptr<Clip>> queuedLoads_;  // each holds its file in `queuedMusic`
+  int scriptDepth_ = 0;
 
   const Library& lib_;
   PlayerOptions opts_;

@@ -2,6 +2,8 @@
 // probes that record what ran in which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -322,3 +324,80 @@ TEST(Input, KeysReachHandlersBetweenFrames) {
 }
 
 }  // namespace
+
+// What the sound device was told, in order; only voices still playing stay.
+struct FakeAudio : rt::AudioDevice {
+  std::vector<std::string> said;
+  std::map<int, std::string> playing;
+  int next = 1;
+  int start(const std::string& linkage, double, int) override {
+    said.push_back("start " + linkage);
+    playing[next] = linkage;
+    return next++;
+  }
+  void stop(int v) override { playing.erase(v); }
+  void stopAll() override {
+    said.push_back("stopall");
+    playing.clear();
+  }
+  int playMusic(const std::string& path, bool& ok) override {
+    ok = true;
+    said.push_back("music " + path.substr(path.rfind('/') + 1));
+    playing[next] = path.substr(path.rfind('/') + 1);
+    return next++;
+  }
+  std::vector<std::string> heard() const {
+    std::vector<std::string> out;
+    for (auto& [v, s] : playing) out.push_back(s);
+    return out;
+  }
+};
+
+// A frame's music and a loaded file's music begin after the scripts of the
+// cycle that entered the frame, so a stop of every sound in that cycle
+// leaves them playing; sounds started by scripts stay immediate.
+TEST(Sound, FrameMusicStartsAfterTheCyclesScripts) {
+  struct Case {
+    const char* what;
+    bool stopAfterGoto;  // the leaving clip stops every sound after its goto
+    bool stopMusic;      // the entry stops its own music before the cycle ends
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"goto then stop all", true, false, {"theme", "tune.ogg"}},
+      {"no stop", false, false, {"click", "theme", "tune.ogg"}},
+      {"music stopped by its own entry", false, true, {"click", "tune.ogg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library lib;
+    std::shared_ptr<rt::Sound> theme;
+    auto& root = lib.clip("_root", 2);
+    root.stopEveryFrame();
+    root.script(2, [&](Ref self) {
+      theme = self.player().newSound();
+      theme->attachSound("theme");
+      self.player().startWithFrame(theme, 0, 9);
+      rt::Ref holder = self.createEmpty("mcu", 10);
+      holder.loadMovie("old.ogg");
+      holder.loadMovie("tune.ogg");  // only the last load of a cycle plays
+      if (c.stopMusic) theme->stop();
+    });
+    auto& leaver = lib.clip("Leaver", 2);
+    leaver.script(2, [&](Ref self) {
+      auto click = self.player().newSound();
+      click->attachSound("click");
+      click->start();
+      self.root().gotoAndStop(2);
+      if (c.stopAfterGoto) self.player().stopAllSounds();
+      self.stop();
+    });
+    root.place(Placement{.depth = 1, .name = "l", .symbol = "Leaver", .first = 1, .last = 2});
+    FakeAudio audio;
+    rt::Player p(lib, rt::PlayerOptions{.audio = &audio});
+    p.start();
+    p.step();
+    EXPECT_EQ(audio.heard(), c.heard);
+    EXPECT_EQ(std::count(audio.said.begin(), audio.said.end(), "music old.ogg"), 0);
+  }
+}
