@@ -42,6 +42,7 @@ inline constexpr const char* kSpin = "google";                // degrees a frame
 inline constexpr const char* kSpinning = "are";               // 1 while the `a` body winds up
 inline constexpr const char* kSavedSpeed = "savex";           // `k`'s leftward speed, kept over a dive
 inline constexpr const char* kSavedBack = "savey";            // `k`'s rightward speed, kept over a dive
+inline constexpr const char* kFormationSpeed = "speed";       // the flight: pixels a frame the formation moves
 // Drift pairs, pixels a frame: what moves each frog and drifting carrier.
 inline constexpr const char* kFrogSX = "mokhx";  // s.frog
 inline constexpr const char* kFrogSY = "mokhy";
@@ -111,6 +112,35 @@ inline constexpr const char* kExitFade = "xfx";          // the fade whose end e
 inline constexpr const char* kRocketFade = "sexy";       // the same fade, stage 6's
 inline constexpr const char* kEnding = "domagh";         // the final stage's ending
 inline constexpr const char* kShake = "offf";            // play() shakes the stage
+// The flight's course, in the order it comes into play.
+inline constexpr const char* kMineField = "mins";
+inline constexpr const char* kBeam = "teg";
+inline constexpr const char* kMaze = "enemy2";
+inline constexpr const char* kGuns = "las";
+inline constexpr const char* kKillAll = "akhar2";  // "KILL  ALL  THE  FROGS" slides across
+inline constexpr const char* kFormation = "mm";
+inline constexpr const char* kGoalLine = "goal";
+inline constexpr const char* kGoalTimer = "mv";  // its last frame starts the fade
+inline constexpr const char* kFlightFade = "xfy";
+inline constexpr const char* kPilot = "spaceship.mooo.circle";          // the hero aboard
+inline constexpr const char* kFrontWeapon = "spaceship.mooo.qeldaron";  // play() puts the ram out
+inline constexpr const char* kHull = "spaceship.mooo.spaceship2.zarbe";
+inline constexpr const char* kHullPicture = "spaceship.mooo.spaceship2.sak";
+inline constexpr const char* kShipSpeedPickup = "pavo";
+inline constexpr const char* kHealthPickup = "pavofan";
+// The final stage.
+inline constexpr const char* kDark = "dark";
+inline constexpr const char* kBossHold = "mdm";       // keeps the boss still for 20 frames after the start
+inline constexpr const char* kAttackPause = "pavog";  // the boss's pause to strike
+inline constexpr const char* kEscortTimer = "mami";
+inline constexpr const char* kEscortTop = "topenem";
+inline constexpr const char* kEscortRight = "xxxx";
+inline constexpr const char* kEscortBottom = "xxxxy";
+inline constexpr const char* kGroundBlast = "kl";
+inline constexpr const char* kBossWreck = "king";
+inline constexpr const char* kWinWatch = "winWatch";
+inline constexpr const char* kEndLine = "endLine";
+inline constexpr const char* kEndingFade = "xfx2";
 // The carriers.
 inline constexpr const char* kCarrierS = "s";
 inline constexpr const char* kCarrierB = "b";
