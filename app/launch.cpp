@@ -140,14 +140,31 @@ std::string defaultDataDir() {
   return makeDirs(dir) ? dir : std::string();
 }
 
+std::string buildGame(rt::Library& lib, const Layout& layout) {
+  try {
+    game::build(lib);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  if (auto why = lib.check(); !why.empty()) return why;
+  if (auto why = lib.loadArt(layout.artDir); !why.empty()) return "broken asset " + why;
+  return {};
+}
+
+rt::PlayerOptions headlessPlayer(uint32_t seed, const std::string& dataDir, const Layout& layout) {
+  rt::PlayerOptions po;
+  po.seed = seed;
+  po.dataDir = dataDir;
+  po.musicDir = layout.musicDir;
+  return po;
+}
+
 int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out, std::ostream& err) {
   ScriptRunner runner(std::move(o.script), o.scriptFile, out, err);
   HeadlessHost host;
-  rt::PlayerOptions po;
-  po.seed = o.seed ? *o.seed : runner.seed() ? *runner.seed() : 1u;
-  if (o.seed && runner.seed()) po.seed = *runner.seed();
-  po.dataDir = o.dataDir;
-  po.musicDir = layout.musicDir;
+  uint32_t seed = o.seed ? *o.seed : runner.seed() ? *runner.seed() : 1u;
+  if (o.seed && runner.seed()) seed = *runner.seed();
+  rt::PlayerOptions po = headlessPlayer(seed, o.dataDir, layout);
   po.host = &host;
   rt::Player* pp = nullptr;
   po.trace = [&](const std::string& line) { runner.trace(pp ? pp->framesDone() : 0, line); };
@@ -174,18 +191,8 @@ int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, s
 int launch(LaunchOptions o, const char* argv0) {
   const Layout layout = findLayout(programDir(argv0));
   rt::Library lib;
-  try {
-    game::build(lib);
-  } catch (const std::exception& e) {
-    std::cerr << "murkvale: " << e.what() << "\n";
-    return 1;
-  }
-  if (auto why = lib.check(); !why.empty()) {
+  if (auto why = buildGame(lib, layout); !why.empty()) {
     std::cerr << "murkvale: " << why << "\n";
-    return 1;
-  }
-  if (auto why = lib.loadArt(layout.artDir); !why.empty()) {
-    std::cerr << "murkvale: broken asset " << why << "\n";
     return 1;
   }
   LaunchOptions& opts = o;

@@ -48,6 +48,13 @@ void applySettings(const Settings& s, desktop::Options& d);
 // user-dirs.dirs), else ~/Pictures.
 std::string picturesDir();
 
+// The game's clips with their drawings, as every run builds them. Empty when
+// built, else one line saying what is broken.
+std::string buildGame(rt::Library& lib, const Layout& layout);
+// The player of a headless run, but for its host and trace: a tool that
+// steps the game itself builds it so, and its scripts replay the same game.
+rt::PlayerOptions headlessPlayer(uint32_t seed, const std::string& dataDir, const Layout& layout);
+
 int launch(LaunchOptions o, const char* argv0);
 
 // A headless run of a parsed script; returns the exit status.

@@ -1,0 +1,464 @@
+#include "tools/playthrough/foot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <map>
+
+#include "runtime/keycodes.h"
+
+namespace play {
+
+namespace {
+
+using rt::Rect;
+std::string shown(const rt::Value& v) { return v.isUndefined() ? "undef" : rt::formatNumber(v.num()); }
+
+// What a bullet can strike to win the stage, as the bullet's hit list names it.
+constexpr const char* kWeakSpots[] = {"s.s2.s3", "b.b2.b3", "bq.b2.b3", "a.a2.a3", "z.s2.s3", "k.k2.kx.k3"};
+constexpr const char* kCarriers[] = {"s", "b", "bq", "a", "z", "k"};
+constexpr const char* kFrogs[] = {"s.frog", "b.frog2", "bq.frog2", "a.frog3", "a.frog4", "z.frogx", "k.frogk"};
+constexpr const char* kAwakeChaser = "jogh.ow.owl";
+constexpr const char* kSleepingChaser = "jogh.mama";
+constexpr const char* kSpinningSpot = "a.a2.a3";
+// Everything whose touch hurts him on foot.
+constexpr const char* kHazards[] = {
+    "s.s2.zarbe", "s.frog",     "z.s2.zarbe", "z.frogx", "b.b2.zarbe",     "b.frog2",    "bq.b2.zarbe",
+    "bq.frog2",   "a.a2.zarbe", "a.frog3",    "a.frog4", "k.k2.kxx.zarbe", "k.frogk",    "jogh.ow.owl",
+    "charkh.dan", "tt.ttt",     "spol",       "spol2",   "zurdo.zurdo2",   "ena.farema",
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+  return !a.empty && !b.empty && a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+Rect moved(Rect r, double dx, double dy) {
+  if (r.empty) return r;
+  return Rect::of(r.xmin + dx, r.xmax + dx, r.ymin + dy, r.ymax + dy);
+}
+Rect grown(Rect r, double m) {
+  if (r.empty) return r;
+  return Rect::of(r.xmin - m, r.xmax + m, r.ymin - m, r.ymax + m);
+}
+double cx(const Rect& r) { return (r.xmin + r.xmax) / 2; }
+double cy(const Rect& r) { return (r.ymin + r.ymax) / 2; }
+int sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+enum class Pose { Stand, Walk, Jump };
+// The hero's boxes around his registration point, facing right.
+Rect heroBox(double x, double y, int facing, Pose pose) {
+  double x0 = -35, x1 = 55, y0 = -57, y1 = 48;
+  if (pose == Pose::Walk) x0 = -36, x1 = 37, y0 = -32, y1 = 42;
+  if (pose == Pose::Jump) x0 = -51, x1 = 36, y0 = -36, y1 = 48;
+  if (facing < 0) std::swap(x0, x1), x0 = -x0, x1 = -x1;
+  return Rect::of(x + x0, x + x1, y + y0, y + y1);
+}
+// The part of him that can be hurt, in any pose and either way he faces.
+Rect detector(double x, double y) { return Rect::of(x - 14.5, x + 14.5, y - 27, y + 35); }
+
+// He stands this far above the top of the block under him.
+constexpr double kStandAbove = 42;
+
+struct Intent {
+  int walk = 0;
+  bool jump = false;
+  bool fire = false;
+};
+
+class Foot {
+ public:
+  Foot(Pilot& p, const FootStage& st, bool verbose) : p_(p), st_(st), verbose_(verbose) {}
+
+  void tick() {
+    rt::Ref hero = p_.root().find("circle");
+    see();
+    if (!hero || p_.num("poyan") == 1) {
+      p_.hold({});
+      return;
+    }
+    hx_ = hero.x();
+    hy_ = hero.y();
+    standing_ = hero.get("jump").isUndefined();
+    speed_ = std::max(1.0, hero.num("speed"));
+    jumpHeight_ = hero.num("jumpheight");
+    if (jumpHeight_ < 1) jumpHeight_ = 13;
+    facing_ = hero.num("_xscale") < 0 ? -1 : 1;
+    jumpSpeed_ = hero.num("jump");
+    if (standing_) jumpDir_ = 0;
+    // A snap in the standing pose leaves him bobbing a pixel or two above
+    // the block: he can fire, though not jump, until he walks.
+    bobbing_ = !standing_ && hero.currentFrame() == 1 && std::abs(jumpSpeed_) <= 2;
+
+    Intent want = decide();
+    Intent act = dodge(want);
+    if (verbose_ && p_.frames() % 15 == 0)
+      std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " airborne")
+                << " enemy " << p_.num("enemy") << " shoot " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
+                << " target " << target_ << " want " << want.walk << " walk " << act.walk << " fire " << act.fire
+                << " jump " << act.jump << " j " << shown(hero.get("jump")) << " pose " << hero.currentFrame()
+                << " keys " << p_.held().size() << " al " << p_.frameOf("al") << " key " << p_.box("al.exitKey").xmin
+                << " exit " << p_.frameOf("exit") << "\n";
+    apply(act, hero);
+  }
+
+ private:
+  // --- eyes -----------------------------------------------------------------
+  void see() {
+    before_.swap(now_);
+    now_.clear();
+    auto look = [&](const char* path) { now_[path] = p_.box(path); };
+    for (const char* path : kWeakSpots) look(path);
+    for (const char* path : kFrogs) look(path);
+    for (const char* path : kHazards) look(path);
+    for (const char* path : kCarriers) look(path);
+    look(kAwakeChaser);
+  }
+  Rect now(const std::string& path) const {
+    auto it = now_.find(path);
+    return it == now_.end() ? Rect{} : it->second;
+  }
+  bool seenBefore(const std::string& path) const {
+    auto it = before_.find(path);
+    return it != before_.end() && !it->second.empty;
+  }
+  // Pixels a frame, from the last two looks.
+  std::pair<double, double> velocity(const std::string& path) const {
+    Rect a = now(path);
+    auto it = before_.find(path);
+    if (a.empty || it == before_.end() || it->second.empty) return {0, 0};
+    return {cx(a) - cx(it->second), cy(a) - cy(it->second)};
+  }
+
+  const Support& under() const {
+    const Support* best = &st_.supports.front();
+    double bestGap = 1e9;
+    for (const Support& s : st_.supports) {
+      if (hx_ < s.x0 - 40 || hx_ > s.x1 + 40) continue;
+      double gap = std::abs(s.top - kStandAbove - hy_);
+      if (s.top - kStandAbove + 6 >= hy_ && gap < bestGap) best = &s, bestGap = gap;
+    }
+    return *best;
+  }
+
+  // --- what to do -------------------------------------------------------------
+  Intent decide() {
+    // Errands first: what makes the rest possible or safer.
+    for (const Errand& e : st_.errands) {
+      if (p_.frameOf(e.path) != 1) continue;
+      bool due = e.when == Errand::Always || (e.when == Errand::Hurt && p_.frameOf("men.sosmar") >= 2) ||
+                 (e.when == Errand::LowAmmo && p_.num("shoot") < 6);
+      if (due) return reach(p_.box(e.path));
+    }
+    // The count is set to 3 once the key shows: hunting ends with the key.
+    if (p_.num("enemy") > 0 && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && p_.num("boro") != 1) return hunt();
+    if (p_.frameOf("al") == 2) return reach(p_.box("al.exitKey"));
+    Rect zone = p_.box("exit.mame");
+    if (!zone.empty) return reach(zone);
+    if (p_.num("boro") == 1 && p_.frameOf("moshak") == 1) return reach(p_.box("moshak"));
+    return {};
+  }
+
+  // The ground he can walk on from here, between the edge pushers and the
+  // solid blocks.
+  std::pair<double, double> walkable(const Support& s) const {
+    double lo = std::max(s.x0, st_.leftWall + 36), hi = std::min(s.x1, st_.rightWall - 56);
+    if (&s == &st_.supports.front())
+      for (const Support& b : st_.supports)
+        if (b.solid) {
+          if (hx_ < b.x0)
+            hi = std::min(hi, b.x0 - 56);
+          else
+            lo = std::max(lo, b.x1 + 37);
+        }
+    return {lo, hi};
+  }
+
+  // Shoot what is left: the nearest target he can line up with in time.
+  Intent hunt() {
+    double bulletSpeed = st_.frame == 4 ? 17 : std::max(1.0, p_.num("speedbb"));
+    bool canFire = p_.num("n4") == 2 && p_.num("shoot") >= (emptyKills() ? 2 : 1);
+    rt::Ref gun = p_.root().find("circle.mc");
+    int latency = standing_ && gun ? 1 : 2;
+    auto [lo, hi] = walkable(under());
+    struct Aim {
+      double x = 0, tol = 0, cost = 1e18;
+      std::string path;
+    } best;
+    auto consider = [&](const std::string& path, double bias) {
+      Rect b = now(path);
+      if (b.empty || !seenBefore(path)) return;
+      if (path == kSpinningSpot && p_.num("are") != 0) return;
+      auto [vx, vy] = velocity(path);
+      double x = cx(b), y = cy(b);
+      double walkFrames = std::abs(x - hx_) / speed_;
+      double px = x, py = y;
+      for (int it = 0; it < 3; ++it) {
+        double flight = std::max(1.0, (hy_ - 30 - py) / bulletSpeed);
+        double t = latency + walkFrames + flight;
+        px = x + vx * t;
+        py = y + vy * t;
+        walkFrames = std::abs(px - hx_) / speed_;
+      }
+      if (py > hy_ - 45 || px < lo || px > hi) return;
+      if (blocked(px, py)) return;
+      double cost = walkFrames + bias;
+      if (cost < best.cost) best = {px, std::max(3.0, (b.xmax - b.xmin) / 2 - 4), cost, path};
+    };
+    consider(kAwakeChaser, -30);
+    for (const char* path : kFrogs) consider(path, 0);
+    for (const char* path : kWeakSpots) consider(path, 10);
+    Intent in;
+    if (best.path.empty()) {
+      // Nothing to line up with now: wait under the nearest carrier.
+      double tx = hx_, d = 1e9;
+      for (const char* c : kCarriers) {
+        Rect b = now(c);
+        if (!b.empty && p_.frameOf(c) == 1 && std::abs(cx(b) - hx_) < d) d = std::abs(cx(b) - hx_), tx = cx(b);
+      }
+      tx = std::clamp(tx, lo, hi);
+      if (std::abs(tx - hx_) > 30) in.walk = sign(tx - hx_);
+      return in;
+    }
+    target_ = best.path;
+    if (std::abs(best.x - hx_) <= best.tol) {
+      in.fire = canFire && (standing_ || bobbing_) && p_.num("amin") == 1;
+      if (verbose_ && in.fire) {
+        Rect b = now(best.path);
+        auto [vx, vy] = velocity(best.path);
+        std::cerr << "@" << p_.frames() << " fire at " << best.path << " hero " << hx_ << " aim " << best.x << " box "
+                  << b.xmin << ".." << b.xmax << "," << b.ymin << ".." << b.ymax << " v " << vx << "," << vy
+                  << " latency " << latency << " blood " << p_.frameOf("s.blood") << "\n";
+      }
+      return in;
+    }
+    in.walk = sign(best.x - hx_);
+    return in;
+  }
+
+  bool emptyKills() const { return st_.emptyKills || p_.num("moot") == 1; }
+
+  // A block between him and the target stops the bullet; so does the
+  // sleeping chaser, whom a bullet only wakes.
+  bool blocked(double x, double ty) const {
+    for (const char* path : {"nn", kSleepingChaser}) {
+      Rect b = p_.box(path);
+      if (b.empty || (std::string(path) == kSleepingChaser && p_.frameOf("jogh") != 1)) continue;
+      if (x + 5 < b.xmin || x - 5 > b.xmax) continue;
+      if (b.ymax < hy_ - 30 && b.ymin > ty) return true;
+    }
+    return false;
+  }
+
+  // His arc if he jumped now, walking `dir` all the way: does it touch `goal`,
+  // or land him on `land`?
+  bool arc(int dir, const Rect& goal, const Support* land) const {
+    double x = hx_, y = hy_, j = jumpHeight_;
+    int facing = dir ? dir : facing_;
+    double prevBottom = y + 48;
+    for (int k = 1; k <= 60; ++k) {
+      if (j > -54) j -= 1;
+      y -= j;
+      x += dir * speed_;
+      Rect box = heroBox(x, y, facing, Pose::Jump);
+      if (!land && overlap(box, goal)) return true;
+      if (land && j < 0 && prevBottom <= land->top && box.ymax >= land->top && box.xmax > land->x0 + 5 &&
+          box.xmin < land->x1 - 5)
+        return true;
+      prevBottom = box.ymax;
+      if (j < 0 && y > hy_ + 10) return false;
+    }
+    return false;
+  }
+
+  // How high a box he can touch from a block, and whether one is there.
+  bool reachableFrom(const Support& s, const Rect& g) const {
+    double stand = s.top - kStandAbove;
+    double rise = jumpHeight_ * (jumpHeight_ - 1) / 2;
+    if (g.ymax < stand - rise - 36 || g.ymin > s.top + 6) return false;
+    if (&s == &st_.supports.front()) {
+      // The ground: not where a solid block stands on it.
+      for (const Support& b : st_.supports)
+        if (b.solid && cx(g) > b.x0 && cx(g) < b.x1) return false;
+      return true;
+    }
+    return g.xmax > s.x0 - 150 && g.xmin < s.x1 + 150;
+  }
+
+  Intent reach(const Rect& g) {
+    Intent in;
+    if (g.empty) return in;
+    if (!standing_) {
+      // Steer as the jump was planned; with no plan (a bob or a drop off an
+      // edge), towards the goal, which also ends a bob.
+      in.walk = jumpDir_ ? jumpDir_ : std::abs(cx(g) - hx_) > speed_ ? sign(cx(g) - hx_) : 0;
+      return in;
+    }
+    Rect me = heroBox(hx_, hy_, facing_, Pose::Stand);
+    if (overlap(me, g)) return in;
+    const Support& cs = under();
+    auto [lo, hi] = walkable(cs);
+    double gx = cx(g);
+    if (reachableFrom(cs, g)) {
+      if (g.ymax >= me.ymin && g.ymin <= me.ymax) {
+        in.walk = std::abs(gx - hx_) > 2 ? sign(gx - hx_) : 0;
+        return in;
+      }
+      for (int d : {sign(gx - hx_), 0})
+        if (arc(d, g, nullptr)) return jump(d);
+      double tx = std::clamp(gx, lo, hi);
+      if (std::abs(tx - hx_) <= speed_) return jump(0);
+      in.walk = sign(tx - hx_);
+      return in;
+    }
+    // Another block first.
+    const Support* next = nullptr;
+    for (const Support& s : st_.supports)
+      if (&s != &cs && reachableFrom(s, g) &&
+          (!next || std::abs(cx(Rect::of(s.x0, s.x1, 0, 0)) - gx) < std::abs((next->x0 + next->x1) / 2 - gx)))
+        next = &s;
+    if (!next) return in;
+    if (next->top < cs.top) {
+      int toward = hx_ < next->x0 ? 1 : hx_ > next->x1 ? -1 : 0;
+      for (int d : {toward, 0, -toward})
+        if (arc(d, g, next)) return jump(d);
+      if (toward == 0) toward = hx_ - next->x0 < next->x1 - hx_ ? -1 : 1;
+      in.walk = toward;
+      if ((toward > 0 && hx_ >= hi) || (toward < 0 && hx_ <= lo)) in.walk = 0, in.jump = true, jumpDir_ = 0;
+      return in;
+    }
+    // Down: off the nearer edge towards the goal.
+    in.walk = gx < hx_ ? -1 : 1;
+    return in;
+  }
+
+  Intent jump(int d) {
+    Intent in;
+    in.walk = d;
+    in.jump = true;
+    return in;
+  }
+
+  // --- keeping clear ------------------------------------------------------------
+  // Frames until something touches him if he does `in` (a large number: never).
+  int danger(const Intent& in) const {
+    constexpr int kHorizon = 12;
+    double x = hx_, y = hy_, j = standing_ ? 0 : jumpSpeed_;
+    bool air = !standing_;
+    if (in.jump && standing_) air = true, j = jumpHeight_;
+    const Support& cs = under();
+    auto [lo, hi] = walkable(cs);
+    for (int k = 1; k <= kHorizon; ++k) {
+      if (air) {
+        if (j > -54) j -= 1;
+        y -= j;
+        if (y > hy_ && standing_) y = hy_, air = false;
+      }
+      x += in.walk * speed_;
+      if (standing_ && !air) x = std::clamp(x, lo - 8, hi + 8);
+      Rect me = detector(x, y);
+      for (const char* path : kHazards) {
+        Rect h = now(path);
+        if (h.empty) continue;
+        auto [vx, vy] = velocity(path);
+        if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) return k;
+      }
+    }
+    return 1000;
+  }
+
+  Intent dodge(const Intent& want) {
+    if (p_.num("yahoo") == 1) return want;
+    int hurt = p_.frameOf("vayvay");
+    if (hurt >= 2 && hurt <= 80) return want;
+    int d = danger(want);
+    if (d >= 1000) return want;
+    Intent best = want;
+    int bestD = d;
+    for (int walk : {want.walk, -1, 0, 1})
+      for (bool jump : {false, true}) {
+        if (jump && (!standing_ || kd_)) continue;
+        Intent in;
+        in.walk = walk;
+        in.jump = jump;
+        int di = danger(in);
+        if (di > bestD) best = in, bestD = di;
+      }
+    if (verbose_ && bestD != d)
+      std::cerr << "@" << p_.frames() << " dodge " << d << " -> " << bestD << " walk " << best.walk << "\n";
+    return best;
+  }
+
+  // --- hands ------------------------------------------------------------------
+  void apply(const Intent& in, rt::Ref hero) {
+    kd_ = hero.get("kd").truthy();
+    std::set<int> keys;
+    if (in.walk < 0) keys.insert(rt::key::kLeft);
+    if (in.walk > 0) keys.insert(rt::key::kRight);
+    if (in.fire && in.walk == 0 && !in.jump) keys.insert(rt::key::kSpace);
+    if (in.jump && standing_) {
+      if (kd_ || p_.held().count(rt::key::kUp)) {
+        // The jump is spent until a key goes up with the space bar up.
+        p_.hold({});
+        return;
+      }
+      keys.insert(rt::key::kUp);
+      jumpDir_ = in.walk;
+    }
+    p_.hold(keys);
+  }
+
+  Pilot& p_;
+  const FootStage& st_;
+  bool verbose_;
+  std::map<std::string, Rect> now_, before_;
+  double hx_ = 0, hy_ = 0, speed_ = 6, jumpHeight_ = 13, jumpSpeed_ = 0;
+  int facing_ = 1, jumpDir_ = 0;
+  bool standing_ = false, bobbing_ = false, kd_ = false;
+  std::string target_;
+};
+
+}  // namespace
+
+const FootStage& footStage(int stage) {
+  static const std::vector<FootStage> stages = {
+      {.frame = 4,
+       .supports = {{-84.6, 802.0, 426.9}, {348.5, 609.1, 360.9, true}},
+       .emptyKills = true,
+       .rightWall = 578.0},
+      {.frame = 6,
+       .supports = {{-84.6, 802.0, 426.9}, {346.6, 472.1, 286.1}},
+       .errands = {{"pavo.pavo2"}},
+       .rightWall = 578.0},
+      {.frame = 8,
+       .supports = {{-84.6, 802.0, 426.9}, {212.6, 338.0, 295.0}},
+       .errands = {{"zede.zarbe"}, {"pavo5.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
+       .rightWall = 578.0},
+      {.frame = 10,
+       .supports = {{-84.6, 802.0, 426.9}, {18.0, 143.5, 312.9}, {349.5, 475.0, 367.9, true}},
+       .errands = {{"pavo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
+       .rightWall = 554.5},
+      {.frame = 12,
+       .supports = {{-84.6, 802.0, 426.9}, {219.0, 344.5, 301.9}},
+       .errands = {{"telo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
+       .rightWall = 578.0},
+      {.frame = 14,
+       .supports = {{-294.4, 592.2, 418.9}},
+       .errands = {{"pavofan.pavo2", Errand::Hurt}},
+       .emptyKills = true,
+       .rightWall = 578.0},
+  };
+  return stages.at(size_t(stage - 1));
+}
+
+bool playFoot(Pilot& pilot, const FootStage& st, long limit, bool verbose) {
+  Foot foot(pilot, st, verbose);
+  for (long i = 0; i < limit; ++i) {
+    if (pilot.screen() != st.frame) return true;
+    foot.tick();
+    pilot.step();
+  }
+  pilot.hold({});
+  return pilot.screen() != st.frame;
+}
+
+}  // namespace play

@@ -1,0 +1,40 @@
+// A stage on foot, played by one small controller: shoot every carrier's
+// weak spot and every frog, keep clear of what hurts, take the key, walk
+// into the portal (or board the rocket).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/playthrough/pilot.h"
+
+namespace play {
+
+// A block the hero can stand on, as the stage's roster places it.
+struct Support {
+  double x0, x1, top;
+  bool solid = false;  // reaches down to the ground: nobody walks under it
+};
+
+// Something to walk into on the way: a pick-up, taken when `when` says so.
+struct Errand {
+  std::string path;  // the item's touch box; gone once its holder has moved on
+  enum When { Always, Hurt, LowAmmo } when = Always;
+};
+
+struct FootStage {
+  int frame;                                 // on the main timeline
+  std::vector<Support> supports;             // the ground first
+  std::vector<Errand> errands;               // in order of preference
+  bool emptyKills = false;                   // the last shot ends the game
+  double leftWall = -20.5, rightWall = 578;  // where the edge pushers start to act on his box
+};
+
+// The stages on foot, 1 to 6 (its first part).
+const FootStage& footStage(int stage);
+
+// Plays the stage shown until the main timeline leaves it or `limit` frames
+// have gone by. Returns false when it gave up (or the hero died).
+bool playFoot(Pilot& pilot, const FootStage& st, long limit, bool verbose);
+
+}  // namespace play
