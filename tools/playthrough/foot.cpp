@@ -29,6 +29,14 @@ constexpr const char* kHazards[] = {
     "charkh.dan", "tt.ttt",     "spol",       "spol2",   "zurdo.zurdo2",   "ena.farema",
 };
 
+// Hazards that come and go on a fixed cycle of their own frames: while
+// empty, they are expected back where they were last seen.
+struct Cycle {
+  const char* path;
+  int period, first, last;  // shown on frames first..last
+};
+constexpr Cycle kCycles[] = {{"spol", 86, 1, 22}, {"spol2", 97, 38, 59}};
+
 bool overlap(const Rect& a, const Rect& b) {
   return !a.empty && !b.empty && a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
@@ -91,7 +99,7 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && p_.frames() % 15 == 0)
+    if (verbose_ && (p_.frames() % 15 == 0 || (p_.frames() > 4790 && p_.frames() < 4830)))
       std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " airborne")
                 << " enemy " << p_.num("enemy") << " shoot " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
                 << " target " << target_ << " want " << want.walk << " walk " << act.walk << " fire " << act.fire
@@ -104,6 +112,13 @@ class Foot {
  private:
   // --- eyes -----------------------------------------------------------------
   void see() {
+    if (verbose_ && p_.frameOf("vayvay") == 2) {
+      rt::Ref hero = p_.root().find("circle");
+      std::cerr << "@" << p_.frames() << " hurt at " << hero.x() << "," << hero.y() << " by";
+      for (const char* path : kHazards)
+        if (overlap(grown(now(path), 20), detector(hero.x(), hero.y()))) std::cerr << " " << path;
+      std::cerr << "\n";
+    }
     before_.swap(now_);
     now_.clear();
     auto look = [&](const char* path) { now_[path] = p_.box(path); };
@@ -112,6 +127,8 @@ class Foot {
     for (const char* path : kHazards) look(path);
     for (const char* path : kCarriers) look(path);
     look(kAwakeChaser);
+    for (const Cycle& c : kCycles)
+      if (!now(c.path).empty) seen_[c.path] = now(c.path);
   }
   Rect now(const std::string& path) const {
     auto it = now_.find(path);
@@ -162,7 +179,7 @@ class Foot {
   // solid blocks.
   std::pair<double, double> walkable(const Support& s) const {
     double lo = std::max(s.x0, st_.leftWall + 36), hi = std::min(s.x1, st_.rightWall - 56);
-    if (&s == &st_.supports.front())
+    if (&s == &st_.supports.front()) {
       for (const Support& b : st_.supports)
         if (b.solid) {
           if (hx_ < b.x0)
@@ -170,6 +187,14 @@ class Foot {
           else
             lo = std::max(lo, b.x1 + 37);
         }
+      if (p_.num("yahoo") != 1)
+        for (auto [x0, x1] : st_.keepOut) {
+          if (hx_ <= x0)
+            hi = std::min(hi, x0);
+          else if (hx_ >= x1)
+            lo = std::max(lo, x1);
+        }
+    }
     return {lo, hi};
   }
 
@@ -254,17 +279,31 @@ class Foot {
   bool arc(int dir, const Rect& goal, const Support* land) const {
     double x = hx_, y = hy_, j = jumpHeight_;
     int facing = dir ? dir : facing_;
-    double prevBottom = y + 48;
+    Rect prev = heroBox(x, y, facing_, Pose::Stand);
     for (int k = 1; k <= 60; ++k) {
       if (j > -54) j -= 1;
       y -= j;
       x += dir * speed_;
       Rect box = heroBox(x, y, facing, Pose::Jump);
+      // The platforms' rules: a head bump from below turns him back; a
+      // fall onto the top, or his middle coming above it, lands him.
+      for (const Support& s : st_.supports) {
+        if (&s == &st_.supports.front()) continue;
+        bool was = prev.xmax > s.x0 && prev.xmin < s.x1;
+        bool across = box.xmax > s.x0 && box.xmin < s.x1;
+        bool level = box.ymin < s.bottom && box.ymax > s.top;
+        if (across && !was && level && prev.ymax > s.top) {
+          // Into its side: the step is undone.
+          x -= dir * speed_;
+          box = heroBox(x, y, facing, Pose::Jump);
+          across = false;
+        }
+        if (across && j > -1 && prev.ymin > s.bottom && level) return false;
+        bool lands = was && ((prev.ymax < s.top && prev.ymax - 2 * j > s.top) || (y < s.top && prev.ymax - j > s.top));
+        if (lands) return land == &s;
+      }
       if (!land && overlap(box, goal)) return true;
-      if (land && j < 0 && prevBottom <= land->top && box.ymax >= land->top && box.xmax > land->x0 + 5 &&
-          box.xmin < land->x1 - 5)
-        return true;
-      prevBottom = box.ymax;
+      prev = box;
       if (j < 0 && y > hy_ + 10) return false;
     }
     return false;
@@ -275,6 +314,9 @@ class Foot {
     double stand = s.top - kStandAbove;
     double rise = jumpHeight_ * (jumpHeight_ - 1) / 2;
     if (g.ymax < stand - rise - 36 || g.ymin > s.top + 6) return false;
+    // Not through a platform that the goal stands on.
+    for (const Support& b : st_.supports)
+      if (&b != &s && b.top < s.top && b.top >= g.ymax - 10 && cx(g) > b.x0 && cx(g) < b.x1) return false;
     if (&s == &st_.supports.front()) {
       // The ground: not where a solid block stands on it.
       for (const Support& b : st_.supports)
@@ -318,12 +360,15 @@ class Foot {
         next = &s;
     if (!next) return in;
     if (next->top < cs.top) {
-      int toward = hx_ < next->x0 ? 1 : hx_ > next->x1 ? -1 : 0;
-      for (int d : {toward, 0, -toward})
+      for (int d : {-1, 1})
         if (arc(d, g, next)) return jump(d);
-      if (toward == 0) toward = hx_ - next->x0 < next->x1 - hx_ ? -1 : 1;
-      in.walk = toward;
-      if ((toward > 0 && hx_ >= hi) || (toward < 0 && hx_ <= lo)) in.walk = 0, in.jump = true, jumpDir_ = 0;
+      // Walk to a take-off spot beside it, far enough out that he rises
+      // clear of its edge before his jump carries him over it.
+      double left = next->x0 - 108, right = next->x1 + 108;
+      bool fromLeft = left >= lo && (right > hi || std::abs(hx_ - left) < std::abs(hx_ - right));
+      double tx = fromLeft ? left : right;
+      in.walk = std::abs(tx - hx_) > speed_ / 2 ? sign(tx - hx_) : 0;
+      if (in.walk == 0) return jump(fromLeft ? 1 : -1);
       return in;
     }
     // Down: off the nearer edge towards the goal.
@@ -341,7 +386,7 @@ class Foot {
   // --- keeping clear ------------------------------------------------------------
   // Frames until something touches him if he does `in` (a large number: never).
   int danger(const Intent& in) const {
-    constexpr int kHorizon = 12;
+    constexpr int kHorizon = 14;
     double x = hx_, y = hy_, j = standing_ ? 0 : jumpSpeed_;
     bool air = !standing_;
     if (in.jump && standing_) air = true, j = jumpHeight_;
@@ -361,6 +406,13 @@ class Foot {
         if (h.empty) continue;
         auto [vx, vy] = velocity(path);
         if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) return k;
+      }
+      for (const Cycle& c : kCycles) {
+        int f = p_.frameOf(c.path);
+        auto it = seen_.find(c.path);
+        if (f == 0 || it == seen_.end()) continue;
+        int ahead = (f - 1 + k) % c.period + 1;
+        if (ahead >= c.first && ahead <= c.last + 1 && overlap(me, grown(it->second, 3))) return k;
       }
     }
     return 1000;
@@ -410,7 +462,7 @@ class Foot {
   Pilot& p_;
   const FootStage& st_;
   bool verbose_;
-  std::map<std::string, Rect> now_, before_;
+  std::map<std::string, Rect> now_, before_, seen_;
   double hx_ = 0, hy_ = 0, speed_ = 6, jumpHeight_ = 13, jumpSpeed_ = 0;
   int facing_ = 1, jumpDir_ = 0;
   bool standing_ = false, bobbing_ = false, kd_ = false;
@@ -422,27 +474,28 @@ class Foot {
 const FootStage& footStage(int stage) {
   static const std::vector<FootStage> stages = {
       {.frame = 4,
-       .supports = {{-84.6, 802.0, 426.9}, {348.5, 609.1, 360.9, true}},
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {348.5, 609.1, 360.9, 403.5, true}},
        .emptyKills = true,
        .rightWall = 578.0},
       {.frame = 6,
-       .supports = {{-84.6, 802.0, 426.9}, {346.6, 472.1, 286.1}},
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {346.6, 472.1, 286.1, 301.7}},
        .errands = {{"pavo.pavo2"}},
+       .keepOut = {{335, 700}},  // under the press
        .rightWall = 578.0},
       {.frame = 8,
-       .supports = {{-84.6, 802.0, 426.9}, {212.6, 338.0, 295.0}},
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {212.6, 338.0, 295.0, 310.6}},
        .errands = {{"zede.zarbe"}, {"pavo5.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
        .rightWall = 578.0},
       {.frame = 10,
-       .supports = {{-84.6, 802.0, 426.9}, {18.0, 143.5, 312.9}, {349.5, 475.0, 367.9, true}},
-       .errands = {{"pavo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {18.0, 143.5, 312.9, 328.6}, {349.5, 475.0, 367.9, 383.5, true}},
+       .errands = {{"pavo.pavo2"}},
        .rightWall = 554.5},
       {.frame = 12,
-       .supports = {{-84.6, 802.0, 426.9}, {219.0, 344.5, 301.9}},
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {219.0, 344.5, 301.9, 317.5}},
        .errands = {{"telo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
        .rightWall = 578.0},
       {.frame = 14,
-       .supports = {{-294.4, 592.2, 418.9}},
+       .supports = {{-294.4, 592.2, 418.9, 468.2}},
        .errands = {{"pavofan.pavo2", Errand::Hurt}},
        .emptyKills = true,
        .rightWall = 578.0},

@@ -12,7 +12,7 @@ namespace play {
 
 // A block the hero can stand on, as the stage's roster places it.
 struct Support {
-  double x0, x1, top;
+  double x0, x1, top, bottom;
   bool solid = false;  // reaches down to the ground: nobody walks under it
 };
 
@@ -23,9 +23,12 @@ struct Errand {
 };
 
 struct FootStage {
-  int frame;                                 // on the main timeline
-  std::vector<Support> supports;             // the ground first
-  std::vector<Errand> errands;               // in order of preference
+  int frame;                      // on the main timeline
+  std::vector<Support> supports;  // the ground first
+  std::vector<Errand> errands;    // in order of preference
+  // Stretches of the ground (his x) where something strikes whoever stands
+  // there; kept out of but while he wears armor.
+  std::vector<std::pair<double, double>> keepOut;
   bool emptyKills = false;                   // the last shot ends the game
   double leftWall = -20.5, rightWall = 578;  // where the edge pushers start to act on his box
 };
