@@ -99,13 +99,15 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && (p_.frames() % 15 == 0 || (p_.frames() > 4790 && p_.frames() < 4830)))
+    if (verbose_ && (p_.frames() % 15 == 0 || (p_.frames() > 5225 && p_.frames() < 5258)))
       std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " airborne")
                 << " enemy " << p_.num("enemy") << " shoot " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
                 << " target " << target_ << " want " << want.walk << " walk " << act.walk << " fire " << act.fire
                 << " jump " << act.jump << " j " << shown(hero.get("jump")) << " pose " << hero.currentFrame()
                 << " keys " << p_.held().size() << " al " << p_.frameOf("al") << " key " << p_.box("al.exitKey").xmin
-                << " exit " << p_.frameOf("exit") << "\n";
+                << " exit " << p_.frameOf("exit") << " charge " << charge_ << " ty " << turretY_ << " f "
+                << p_.box("ena.farema").xmin << ".." << p_.box("ena.farema").ymin << ".." << p_.box("ena.farema").ymax
+                << "\n";
     apply(act, hero);
   }
 
@@ -158,7 +160,42 @@ class Foot {
   }
 
   // --- what to do -------------------------------------------------------------
+  // Stage 5's turret fires across all but the right edge of the stage
+  // whenever its line crosses him: while it is low enough for that, or will
+  // be before he could run there, he keeps to that edge.
+  bool beamSeason() const {
+    rt::Ref turret = p_.root().find("ena");
+    if (!turret) return false;
+    if (turret.currentFrame() == 2) return true;
+    double y = turret.y(), vy = p_.num("sorat2") - p_.num("sorat");
+    constexpr double kLow = 262, kHigh = 420;
+    if (y >= kLow && y <= kHigh) return true;
+    double until = vy > 0 ? (kLow - y) / vy : (y + kLow) / 2.5;
+    double run = std::max(0.0, kBeamSafeX - hx_) / speed_;
+    return until < run + 15;
+  }
+  static constexpr double kBeamSafeX = 516;
+
   Intent decide() {
+    rt::Ref turret = p_.root().find("ena");
+    charge_ = turret && turret.currentFrame() == 2 ? p_.frameOf("ena.farema") : 0;
+    turretY_ = turret ? turret.y() : 0;
+    minX_ = -1e9;
+    holdJump_ = false;
+    if (beamSeason()) {
+      minX_ = kBeamSafeX - 2;
+      // The charge glows at the turret for four frames before the beam:
+      // when the turret is low, he jumps over the glow.
+      bool low = turretY_ + 16 > hy_ - 40;
+      holdJump_ = low && charge_ >= 1 && charge_ < 19;  // keeps the jump for the glow
+      if (low && charge_ == 19 && hx_ >= minX_) return jump(0);
+      if (hx_ < minX_) {
+        Intent in;
+        in.walk = 1;
+        if (!standing_ && !bobbing_) in.walk = jumpDir_ ? jumpDir_ : 1;
+        return in;
+      }
+    }
     // Errands first: what makes the rest possible or safer.
     for (const Errand& e : st_.errands) {
       if (p_.frameOf(e.path) != 1) continue;
@@ -178,7 +215,7 @@ class Foot {
   // The ground he can walk on from here, between the edge pushers and the
   // solid blocks.
   std::pair<double, double> walkable(const Support& s) const {
-    double lo = std::max(s.x0, st_.leftWall + 36), hi = std::min(s.x1, st_.rightWall - 56);
+    double lo = std::max({s.x0, st_.leftWall + 36, minX_}), hi = std::min(s.x1, st_.rightWall - 56);
     if (&s == &st_.supports.front()) {
       for (const Support& b : st_.supports)
         if (b.solid) {
@@ -399,13 +436,21 @@ class Foot {
         if (y > hy_ && standing_) y = hy_, air = false;
       }
       x += in.walk * speed_;
-      if (standing_ && !air) x = std::clamp(x, lo - 8, hi + 8);
+      x = std::clamp(x, lo - 8, hi + 8);
       Rect me = detector(x, y);
       for (const char* path : kHazards) {
         Rect h = now(path);
         if (h.empty) continue;
         auto [vx, vy] = velocity(path);
         if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) return k;
+      }
+      if (charge_ > 0) {
+        // The turret's glow, then its beam, where they will show.
+        int f = charge_ + k;
+        Rect glow = Rect::of(482, 518, turretY_ - 10, turretY_ + 17);
+        Rect beam = Rect::of(39, 498, turretY_ - 241, turretY_ + 291);
+        if (f >= 27 && f <= 30 && overlap(me, glow)) return k;
+        if (f >= 31 && f <= 35 && overlap(me, beam)) return k;
       }
       for (const Cycle& c : kCycles) {
         int f = p_.frameOf(c.path);
@@ -424,17 +469,23 @@ class Foot {
     if (hurt >= 2 && hurt <= 80) return want;
     int d = danger(want);
     if (d >= 1000) return want;
+    // Among equals, keep to the way he was already dodging.
     Intent best = want;
     int bestD = d;
-    for (int walk : {want.walk, -1, 0, 1})
+    std::vector<int> walks = {lastDodge_, want.walk, -1, 0, 1};
+    for (int walk : walks)
       for (bool jump : {false, true}) {
-        if (jump && (!standing_ || kd_)) continue;
+        if (jump && (!standing_ || kd_ || holdJump_)) continue;
         Intent in;
         in.walk = walk;
         in.jump = jump;
         int di = danger(in);
-        if (di > bestD) best = in, bestD = di;
+        // Into an edge's pusher only when nothing else helps.
+        auto [lo, hi] = walkable(under());
+        if ((walk > 0 && hx_ + 2 * speed_ > hi + 6) || (walk < 0 && hx_ - 2 * speed_ < lo - 6)) di = std::min(di, 2);
+        if (di > bestD || (di == bestD && walk == lastDodge_ && bestD < 1000)) best = in, bestD = di;
       }
+    lastDodge_ = best.walk;
     if (verbose_ && bestD != d)
       std::cerr << "@" << p_.frames() << " dodge " << d << " -> " << bestD << " walk " << best.walk << "\n";
     return best;
@@ -463,6 +514,11 @@ class Foot {
   const FootStage& st_;
   bool verbose_;
   std::map<std::string, Rect> now_, before_, seen_;
+  double minX_ = -1e9;  // a bound on where he may go just now
+  bool holdJump_ = false;
+  int lastDodge_ = 0;
+  int charge_ = 0;  // the turret's charge frame while it fires
+  double turretY_ = 0;
   double hx_ = 0, hy_ = 0, speed_ = 6, jumpHeight_ = 13, jumpSpeed_ = 0;
   int facing_ = 1, jumpDir_ = 0;
   bool standing_ = false, bobbing_ = false, kd_ = false;
