@@ -257,8 +257,9 @@ class Foot {
       for (int it = 0; it < 3; ++it) {
         double flight = std::max(1.0, (hy_ - 30 - py) / bulletSpeed);
         double t = latency + walkFrames + flight;
-        px = x + vx * t;
-        py = y + vy * t;
+        auto [ox, oy] = orbitShift(path, t);
+        px = orbiting(path) ? x + ox : x + vx * t;
+        py = orbiting(path) ? y + oy : y + vy * t;
         walkFrames = std::abs(px - hx_) / speed_;
       }
       if (py > hy_ - 45 || px < lo || px > hi) return;
@@ -295,6 +296,18 @@ class Foot {
     }
     in.walk = sign(best.x - hx_);
     return in;
+  }
+
+  // Stage 6's `z` goes round a circle: its parts are foreseen along it.
+  bool orbiting(const std::string& path) const {
+    rt::Ref z = p_.root().find("z");
+    return path.rfind("z.", 0) == 0 && z && z.has("radius") && p_.num("orbitRate") > 0;
+  }
+  std::pair<double, double> orbitShift(const std::string& path, double t) const {
+    if (!orbiting(path)) return {0, 0};
+    rt::Ref z = p_.root().find("z");
+    double n = z.num("n"), r = z.num("radius"), rate = p_.num("orbitRate");
+    return {r * (std::cos(n + rate * t) - std::cos(n)), r * (std::sin(n + rate * t) - std::sin(n))};
   }
 
   bool emptyKills() const { return st_.emptyKills || p_.num("moot") == 1; }
