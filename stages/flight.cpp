@@ -32,27 +32,28 @@ constexpr uint32_t kPuffGrey = 11184810;  // 170 for red, green and blue
 constexpr const char* kPuffStarted = "started";
 
 constexpr int kRamOut = 16;   // the ram's loop starts here, once it is out
-constexpr int kRamLoop = 25;  // ...and comes round from here
+constexpr int kRamLoop = 25;  // ...and its last frame goes back there
 constexpr int kHullPictures = 15;
 
-// The front weapon: nothing until it is played, then a glowing ram grows
-// out of the nose and pulses there.
+// The front weapon: nothing until it is played, then a glowing ram that
+// grows out of the nose and pulses there.
 void buildRam(rt::Library& lib) {
   lib.drawing("flight.art.ram", "flight/ram");
   lib.drawing("flight.art.ramGlow", "flight/ram_glow");
-  rt::Symbol& ram = lib.clip("flight.qeldaron", kRamLoop);
-  ram.script(1, [](rt::Ref self) { self.stop(); });
-  ram.script(kRamLoop, [](rt::Ref self) { self.gotoAndPlay(kRamOut); });
-  ram.place({.depth = 1,
-             .symbol = "flight.art.ram",
-             .first = 2,
-             .last = kRamLoop,
-             .keys = {{2, {.xscale = 10, .alpha = 40}}, {kRamOut - 1, {}}}});
-  ram.place({.depth = 2,
-             .symbol = "flight.art.ramGlow",
-             .first = kRamOut,
-             .last = kRamLoop,
-             .keys = {{kRamOut, {.alpha = 20}}, {kRamOut + 5, {}}, {kRamLoop, {.alpha = 30}}}});
+  rt::Symbol& glow = lib.clip("flight.ram", kRamLoop);
+  glow.script(kRamLoop, [](rt::Ref self) { self.gotoAndPlay(kRamOut); });
+  glow.place({.depth = 1,
+              .symbol = "flight.art.ram",
+              .last = kRamLoop,
+              .keys = {{1, {.xscale = 10, .alpha = 40}}, {kRamOut - 1, {}}}});
+  glow.place({.depth = 2,
+              .symbol = "flight.art.ramGlow",
+              .first = kRamOut,
+              .last = kRamLoop,
+              .keys = {{kRamOut, {.alpha = 20}}, {kRamOut + 5, {}}, {kRamLoop, {.alpha = 30}}}});
+  rt::Symbol& ram = lib.clip("flight.qeldaron", 2);
+  ram.stopEveryFrame();
+  ram.place({.depth = 1, .name = "ram", .symbol = "flight.ram", .first = 2, .last = 2});
 }
 
 // The hull picture: a row of lamps on the flank, one more lit for every

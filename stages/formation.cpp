@@ -62,15 +62,13 @@ void goalFrame(rt::Ref self) {
 void build(rt::Library& lib) {
   enemies::buildShared(lib);
   lib.drawing("flight.art.frog", "flight/formation_frog");
+  // Drawings run no handlers: the harmful part is a clip around its box.
   lib.drawing("flight.art.sx", "", rt::Rect::of(-17, 17, -18, 20));
+  lib.clip("flight.sx", 1).place({.depth = 1, .symbol = "flight.art.sx", .tf = {.alpha = kHiddenAlpha}});
   rt::Symbol& frog = lib.clip("flight.frog", 2);
   frog.stopEveryFrame();
   frog.place({.depth = 1, .symbol = "flight.art.frog"});
-  frog.place({.depth = 2,
-              .name = "sx",
-              .symbol = "flight.art.sx",
-              .tf = {.alpha = kHiddenAlpha},
-              .handlers = {.enterFrame = partFrame}});
+  frog.place({.depth = 2, .name = "sx", .symbol = "flight.sx", .handlers = {.enterFrame = partFrame}});
   frog.place({.depth = 1, .symbol = enemies::kWreck, .first = 2, .last = 2});
   frog.script(2, [](rt::Ref self) { find(self.root(), inst::kGlare).play(); });
 
