@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/game.h"
 #include "game/timeline.h"
 #include "tests/support/game.h"
 
@@ -211,6 +212,40 @@ TEST(FlightFormation, TheRamBreaksFrogsAndTheHullCountsThem) {
     g.step(12);  // the shake and the glare are over
     EXPECT_EQ(g.at(kTally).currentFrame(), 1 + broken);
   }
+}
+
+// Released as the course does it, by a frame script 2,555 frames after the
+// flight is entered (a stand-in for the laser battery's last frames): the
+// leading strip reaches the goal line 761 frames later, at 3,316, and the
+// interlude is entered 119 frames after that.
+TEST(FlightFormation, ReleasedByTheCourseTheFlightEndsOnTime) {
+  constexpr int kRelease = 2555;
+  Game g([](rt::Library& lib) {
+    rt::Symbol& course = lib.clip("test.course", kRelease + 1);
+    course.script(kRelease + 1, [](rt::Ref self) {
+      self.stop();
+      rt::Ref root = self.root();
+      root.set(game::var::kFormationSpeed, 5);
+      root.find(game::inst::kFormation).gotoAndStop(2);
+      root.find(game::inst::kFrontWeapon).play();
+    });
+    game::root(lib).place(
+        {.depth = 1, .name = "course", .symbol = "test.course", .first = game::kFlight, .last = game::kFlight});
+  });
+  g.enter(game::kFlight);
+  g.at(game::inst::kShip).setY(2000);  // out of every hazard's way
+  g.step(kRelease - 1);
+  EXPECT_EQ(g.at(game::inst::kFormation).currentFrame(), 1);
+  g.step();
+  EXPECT_EQ(g.at(game::inst::kFormation).currentFrame(), 2);
+  g.step(3316 - kRelease - 1);
+  EXPECT_EQ(g.at(game::inst::kGoalLine).currentFrame(), 1);
+  g.step();
+  EXPECT_EQ(g.at(game::inst::kGoalLine).currentFrame(), 2);
+  g.step(3435 - 3316 - 1);
+  EXPECT_EQ(g.root().currentFrame(), game::kFlight);
+  g.step();
+  EXPECT_EQ(g.root().currentFrame(), game::kInterlude6);
 }
 
 TEST(FlightWreck, TheCloudFollowsTheEmptyShipAsItBobsAndDrifts) {
