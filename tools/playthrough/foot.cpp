@@ -13,7 +13,6 @@ namespace play {
 namespace {
 
 using rt::Rect;
-std::string shown(const rt::Value& v) { return v.isUndefined() ? "undef" : rt::formatNumber(v.num()); }
 
 // What a bullet can strike to win the stage, as the bullet's hit list names it.
 constexpr const char* kWeakSpots[] = {"s.s2.s3", "b.b2.b3", "bq.b2.b3", "a.a2.a3", "z.s2.s3", "k.k2.kx.k3"};
@@ -99,15 +98,11 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && (p_.frames() % 15 == 0 || (p_.frames() > 5225 && p_.frames() < 5258)))
-      std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " airborne")
-                << " enemy " << p_.num("enemy") << " shoot " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
-                << " target " << target_ << " want " << want.walk << " walk " << act.walk << " fire " << act.fire
-                << " jump " << act.jump << " j " << shown(hero.get("jump")) << " pose " << hero.currentFrame()
-                << " keys " << p_.held().size() << " al " << p_.frameOf("al") << " key " << p_.box("al.exitKey").xmin
-                << " exit " << p_.frameOf("exit") << " charge " << charge_ << " ty " << turretY_ << " f "
-                << p_.box("ena.farema").xmin << ".." << p_.box("ena.farema").ymin << ".." << p_.box("ena.farema").ymax
-                << "\n";
+    if (verbose_ && p_.frames() % 30 == 0)
+      std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " in the air")
+                << " left " << p_.num("enemy") << " ammo " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
+                << " target " << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
+                << (act.jump ? " jump" : "") << "\n";
     apply(act, hero);
   }
 
@@ -288,9 +283,8 @@ class Foot {
       if (verbose_ && in.fire) {
         Rect b = now(best.path);
         auto [vx, vy] = velocity(best.path);
-        std::cerr << "@" << p_.frames() << " fire at " << best.path << " hero " << hx_ << " aim " << best.x << " box "
-                  << b.xmin << ".." << b.xmax << "," << b.ymin << ".." << b.ymax << " v " << vx << "," << vy
-                  << " latency " << latency << " blood " << p_.frameOf("s.blood") << "\n";
+        std::cerr << "@" << p_.frames() << " fire at " << best.path << " from " << hx_ << " for " << best.x
+                  << " (now at " << cx(b) << ", moving " << vx << "," << vy << ")\n";
       }
       return in;
     }

@@ -17,6 +17,7 @@
 
 #include "app/automation.h"
 #include "app/launch.h"
+#include "tools/playthrough/flight.h"
 #include "tools/playthrough/foot.h"
 #include "tools/playthrough/pilot.h"
 
@@ -67,8 +68,12 @@ struct Run {
       if (!press("go", next, next + 1, 200)) return stop("interlude " + std::to_string(stage));
     }
     if (!waitFor(p, kFlight, 400)) return stop("the rocket");
+    say("the flight");
     kept = p.mark();
-    return stop("the flight");
+    if (!play::playFlight(p, 5000, verbose, kept) || p.screen() != 16) return stop("the flight");
+    if (!press("go", 16, kFinal, 200)) return stop("interlude 6");
+    kept = p.mark();
+    return stop("the final stage");
   }
 
   bool stop(const std::string& where) {
