@@ -17,15 +17,49 @@ using rt::Rect;
 // What a bullet can strike to win the stage, as the bullet's hit list names it.
 constexpr const char* kWeakSpots[] = {"s.s2.s3", "b.b2.b3", "bq.b2.b3", "a.a2.a3", "z.s2.s3", "k.k2.kx.k3"};
 constexpr const char* kCarriers[] = {"s", "b", "bq", "a", "z", "k"};
-constexpr const char* kFrogs[] = {"s.frog", "b.frog2", "bq.frog2", "a.frog3", "a.frog4", "z.frogx", "k.frogk"};
+constexpr const char* kFrogs[] = {"s.frog", "b.frog2", "bq.frog2", "a.frog3", "a.frog4", "z.frogx", "k.frogk", "v1",
+                                  "v2",     "v3",      "v4",       "v5",      "v6",      "v7",      "v8"};
+constexpr const char* kBossSpot = "enem.zarbe";
 constexpr const char* kAwakeChaser = "jogh.ow.owl";
 constexpr const char* kSleepingChaser = "jogh.mama";
 constexpr const char* kSpinningSpot = "a.a2.a3";
 // Everything whose touch hurts him on foot.
 constexpr const char* kHazards[] = {
-    "s.s2.zarbe", "s.frog",     "z.s2.zarbe", "z.frogx", "b.b2.zarbe",     "b.frog2",    "bq.b2.zarbe",
-    "bq.frog2",   "a.a2.zarbe", "a.frog3",    "a.frog4", "k.k2.kxx.zarbe", "k.frogk",    "jogh.ow.owl",
-    "charkh.dan", "tt.ttt",     "spol",       "spol2",   "zurdo.zurdo2",   "ena.farema",
+    "s.s2.zarbe",
+    "s.frog",
+    "z.s2.zarbe",
+    "z.frogx",
+    "b.b2.zarbe",
+    "b.frog2",
+    "bq.b2.zarbe",
+    "bq.frog2",
+    "a.a2.zarbe",
+    "a.frog3",
+    "a.frog4",
+    "k.k2.kxx.zarbe",
+    "k.frogk",
+    "jogh.ow.owl",
+    "charkh.dan",
+    "tt.ttt",
+    "spol",
+    "spol2",
+    "zurdo.zurdo2",
+    "ena.farema",
+    "v1",
+    "v2",
+    "v3",
+    "v4",
+    "v5",
+    "v6",
+    "v7",
+    "v8",
+    "kl.fire1",
+    "kl.fire2",
+    "enem.plasma",
+    "enem.hele1.zarbe",
+    "xxxx.xp.zarbe",
+    "xxxxy.xp.zarbe",
+    "topenem.xp.zarbe",
 };
 
 // Hazards that come and go on a fixed cycle of their own frames: while
@@ -121,6 +155,7 @@ class Foot {
     auto look = [&](const char* path) { now_[path] = p_.box(path); };
     for (const char* path : kWeakSpots) look(path);
     for (const char* path : kFrogs) look(path);
+    look(kBossSpot);
     for (const char* path : kHazards) look(path);
     for (const char* path : kCarriers) look(path);
     look(kAwakeChaser);
@@ -265,6 +300,7 @@ class Foot {
     consider(kAwakeChaser, -30);
     for (const char* path : kFrogs) consider(path, 0);
     for (const char* path : kWeakSpots) consider(path, 10);
+    consider(kBossSpot, -10);
     Intent in;
     if (best.path.empty()) {
       // Nothing to line up with now: wait under the nearest carrier.
@@ -562,6 +598,9 @@ const FootStage& footStage(int stage) {
        .errands = {{"pavofan.pavo2", Errand::Hurt}},
        .emptyKills = true,
        .rightWall = 578.0},
+      {.frame = 17,
+       .supports = {{-84.6, 802.0, 426.9, 476.2}, {18.1, 220.1, 342.6, 417.6}},
+       .errands = {{"pavofan.pavo2", Errand::Hurt}}},
   };
   return stages.at(size_t(stage - 1));
 }

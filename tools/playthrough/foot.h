@@ -33,7 +33,7 @@ struct FootStage {
   double leftWall = -20.5, rightWall = 578;  // where the edge pushers start to act on his box
 };
 
-// The stages on foot, 1 to 6 (its first part).
+// The stages on foot: 1 to 6 (its first part) and the final stage, 7.
 const FootStage& footStage(int stage);
 
 // Plays the stage shown until the main timeline leaves it or `limit` frames

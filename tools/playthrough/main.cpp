@@ -24,7 +24,7 @@
 namespace {
 
 // Main-timeline frames of the screens passed on the way.
-constexpr int kIntro = 1, kStory = 2, kTitle = 3, kFlight = 15, kFinal = 17, kCredits = 19, kGameOver = 20;
+constexpr int kStory = 2, kTitle = 3, kFlight = 15, kFinal = 17, kCredits = 19, kGameOver = 20;
 
 bool isInterlude(int f) { return f == 5 || f == 7 || f == 9 || f == 11 || f == 13 || f == 16; }
 
@@ -72,8 +72,12 @@ struct Run {
     kept = p.mark();
     if (!play::playFlight(p, 5000, verbose, kept) || p.screen() != 16) return stop("the flight");
     if (!press("go", 16, kFinal, 200)) return stop("interlude 6");
+    say("stage 7");
     kept = p.mark();
-    return stop("the final stage");
+    if (!play::playFoot(p, play::footStage(7), 8000, verbose) || p.screen() != kCredits) return stop("the final stage");
+    // The credits' own first frames.
+    p.step(2);
+    return true;
   }
 
   bool stop(const std::string& where) {
