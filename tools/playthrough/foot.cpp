@@ -234,7 +234,10 @@ class Foot {
       if (due) return reach(p_.box(e.path));
     }
     // The count is set to 3 once the key shows: hunting ends with the key.
-    if (p_.num("enemy") > 0 && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && p_.num("boro") != 1) return hunt();
+    // The final stage has no count of its own: the boss's end shows the key.
+    bool finalStage = st_.frame == 17;
+    if ((p_.num("enemy") > 0 || finalStage) && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && p_.num("boro") != 1)
+      return hunt();
     if (p_.frameOf("al") == 2) return reach(p_.box("al.exitKey"));
     Rect zone = p_.box("exit.mame");
     if (!zone.empty) return reach(zone);
