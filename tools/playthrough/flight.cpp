@@ -82,7 +82,7 @@ class Flight {
       double score = d * 1000.0 - dist;
       if (score > bestScore) best = &m, bestScore = score;
     }
-    if (verbose_ && p_.frames() % 30 == 0)
+    if (verbose_ && p_.frames() % 150 == 0)
       std::cerr << "@" << p_.frames() << " ship pilot " << cx(pilot_) << "," << cy(pilot_) << " goal " << gx << ","
                 << gy << " key " << best->key << " life " << p_.frameOf("men.sosmar") << "\n";
     if (best->key)

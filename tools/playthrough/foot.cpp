@@ -157,6 +157,9 @@ class Foot {
     for (const char* path : kFrogs) look(path);
     look(kBossSpot);
     for (const char* path : kHazards) look(path);
+    // The `a` body spins up to 70 degrees a frame, its hurt zone swinging
+    // round with it: the whole body's box stands for the zone.
+    if (!now_["a.a2.zarbe"].empty) now_["a.a2.zarbe"] = grown(p_.box("a.a2"), 4);
     for (const char* path : kCarriers) look(path);
     look(kAwakeChaser);
     for (const Cycle& c : kCycles)
