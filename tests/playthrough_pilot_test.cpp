@@ -131,4 +131,21 @@ TEST(PlaythroughFlight, FliesThroughTheMines) {
   EXPECT_FALSE(kept.script.empty()) << "the mine field was not marked as flown";
 }
 
+// The formation released as the course releases it: the ram breaks most
+// of its frogs and none of them reaches the pilot.
+TEST(PlaythroughFlight, RamsTheFormation) {
+  Headless g;
+  g.enter(15);
+  play::Pilot::Mark kept;
+  play::playFlight(*g.pilot, 520, false, kept);
+  rt::Ref root = g.player->root();
+  root.set("speed", 5);
+  root.find("mm").gotoAndStop(2);
+  root.find("spaceship.mooo.qeldaron").play();
+  play::playFlight(*g.pilot, 780, false, kept);
+  EXPECT_EQ(g.pilot->frameOf("men.sosmar"), 1) << "the pilot was hurt";
+  // The hull's picture steps on for each frog broken.
+  EXPECT_GE(g.pilot->frameOf("spaceship.mooo.spaceship2.sak"), 8);
+}
+
 }  // namespace

@@ -123,14 +123,24 @@ class Flight {
         double ahead = f.xmin - ram_.xmax;
         if (ahead < nearest) {
           nearest = ahead;
-          auto [vx, vy] = velocity(path);
           double t = std::max(0.0, ahead / 5);
           // The ram's middle level with the frog when they meet.
-          gy = cy(f) + vy * t + (cy(pilot_) - cy(ram_));
+          gy = cy(f) + bobShift(i, t) + (cy(pilot_) - cy(ram_));
         }
       }
     }
     return {gx, gy};
+  }
+
+  // How far a bobbing frog of the formation will have moved in t frames:
+  // it keeps its rest height in `sy` and swings by a cosine of `ang`.
+  double bobShift(int frog, double t) const {
+    rt::Ref f = p_.root().find("mm.s" + std::to_string(frog));
+    if (!f || !f.has("sy")) return 0;
+    double ang = f.num("ang"), off = f.y() - f.num("sy");
+    if (std::abs(std::cos(ang)) < 0.2) return 0;
+    double amp = off / std::cos(ang);
+    return amp * (std::cos(ang + 0.092 * t) - std::cos(ang));
   }
 
   // Frames until something touches the pilot if he holds `m`.
