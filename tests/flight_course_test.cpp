@@ -306,6 +306,55 @@ TEST(FlightGuns, TheBatteryScrollsLeftAndIsGoneFromFrame1132) {
   EXPECT_FALSE(g.at("las.lase"));
 }
 
+// Held on a turret's line across the stage's middle, the pilot is first
+// hurt on the frame its gun's beam comes on, not by the turret or its lamp
+// before; the beam `teg` hurts him too, and the maze's pillars never do.
+TEST(FlightGuns, TheBeamsHurtThePilotThePillarsDoNot) {
+  struct Case {
+    const char* turret;
+    int beamFirst, beamLast;
+  };
+  const Case cases[] = {{"laser", 10, 18}, {"laser2", 2, 10}, {"laser5", 16, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turret);
+    Flight g;
+    g.park();
+    g.at("las").play();
+    const std::string turret = std::string("las.lase.") + c.turret;
+    g.step();
+    // On the stage, its last beam just over.
+    while (g.boxOf(turret).xmin > 300 || g.num(turret + ".gun._currentframe") != c.beamLast + 1) g.step();
+    int frame = 0;
+    for (int n = 0; n < 60 && !g.at(game::inst::kHurt).isPlaying(); ++n) {
+      const rt::Rect t = g.boxOf(turret);
+      g.centre(game::inst::kPilot, (t.xmin + t.xmax) / 2 - 3.2, 250);
+      g.step();
+      frame = int(g.num(turret + ".gun._currentframe"));
+    }
+    EXPECT_TRUE(g.at(game::inst::kHurt).isPlaying());
+    EXPECT_EQ(frame, c.beamFirst);
+  }
+
+  Flight beam;
+  beam.at("teg").play();
+  beam.step(2);
+  const rt::Rect b = beam.boxOf("teg.tegh.tegh2");
+  beam.centre(game::inst::kPilot, b.xmax - 10, 250);
+  beam.step();
+  EXPECT_TRUE(beam.at(game::inst::kHurt).isPlaying());
+
+  // Inside a pillar and held there against its pushers: no hurt.
+  Flight maze;
+  maze.at("enemy2").play();
+  maze.step();
+  for (int n = 0; n < 40; ++n) {
+    const rt::Rect p = pillars(maze)[0];
+    maze.centre(game::inst::kPilot, (p.xmin + p.xmax) / 2 - 4.2, p.ymin + 40);
+    maze.step();
+    ASSERT_FALSE(maze.at(game::inst::kHurt).isPlaying()) << n;
+  }
+}
+
 // --- the pick-ups ------------------------------------------------------------------
 
 struct PickupCase {
