@@ -38,10 +38,12 @@ constexpr Block kBlocks[] = {
     {2150, 2240, 190, 260, Mount::Free},   {2500, 2580, -40, 160, Mount::Top},  {2500, 2580, 340, 490, Mount::Bottom},
 };
 
-// The pushers' boxes around a face: the side pushers reach over most of the
-// pillar, so holding against a side does not creep through it; the end
-// pushers stand out a little ahead of the pillar and funnel a ship that
-// comes in slightly off the gap.
+// The pushers' boxes around a face. The left side's reaches over most of
+// the pillar: a ship held into it gains only 1.2 pixels a frame on the
+// pillar (4 + 4.2 - 7) while it is carried left, so it meets the beam long
+// before it could come out the other side. The end pushers stand out a
+// little ahead of the pillar and funnel a ship that comes in slightly off
+// the gap.
 constexpr double kSideOut = 6, kSideIn = 10, kEndOut = 6, kEndIn = 14, kEndLead = 16, kEndTrail = 8;
 
 struct Pusher {
@@ -78,13 +80,10 @@ void build(rt::Library& lib) {
     eachPusher(b, [&](const Pusher& p) {
       maxs.place({.depth = depth++,
                   .symbol = "flight.mazePusher",
-                  .tf =
-                      {
-                          .x = p.x0,
-                          .y = p.y0,
-                          .xscale = 100 * (p.x1 - p.x0) / kPusherW,
-                          .yscale = 100 * (p.y1 - p.y0) / kPusherH,
-                      },
+                  .tf = {.x = p.x0,
+                         .y = p.y0,
+                         .xscale = 100 * (p.x1 - p.x0) / kPusherW,
+                         .yscale = 100 * (p.y1 - p.y0) / kPusherH},
                   .handlers = {.enterFrame = [dx = p.dx, dy = p.dy](rt::Ref self) {
                     rt::Ref ship = game::find(self.root(), game::inst::kShip);
                     if (!ship || !self.hitTest(ship)) return;
