@@ -95,6 +95,7 @@ inline constexpr const char* kHurt = "vayvay";
 inline constexpr const char* kWhiteOut = "gameover";  // the fade to the game-over screen
 inline constexpr const char* kShip = "spaceship";
 inline constexpr const char* kShipBody = "spaceship.mooo";
+inline constexpr const char* kShipSpeed = "spaceship.speed";  // the ship's own step, pixels a frame
 inline constexpr const char* kFarStrip = "farStrip";          // the flight's far background strip
 inline constexpr const char* kFarStripCopy = "farStripCopy";  // its copy, kept to its left
 inline constexpr const char* kNearStrip = "nearStrip";        // the near strip, over the far one
