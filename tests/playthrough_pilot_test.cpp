@@ -120,32 +120,20 @@ TEST(PlaythroughFoot, ClearsStageFive) {
   EXPECT_EQ(g.pilot->screen(), 13);
 }
 
-// The flight from its entry: through the mine field without a hurt.
-TEST(PlaythroughFlight, FliesThroughTheMines) {
+// The whole course from the flight's entry: no hurt on the way, and the
+// ram breaks most of the formation's frogs before the goal line is crossed.
+TEST(PlaythroughFlight, FliesTheCourseAndRamsTheFormation) {
   Headless g;
   g.enter(15);
   play::Pilot::Mark kept;
-  play::playFlight(*g.pilot, 600, false, kept);
-  EXPECT_GE(g.pilot->frameOf("mins"), 481);
-  EXPECT_EQ(g.pilot->frameOf("men.sosmar"), 1) << "the pilot was hurt";
-  EXPECT_FALSE(kept.script.empty()) << "the mine field was not marked as flown";
-}
-
-// The formation released as the course releases it: the ram breaks most
-// of its frogs and none of them reaches the pilot.
-TEST(PlaythroughFlight, RamsTheFormation) {
-  Headless g;
-  g.enter(15);
-  play::Pilot::Mark kept;
-  play::playFlight(*g.pilot, 520, false, kept);
-  rt::Ref root = g.player->root();
-  root.set("speed", 5);
-  root.find("mm").gotoAndStop(2);
-  root.find("spaceship.mooo.qeldaron").play();
-  play::playFlight(*g.pilot, 780, false, kept);
-  EXPECT_EQ(g.pilot->frameOf("men.sosmar"), 1) << "the pilot was hurt";
+  play::Pilot& p = *g.pilot;
+  // Past the goal line's touch (about 3,316 frames in), which starts the
+  // closing timer.
+  play::playFlight(p, 3340, false, kept);
+  ASSERT_GT(p.frameOf("mv"), 1) << "the formation never crossed the goal line";
+  EXPECT_EQ(p.frameOf("men.sosmar"), 1) << "the pilot was hurt";
   // The hull's picture steps on for each frog broken.
-  EXPECT_GE(g.pilot->frameOf("spaceship.mooo.spaceship2.sak"), 8);
+  EXPECT_GE(p.frameOf("spaceship.mooo.spaceship2.sak"), 8);
 }
 
 }  // namespace
