@@ -218,7 +218,7 @@ void build(rt::Library& lib) {
   s.place({.depth = 4, .name = "plasma2", .symbol = "boss.plasma2", .tf = {.x = 0, .y = 66}});
   s.place({.depth = 5, .name = kSpot, .symbol = "boss.zarbe"});
   s.place({.depth = 6, .name = "tarkesh", .symbol = kBurst, .tf = {.x = -82, .y = -76, .xscale = 180, .yscale = 180}});
-  s.place({.depth = 7, .name = "blood", .symbol = "boss.blood", .tf = {.x = -10, .y = -150}});
+  s.place({.depth = 7, .name = "blood", .symbol = "boss.blood", .tf = {.x = 110, .y = 104}});
   // Destroyed: the explosion and its smoke where the boss was.
   s.place({.depth = 1, .symbol = kWreck, .first = 2, .last = 2, .tf = {.xscale = 420, .yscale = 420}});
   s.place({.depth = 2, .symbol = kSmoke, .first = 2, .last = 2, .tf = {.y = -30, .xscale = 420, .yscale = 420}});
