@@ -70,6 +70,9 @@ TEST(Boss, StaysUntilTheTakeOff) {
     g.step();
     g.hero().setX(kClearX);
     if (early) g.release();
+    EXPECT_DOUBLE_EQ(g.at("enem").num("_xscale"), 55.2);
+    EXPECT_DOUBLE_EQ(g.at("enem").num("_yscale"), 56.1);
+    EXPECT_DOUBLE_EQ(g.at("enem").y(), 124.9);
     for (int i = 0; i < 700; ++i) {
       g.step();
       ASSERT_DOUBLE_EQ(g.at("enem").x(), 664.5) << "frame " << i;
