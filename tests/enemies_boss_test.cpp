@@ -4,6 +4,7 @@
 // and destroy it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,29 @@ TEST(Boss, BottomPassNeverHalts) {
     g.step();
     ASSERT_DOUBLE_EQ(g.boss().x(), x);
     ASSERT_FALSE(g.at("pavog").isPlaying());
+  }
+}
+
+// Whatever the hero does where he stands, the fight goes on: the boss is
+// never still longer than two rounds of escorts, and it keeps going round.
+TEST(Boss, KeepsGoingRound) {
+  for (double x : {kClearX, 60.0, 540.0}) {
+    SCOPED_TRACE(x);
+    Fight g;
+    g.hover(x, g.hero().y());
+    int still = 0, longest = 0, bottomPasses = 0;
+    double last = g.boss().x(), lastY = g.boss().y();
+    for (int t = 0; t < 4000; ++t) {
+      g.step();
+      const double bx = g.boss().x(), by = g.boss().y();
+      still = bx == last ? still + 1 : 0;
+      longest = std::max(longest, still);
+      if (by == 400 && lastY != 400) ++bottomPasses;
+      last = bx;
+      lastY = by;
+    }
+    EXPECT_LE(longest, 2 * 222);
+    EXPECT_GE(bottomPasses, 4);
   }
 }
 
