@@ -22,7 +22,7 @@ void build(rt::Library& lib) {
   std::vector<rt::Keyframe> keys;
   int at = 1;
   for (double a : kNight) keys.push_back({at++, {.alpha = game::alphaOf255(a)}});
-  s.place({.depth = 1, .symbol = "stage.art.night", .last = kFrames - 1, .keys = std::move(keys)});
+  s.place({.depth = 1, .name = "cover", .symbol = "stage.art.night", .last = kFrames - 1, .keys = std::move(keys)});
 }
 
 GAME_KIND(game::Kind{.id = "night", .build = build, .symbol = "stage.dark", .layer = game::Layer::Front});
