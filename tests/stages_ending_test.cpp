@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
+#include "game/game.h"
 #include "game/look.h"
 #include "game/names.h"
 #include "game/timeline.h"
+#include "runtime/devices.h"
 #include "tests/support/game.h"
 
 namespace {
@@ -244,6 +247,42 @@ TEST(FinalEnding, TheLineStandsBeyondTheRightEdge) {
   EXPECT_NEAR(b.xmax, 630, 1e-9);
   EXPECT_NEAR(b.ymin, 0, 1e-9);
   EXPECT_NEAR(b.ymax, 450, 1e-9);
+}
+
+// A device that keeps how many times each sound was asked to play.
+struct LoopsHeard : rt::NullAudio {
+  std::map<std::string, int> loops;
+  int start(const std::string& linkage, double offset, int n) override {
+    loops[linkage] = n;
+    return rt::NullAudio::start(linkage, offset, n);
+  }
+};
+
+// The boss music and the ending's tune play on until a stop; the victory
+// sounds once.
+TEST(FinalSounds, TheMusicAndTheTuneLoop) {
+  game::setPathChecks(true);
+  rt::Library lib;
+  game::build(lib);
+  ASSERT_EQ(lib.loadArt(std::string(MURKVALE_ASSETS) + "/art"), "");
+  LoopsHeard audio;
+  rt::PlayerOptions o;
+  o.audio = &audio;
+  rt::Player p(lib, o);
+  p.start();
+  p.root().gotoAndStop(game::kStage7);
+  p.step();
+  Ref sleep = p.root().find(game::inst::kParkedHelicopter);
+  sleep.gotoAndStop(2);
+  sleep.play();
+  for (int i = 0; i < 8; ++i) p.step();
+  ASSERT_EQ(sleep.currentFrame(), 8);
+  p.root().find(game::inst::kEnding).play();
+  p.step();
+  EXPECT_GE(audio.loops["boss"], 65535);
+  EXPECT_GE(audio.loops["ending"], 65535);
+  EXPECT_EQ(audio.loops["victory"], 1);
+  EXPECT_EQ(game::pathReports(), 0);
 }
 
 }  // namespace
