@@ -5,6 +5,24 @@
 
 namespace stages {
 
+namespace {
+
+// The parked helicopter and the night over the stage, the watch for the
+// victory, and the ending: the frog, the line it walks to and the fade to the
+// credits.
+std::vector<Row> nightAndEnding() {
+  return {
+      {.kind = "parkedHelicopter", .name = game::inst::kParkedHelicopter, .box = Box{77, 227, 284, 418}},
+      {.kind = "night", .name = game::inst::kDark},
+      {.kind = "winWatch", .name = game::inst::kWinWatch, .x = 80, .y = 568},
+      {.kind = "ending", .name = game::inst::kEnding, .x = 390, .y = 410},
+      {.kind = "endLine", .name = game::inst::kEndLine, .box = Box{569, 630, 0, 450}},
+      {.kind = "endingFade", .name = game::inst::kEndingFade},
+  };
+}
+
+}  // namespace
+
 GAME_ROSTER(game::Roster{
     game::kStage7,
     join({
@@ -51,12 +69,13 @@ GAME_ROSTER(game::Roster{
          {.kind = "jumpPickup", .name = "juuu", .x = 184.2, .y = 413.2}},
         hud(7),
         heroAt(130.8, 154.1),
-        {{.kind = "parkedHelicopter"}},
+
         exitAt(36.0, 314.0, 467.4, 295.2, true),
         {message("healthText", game::inst::kHealthText, 230),
          message("bulletSpeedText", game::inst::kBulletSpeedText, 210),
          message("jumpText", game::inst::kJumpText, 250)},
         {{.kind = "walls7"}, glare()},
+        nightAndEnding(),
     })});
 
 }  // namespace stages
