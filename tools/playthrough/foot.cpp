@@ -108,7 +108,11 @@ struct Intent {
 
 class Foot {
  public:
-  Foot(Pilot& p, const FootStage& st, bool verbose) : p_(p), st_(st), verbose_(verbose) {}
+  Foot(Pilot& p, const FootStage& st, bool verbose) : p_(p), st_(st), verbose_(verbose) {
+    // The boss's beam hangs from its middle to the ground: known before the
+    // first one is seen.
+    seen_["enem.plasma"] = Rect::of(-17, 17, 158, 412);
+  }
 
   void tick() {
     rt::Ref hero = p_.root().find("circle");
@@ -132,11 +136,13 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && p_.frames() % 30 == 0)
-      std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " in the air")
-                << " left " << p_.num("enemy") << " ammo " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
-                << " target " << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
-                << (act.jump ? " jump" : "") << "\n";
+    if (verbose_ && (p_.frames() % 30 == 0 || (p_.frames() > 11200 && p_.frames() < 11232)))
+      std::cerr << "@" << p_.frames() << " yahoo " << p_.num("yahoo") << " hurt " << p_.frameOf("vayvay") << " d "
+                << danger(want).first << " kl " << p_.frameOf("kl") << " hero " << hx_ << "," << hy_
+                << (standing_ ? " standing" : " in the air") << " left " << p_.num("enemy") << " ammo "
+                << p_.num("shoot") << " life " << p_.frameOf("men.sosmar") << " target "
+                << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
+                << (act.jump ? " jump" : "") << " boss " << now(kBossSpot).xmin << "," << now(kBossSpot).ymin << "\n";
     apply(act, hero);
   }
 
@@ -164,6 +170,9 @@ class Foot {
     look(kAwakeChaser);
     for (const Cycle& c : kCycles)
       if (!now(c.path).empty) seen_[c.path] = now(c.path);
+    // The boss's beam, once seen, where it hangs from the boss.
+    rt::Ref boss = p_.root().find("enem");
+    if (boss && !now("enem.plasma").empty) seen_["enem.plasma"] = moved(now("enem.plasma"), -boss.x(), 0);
   }
   Rect now(const std::string& path) const {
     auto it = now_.find(path);
@@ -238,13 +247,14 @@ class Foot {
     }
     // The count is set to 3 once the key shows: hunting ends with the key.
     // The final stage has no count of its own: the boss's end shows the key.
-    bool finalStage = st_.frame == 17;
-    if ((p_.num("enemy") > 0 || finalStage) && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && p_.num("boro") != 1)
+    // Stage 6's rocket, once open, stays open in the count's place.
+    bool finalStage = st_.frame == 17, rocketOpen = st_.frame == 14 && p_.num("boro") == 1;
+    if ((p_.num("enemy") > 0 || finalStage) && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && !rocketOpen)
       return hunt();
     if (p_.frameOf("al") == 2) return reach(p_.box("al.exitKey"));
     Rect zone = p_.box("exit.mame");
     if (!zone.empty) return reach(zone);
-    if (p_.num("boro") == 1 && p_.frameOf("moshak") == 1) return reach(p_.box("moshak"));
+    if (rocketOpen && p_.frameOf("moshak") == 1) return reach(p_.box("moshak"));
     return {};
   }
 
@@ -471,8 +481,21 @@ class Foot {
 
   // --- keeping clear ------------------------------------------------------------
   // Frames until something touches him if he does `in` (a large number: never).
-  int danger(const Intent& in) const {
+  // How soon something touches him if he does `in`, and for how many of the
+  // frames ahead: the later and the fewer the better (a large first frame:
+  // never).
+  struct Danger {
+    int first = 1000, frames = 0;
+    bool operator<(const Danger& o) const { return first != o.first ? first < o.first : frames > o.frames; }
+    bool operator!=(const Danger& o) const { return first != o.first || frames != o.frames; }
+  };
+  Danger danger(const Intent& in) const {
     constexpr int kHorizon = 14;
+    Danger out;
+    auto hit = [&](int k) {
+      out.first = std::min(out.first, k);
+      ++out.frames;
+    };
     double x = hx_, y = hy_, j = standing_ ? 0 : jumpSpeed_;
     bool air = !standing_;
     if (in.jump && standing_) air = true, j = jumpHeight_;
@@ -491,36 +514,51 @@ class Foot {
         Rect h = now(path);
         if (h.empty) continue;
         auto [vx, vy] = velocity(path);
-        if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) return k;
+        if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) hit(k);
       }
       if (charge_ > 0) {
         // The turret's glow, then its beam, where they will show.
         int f = charge_ + k;
         Rect glow = Rect::of(482, 518, turretY_ - 10, turretY_ + 17);
         Rect beam = Rect::of(39, 498, turretY_ - 241, turretY_ + 291);
-        if (f >= 27 && f <= 30 && overlap(me, glow)) return k;
-        if (f >= 31 && f <= 35 && overlap(me, beam)) return k;
+        if (f >= 27 && f <= 30 && overlap(me, glow)) hit(k);
+        if (f >= 31 && f <= 35 && overlap(me, beam)) hit(k);
+      }
+      // The ground blast splits into two flames running apart along the
+      // ground from its 25th frame: foreseen from the blast's start.
+      if (int f = p_.frameOf("kl"); f >= 2 && f + k >= 25 && f + k <= 113) {
+        double klx = p_.root().find("kl").x(), run = f + k - 26;
+        Rect right = Rect::of(klx - 16.4 + 5.6 * run, klx + 27.6 + 5.6 * run, 389, 428);
+        Rect left = Rect::of(klx - 28.4 - 6.4 * run, klx + 15.6 - 6.4 * run, 389, 428);
+        if (overlap(me, grown(right, 3)) || overlap(me, grown(left, 3))) hit(k);
+      }
+      // Once the boss's charge light runs, its beam comes on at the light's
+      // 12th frame and stays until the pause ends.
+      if (int led = p_.frameOf("enem.plasma2.led"); led >= 2 && led + k >= 12 && p_.frameOf("pavog") + k < 92) {
+        rt::Ref boss = p_.root().find("enem");
+        if (boss && overlap(me, grown(moved(seen_.at("enem.plasma"), boss.x(), 0), 4))) hit(k);
       }
       for (const Cycle& c : kCycles) {
         int f = p_.frameOf(c.path);
         auto it = seen_.find(c.path);
         if (f == 0 || it == seen_.end()) continue;
         int ahead = (f - 1 + k) % c.period + 1;
-        if (ahead >= c.first && ahead <= c.last + 1 && overlap(me, grown(it->second, 3))) return k;
+        if (ahead >= c.first && ahead <= c.last + 1 && overlap(me, grown(it->second, 3))) hit(k);
       }
     }
-    return 1000;
+    return out;
   }
 
   Intent dodge(const Intent& want) {
     if (p_.num("yahoo") == 1) return want;
     int hurt = p_.frameOf("vayvay");
-    if (hurt >= 2 && hurt <= 80) return want;
-    int d = danger(want);
-    if (d >= 1000) return want;
+    // Immune while the hurt runs; clear of everything again before it ends.
+    if (hurt >= 2 && hurt <= 60) return want;
+    Danger d = danger(want);
+    if (d.first >= 1000) return want;
     // Among equals, keep to the way he was already dodging.
     Intent best = want;
-    int bestD = d;
+    Danger bestD = d;
     std::vector<int> walks = {lastDodge_, want.walk, -1, 0, 1};
     for (int walk : walks)
       for (bool jump : {false, true}) {
@@ -528,15 +566,16 @@ class Foot {
         Intent in;
         in.walk = walk;
         in.jump = jump;
-        int di = danger(in);
+        Danger di = danger(in);
         // Into an edge's pusher only when nothing else helps.
         auto [lo, hi] = walkable(under());
-        if ((walk > 0 && hx_ + 2 * speed_ > hi + 6) || (walk < 0 && hx_ - 2 * speed_ < lo - 6)) di = std::min(di, 2);
-        if (di > bestD || (di == bestD && walk == lastDodge_ && bestD < 1000)) best = in, bestD = di;
+        if ((walk > 0 && hx_ + 2 * speed_ > hi + 6) || (walk < 0 && hx_ - 2 * speed_ < lo - 6))
+          di.first = std::min(di.first, 2);
+        if (bestD < di || (!(di < bestD) && walk == lastDodge_ && bestD.first < 1000)) best = in, bestD = di;
       }
     lastDodge_ = best.walk;
     if (verbose_ && bestD != d)
-      std::cerr << "@" << p_.frames() << " dodge " << d << " -> " << bestD << " walk " << best.walk << "\n";
+      std::cerr << "@" << p_.frames() << " dodge " << d.first << " -> " << bestD.first << " walk " << best.walk << "\n";
     return best;
   }
 
@@ -606,7 +645,8 @@ const FootStage& footStage(int stage) {
        .rightWall = 578.0},
       {.frame = 17,
        .supports = {{-84.6, 802.0, 426.9, 476.2}, {18.1, 220.1, 342.6, 417.6}},
-       .errands = {{"pavofan.pavo2", Errand::Hurt}}},
+       // The higher jump first: it alone clears the boss's low pass.
+       .errands = {{"juuu.pavo2"}, {"pavofan.pavo2", Errand::Hurt}}},
   };
   return stages.at(size_t(stage - 1));
 }
