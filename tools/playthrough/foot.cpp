@@ -555,6 +555,16 @@ class Foot {
     // Immune while the hurt runs; clear of everything again before it ends.
     if (hurt >= 2 && hurt <= 60) return want;
     Danger d = danger(want);
+    // A dodge just begun goes on a few frames, or hunting would walk him
+    // straight back under what he left.
+    if (dodging_ > 0) {
+      --dodging_;
+      Intent keep;
+      keep.walk = lastDodge_;
+      auto [lo, hi] = walkable(under());
+      bool inside = hx_ + keep.walk * speed_ >= lo && hx_ + keep.walk * speed_ <= hi;
+      if (inside && !(danger(keep) < d)) return keep;
+    }
     if (d.first >= 1000) return want;
     // Among equals, keep to the way he was already dodging.
     Intent best = want;
@@ -574,6 +584,7 @@ class Foot {
         if (bestD < di || (!(di < bestD) && walk == lastDodge_ && bestD.first < 1000)) best = in, bestD = di;
       }
     lastDodge_ = best.walk;
+    if (bestD != d) dodging_ = 8;
     if (verbose_ && bestD != d)
       std::cerr << "@" << p_.frames() << " dodge " << d.first << " -> " << bestD.first << " walk " << best.walk << "\n";
     return best;
@@ -604,7 +615,7 @@ class Foot {
   std::map<std::string, Rect> now_, before_, seen_;
   double minX_ = -1e9;  // a bound on where he may go just now
   bool holdJump_ = false;
-  int lastDodge_ = 0;
+  int lastDodge_ = 0, dodging_ = 0;
   int charge_ = 0;  // the turret's charge frame while it fires
   double turretY_ = 0;
   double hx_ = 0, hy_ = 0, speed_ = 6, jumpHeight_ = 13, jumpSpeed_ = 0;
