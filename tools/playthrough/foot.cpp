@@ -136,7 +136,7 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && (p_.frames() % 30 == 0 || (p_.frames() > 11200 && p_.frames() < 11232)))
+    if (verbose_ && (p_.frames() % 30 == 0))
       std::cerr << "@" << p_.frames() << " yahoo " << p_.num("yahoo") << " hurt " << p_.frameOf("vayvay") << " d "
                 << danger(want).first << " kl " << p_.frameOf("kl") << " hero " << hx_ << "," << hy_
                 << (standing_ ? " standing" : " in the air") << " left " << p_.num("enemy") << " ammo "
@@ -224,6 +224,41 @@ class Foot {
     turretY_ = turret ? turret.y() : 0;
     minX_ = -1e9;
     holdJump_ = false;
+    // The boss's low pass sweeps the whole ground from the left: only the
+    // higher jump, taken towards it at the right moment, clears it; no
+    // other jump may spend that moment.
+    if (rt::Ref boss = p_.root().find("enem");
+        boss && boss.currentFrame() == 1 && boss.y() > 300 && boss.num("speedxx") > 0) {
+      Rect body = p_.box("enem.hele1.zarbe");
+      double gap = hx_ - 14.5 - body.xmax;
+      if (!body.empty && gap > -20) {
+        holdJump_ = true;
+        // Room to his left for the leap: away from the left edge first.
+        if (standing_ && hx_ < 170 && gap > 105) {
+          Intent in;
+          in.walk = 1;
+          return in;
+        }
+        if (standing_ && gap <= 105) {
+          holdJump_ = false;
+          leaping_ = true;
+          return jump(-1);
+        }
+        Intent in;
+        if (leaping_) in.walk = -1;  // over it, against its way
+        return in;
+      }
+    }
+    if (standing_) leaping_ = false;
+    // The boss nearing the left end of its high pass turns into the low one.
+    if (rt::Ref boss = p_.root().find("enem");
+        boss && boss.currentFrame() == 1 && boss.y() < 300 && boss.num("speedx") > 0 && boss.x() < 120)
+      minX_ = 170;
+    if (leaping_) {
+      Intent in;
+      in.walk = -1;
+      return in;
+    }
     if (beamSeason()) {
       minX_ = kBeamSafeX - 2;
       // The charge glows at the turret for four frames before the beam:
@@ -550,7 +585,7 @@ class Foot {
   }
 
   Intent dodge(const Intent& want) {
-    if (p_.num("yahoo") == 1) return want;
+    if (p_.num("yahoo") == 1 || leaping_) return want;
     int hurt = p_.frameOf("vayvay");
     // Immune while the hurt runs; clear of everything again before it ends.
     if (hurt >= 2 && hurt <= 60) return want;
@@ -597,7 +632,7 @@ class Foot {
     if (in.walk < 0) keys.insert(rt::key::kLeft);
     if (in.walk > 0) keys.insert(rt::key::kRight);
     if (in.fire && in.walk == 0 && !in.jump) keys.insert(rt::key::kSpace);
-    if (in.jump && standing_) {
+    if (in.jump && standing_ && !holdJump_) {
       if (kd_ || p_.held().count(rt::key::kUp)) {
         // The jump is spent until a key goes up with the space bar up.
         p_.hold({});
@@ -615,6 +650,7 @@ class Foot {
   std::map<std::string, Rect> now_, before_, seen_;
   double minX_ = -1e9;  // a bound on where he may go just now
   bool holdJump_ = false;
+  bool leaping_ = false;  // over the boss's low pass
   int lastDodge_ = 0, dodging_ = 0;
   int charge_ = 0;  // the turret's charge frame while it fires
   double turretY_ = 0;
