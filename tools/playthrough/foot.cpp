@@ -5,6 +5,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "runtime/keycodes.h"
 
@@ -136,13 +137,11 @@ class Foot {
 
     Intent want = decide();
     Intent act = dodge(want);
-    if (verbose_ && (p_.frames() % 30 == 0))
-      std::cerr << "@" << p_.frames() << " yahoo " << p_.num("yahoo") << " hurt " << p_.frameOf("vayvay") << " d "
-                << danger(want).first << " kl " << p_.frameOf("kl") << " hero " << hx_ << "," << hy_
-                << (standing_ ? " standing" : " in the air") << " left " << p_.num("enemy") << " ammo "
-                << p_.num("shoot") << " life " << p_.frameOf("men.sosmar") << " target "
-                << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
-                << (act.jump ? " jump" : "") << " boss " << now(kBossSpot).xmin << "," << now(kBossSpot).ymin << "\n";
+    if (verbose_ && p_.frames() % 30 == 0)
+      std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " in the air")
+                << " left " << p_.num("enemy") << " ammo " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
+                << " target " << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
+                << (act.jump ? " jump" : "") << "\n";
     apply(act, hero);
   }
 
@@ -218,24 +217,19 @@ class Foot {
   }
   static constexpr double kBeamSafeX = 516;
 
-  Intent decide() {
-    rt::Ref turret = p_.root().find("ena");
-    charge_ = turret && turret.currentFrame() == 2 ? p_.frameOf("ena.farema") : 0;
-    turretY_ = turret ? turret.y() : 0;
-    minX_ = -1e9;
-    holdJump_ = false;
-    // The boss's low pass sweeps the whole ground from the left: only the
-    // higher jump, taken towards it at the right moment, clears it; no
-    // other jump may spend that moment.
-    if (rt::Ref boss = p_.root().find("enem");
-        boss && boss.currentFrame() == 1 && boss.y() > 300 && boss.num("speedxx") > 0) {
+  // The final stage's boss sweeps the whole ground from the left on its low
+  // pass: only the higher jump, taken towards it at the right moment and
+  // steered against its way, clears it; no other jump may spend that moment.
+  std::optional<Intent> lowPass() {
+    rt::Ref boss = p_.root().find("enem");
+    if (boss && boss.currentFrame() == 1 && boss.y() > 300 && boss.num("speedxx") > 0) {
       Rect body = p_.box("enem.hele1.zarbe");
       double gap = hx_ - 14.5 - body.xmax;
       if (!body.empty && gap > -20) {
         holdJump_ = true;
+        Intent in;
         // Room to his left for the leap: away from the left edge first.
         if (standing_ && hx_ < 170 && gap > 105) {
-          Intent in;
           in.walk = 1;
           return in;
         }
@@ -244,35 +238,45 @@ class Foot {
           leaping_ = true;
           return jump(-1);
         }
-        Intent in;
-        if (leaping_) in.walk = -1;  // over it, against its way
+        if (leaping_) in.walk = -1;
         return in;
       }
     }
     if (standing_) leaping_ = false;
-    // The boss nearing the left end of its high pass turns into the low one.
-    if (rt::Ref boss = p_.root().find("enem");
-        boss && boss.currentFrame() == 1 && boss.y() < 300 && boss.num("speedx") > 0 && boss.x() < 120)
-      minX_ = 170;
+    // Nearing the left end of its high pass, the boss turns into the low one.
+    if (boss && boss.currentFrame() == 1 && boss.y() < 300 && boss.num("speedx") > 0 && boss.x() < 120) minX_ = 170;
     if (leaping_) {
       Intent in;
       in.walk = -1;
       return in;
     }
-    if (beamSeason()) {
-      minX_ = kBeamSafeX - 2;
-      // The charge glows at the turret for four frames before the beam:
-      // when the turret is low, he jumps over the glow.
-      bool low = turretY_ + 16 > hy_ - 40;
-      holdJump_ = low && charge_ >= 1 && charge_ < 19;  // keeps the jump for the glow
-      if (low && charge_ == 19 && hx_ >= minX_) return jump(0);
-      if (hx_ < minX_) {
-        Intent in;
-        in.walk = 1;
-        if (!standing_ && !bobbing_) in.walk = jumpDir_ ? jumpDir_ : 1;
-        return in;
-      }
-    }
+    return std::nullopt;
+  }
+
+  // Stage 5's turret: out to the right edge for its beam, over its glow.
+  std::optional<Intent> turretWatch() {
+    if (!beamSeason()) return std::nullopt;
+    minX_ = kBeamSafeX - 2;
+    // The charge glows at the turret for four frames before the beam:
+    // when the turret is low, he jumps over the glow, keeping his jump for it.
+    bool low = turretY_ + 16 > hy_ - 40;
+    holdJump_ = low && charge_ >= 1 && charge_ < 19;
+    if (low && charge_ == 19 && hx_ >= minX_) return jump(0);
+    if (hx_ >= minX_) return std::nullopt;
+    Intent in;
+    in.walk = 1;
+    if (!standing_ && !bobbing_) in.walk = jumpDir_ ? jumpDir_ : 1;
+    return in;
+  }
+
+  Intent decide() {
+    rt::Ref turret = p_.root().find("ena");
+    charge_ = turret && turret.currentFrame() == 2 ? p_.frameOf("ena.farema") : 0;
+    turretY_ = turret ? turret.y() : 0;
+    minX_ = -1e9;
+    holdJump_ = false;
+    if (auto in = lowPass()) return *in;
+    if (auto in = turretWatch()) return *in;
     // Errands first: what makes the rest possible or safer.
     for (const Errand& e : st_.errands) {
       if (p_.frameOf(e.path) != 1) continue;
