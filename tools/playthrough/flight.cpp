@@ -122,7 +122,8 @@ class Flight {
     for (auto& h : hazards_) now_[h] = p_.box(h);
     for (const GunLoop& g : kGunLoops) {
       Rect holder = p_.box(gunHolder(g)), beam = now_[gunHolder(g) + ".gun"];
-      now_[gunHolder(g)] = holder;
+      prevHolders_[g.gun] = holders_[g.gun];
+      holders_[g.gun] = holder;
       if (!beam.empty && !holder.empty) beams_[g.gun] = moved(beam, -holder.xmin, 0);
     }
     // The maze: its pillars (drawings) and the pushers along their faces.
@@ -242,13 +243,13 @@ class Flight {
       Rect ram = moved(ram_, dx, dy + bob);
       for (const GunLoop& g : kGunLoops) {
         auto seen = beams_.find(g.gun);
-        auto holder = now_.find(gunHolder(g));
+        Rect holder = holders_.at(g.gun), prev = prevHolders_.at(g.gun);
         int f = p_.frameOf(gunHolder(g) + ".gun");
-        if (seen == beams_.end() || holder == now_.end() || holder->second.empty || f == 0) continue;
+        if (seen == beams_.end() || holder.empty || f == 0) continue;
         int ahead = (f - 1 + k) % g.period + 1;
         if (ahead < g.first || ahead > g.last + 1) continue;
-        auto [vx, vy] = velocity(gunHolder(g));
-        if (overlap(me, moved(seen->second, holder->second.xmin + vx * k, 0))) return k;
+        double vx = prev.empty ? 0 : holder.xmin - prev.xmin;
+        if (overlap(me, moved(seen->second, holder.xmin + vx * k, 0))) return k;
       }
       for (auto& [path, box] : now_) {
         if (box.empty || path.find(".gun") != std::string::npos) continue;
@@ -272,7 +273,8 @@ class Flight {
   std::map<std::string, Rect> now_, before_;
   Rect pilot_, ram_, ship_, mazeAt_, prevMaze_;
   std::vector<Rect> pillars_, pushers_;
-  std::map<std::string, Rect> beams_;  // each gun's beam, left edge from its holder's
+  std::map<std::string, Rect> beams_;                  // each gun's beam, left edge from its holder's
+  std::map<std::string, Rect> holders_, prevHolders_;  // the guns' turrets, now and a frame ago
   double speed_ = 4, ang_ = 0;
 };
 
