@@ -1,8 +1,9 @@
-// One frame cycle of the runtime with 300 clips whose per-frame handlers
-// read and write a few variables by path and run a hit test each, about
-// what a busy stage asks of it.
+// One frame cycle of the runtime: the busiest stretches of the real game
+// (real/...), and 300 synthetic clips whose per-frame handlers read and
+// write a few variables by path and run a hit test each.
 #include <benchmark/benchmark.h>
 
+#include "bench/real.h"
 #include "runtime/player.h"
 
 namespace {
@@ -39,6 +40,28 @@ void BM_FrameCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCycle)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The game plays on through a real stretch; each iteration is one cycle.
+void realCycle(benchmark::State& state, const real::Case* c) {
+  auto p = real::enter(*c);
+  int n = 0;
+  for (auto _ : state) {
+    if (c->before) c->before(*p, n);
+    p->step();
+    ++n;
+  }
+  state.counters["clips"] = double(p->root().raw()->children.size());
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const real::Case& c : real::cases())
+    benchmark::RegisterBenchmark((std::string("real/") + c.name).c_str(), realCycle, &c)
+        ->Iterations(3000)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
