@@ -26,12 +26,16 @@ void BM_FrameCycle(benchmark::State& state) {
     if (self.hitTest(r.child("hero"))) r.set("enemy", r.num("enemy") - 1);
   };
   root.place(rt::Placement{.depth = 1, .name = "hero", .symbol = "Mover", .tf = {.x = 275, .y = 225}});
-  for (int i = 0; i < clips - 1; ++i)
+  for (int i = 0; i < clips - 1; ++i) {
+    // Appended, not "m" + ...: GCC 12 warns falsely about that at -O3.
+    std::string name = "m";
+    name += std::to_string(i);
     root.place(rt::Placement{.depth = 2 + i,
-                             .name = "m" + std::to_string(i),
+                             .name = name,
                              .symbol = "Mover",
                              .tf = {.x = double(i % 25) * 22, .y = double(i / 25) * 35},
                              .handlers = h});
+  }
   rt::Player p(lib, {});
   p.start();
   p.root().set("mokhx", 5);
