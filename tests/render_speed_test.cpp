@@ -1,14 +1,19 @@
 // What the renderer does to stay fast, held to drawing the same picture:
-// shapes' opacity moved onto their paint.
+// shapes' opacity moved onto their paint, opaque pictures copied, huge
+// ones kept as their part in the clip.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "runtime/player.h"
 #include "runtime/render/art.h"
+#include "runtime/render/render.h"
 
 namespace {
 
@@ -96,6 +101,125 @@ TEST(RenderOpacity, RewrittenShapesDrawTheSame) {
   EXPECT_LE(worst, 3) << "an opacity on the paint rounds a little differently from a group, no more";
   cairo_surface_destroy(a);
   cairo_surface_destroy(b);
+}
+
+// --- kept pictures against their vectors ---------------------------------------
+
+const std::string kArt = std::string(MURKVALE_TESTS_DIR) + "/fixtures/render";
+
+// Frames of one placement list drawn into a window-sized image that
+// already holds something (so a copy that wrongly replaced it shows),
+// letterboxed at `scale`.
+struct Window {
+  rt::Library lib;
+  std::unique_ptr<rt::Player> player;
+  render::Renderer renderer;
+  int w, h;
+  double scale, ox;
+
+  Window(double s, int width, int height) : w(width), h(height), scale(s), ox((width - 550 * s) / 2) {
+    lib.clip("_root", 1);
+    for (const char* d : {"backdrop", "frame", "disc"}) lib.drawing(d, d);
+  }
+  void place(const std::string& sym, int depth, double x, double y, double alpha = 100) {
+    rt::Placement p;
+    p.depth = depth;
+    p.name = sym + std::to_string(depth);
+    p.symbol = sym;
+    p.tf.x = x, p.tf.y = y, p.tf.alpha = alpha;
+    lib.mutableFind("_root")->place(p);
+  }
+  rt::Ref at(const std::string& name) {
+    start();
+    return player->root().child(name);
+  }
+  void start() {
+    if (player) return;
+    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+    player->start();
+    std::string err;
+    ASSERT_TRUE(renderer.load(lib, kArt, err)) << err;
+  }
+  std::vector<uint32_t> frame() {
+    start();
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(img);
+    // Stripes under everything: whatever shows through must be theirs.
+    for (int x = 0; x < w; x += 8) {
+      cairo_rectangle(cr, x, 0, 4, h);
+    }
+    cairo_set_source_rgb(cr, 0.9, 0.5, 0.1);
+    cairo_fill(cr);
+    cairo_translate(cr, ox, 0);
+    cairo_scale(cr, scale, scale);
+    cairo_rectangle(cr, 0, 0, 550, 450);
+    cairo_clip(cr);
+    renderer.draw(*player, cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    const unsigned char* d = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(*reinterpret_cast<const uint32_t*>(d + y * stride + x * 4) & 0xffffff);
+    cairo_surface_destroy(img);
+    return out;
+  }
+};
+
+int worstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int sh : {0, 8, 16}) worst = std::max(worst, std::abs(int((a[i] >> sh) & 255) - int((b[i] >> sh) & 255)));
+  return worst;
+}
+
+TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
+  struct Case {
+    const char* what;
+    double scale;
+    const char* drawing;
+    double x, y, alpha;
+    // A copy off the quarter-pixel grid of the output moves by up to 1/8 px;
+    // on it, kept and drawn agree but for rounding.
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"opaque picture on whole pixels", 1, "backdrop", 100, 100, 100, 2},
+      {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 64},
+      {"opaque picture under alpha", 1, "backdrop", 120.25, 80.5, 50, 2},
+      {"opaque picture in a full HD window", 2.4, "backdrop", 40, 30, 100, 2},
+      {"huge frame round the stage", 1, "frame", 0, 0, 100, 2},
+      {"huge frame in a full HD window", 2.4, "frame", 0, 0, 100, 2},
+      {"huge frame shaken", 2.4, "frame", 5, 5, 100, 2},
+      {"huge frame under alpha", 2.4, "frame", -5, -5, 40, 2},
+      {"huge frame shaken off the grid", 2.4, "frame", 3, 3, 100, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the vectors draw there, and 25 px on (whole pixels at 2.4x).
+    auto drawn = [&](double dx) {
+      Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+      win.place("disc", 1, 200, 200);
+      win.place(c.drawing, 2, c.x + dx, c.y, c.alpha);
+      return win.frame();
+    };
+    auto here = drawn(0), there = drawn(25);
+    Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+    win.place("disc", 1, 200, 200);
+    win.place(c.drawing, 2, c.x, c.y, c.alpha);
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "first sight";
+    win.frame();  // makes the pictures
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "copied";
+    // Moved: a picture cut to the clip is not the one for the new place.
+    rt::Ref moved = win.at(std::string(c.drawing) + "2");
+    moved.setX(c.x + 25);
+    win.frame();
+    win.frame();
+    EXPECT_LE(worstChannel(there, win.frame()), c.tolerance) << "moved";
+    moved.setX(c.x);
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "back";
+  }
 }
 
 }  // namespace
