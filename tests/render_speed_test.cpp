@@ -119,7 +119,7 @@ struct Window {
 
   Window(double s, int width, int height) : w(width), h(height), scale(s), ox((width - 550 * s) / 2) {
     lib.clip("_root", 1);
-    for (const char* d : {"backdrop", "frame", "disc"}) lib.drawing(d, d);
+    for (const char* d : {"backdrop", "frame", "flash", "disc"}) lib.drawing(d, d);
   }
   void place(const std::string& sym, int depth, double x, double y, double alpha = 100) {
     rt::Placement p;
@@ -189,6 +189,10 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
       {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 64},
       {"opaque picture under alpha", 1, "backdrop", 120.25, 80.5, 50, 2},
       {"opaque picture in a full HD window", 2.4, "backdrop", 40, 30, 100, 2},
+      {"one colour over the stage", 1, "flash", 0.25, 0.5, 100, 2},
+      {"one colour under alpha", 1, "flash", -3, 2.75, 30, 2},
+      {"one colour under alpha, full HD", 2.4, "flash", 5, -5, 70, 2},
+      {"one colour off the grid", 2.4, "flash", 3, 3, 45, 64},
       {"huge frame round the stage", 1, "frame", 0, 0, 100, 2},
       {"huge frame in a full HD window", 2.4, "frame", 0, 0, 100, 2},
       {"huge frame shaken", 2.4, "frame", 5, 5, 100, 2},

@@ -40,9 +40,10 @@ bool alphaIn(const unsigned char* d, int stride, int x0, int y0, int x1, int y1,
 // is a plain copy rather than a blend. One opaque but for a soft rim of a
 // pixel or two keeps its alpha and says where it is opaque (core: x0, y0,
 // x1, y1 past the end, in the picture kept); one blank inside such a rim
-// says where it is blank (hollow). Returns the picture to keep and where it
-// starts inside the old one.
-cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool& hollow) {
+// says where it is blank (hollow). An opaque part of one colour throughout
+// is flat. Returns the picture to keep and where it starts inside the old
+// one.
+cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool& hollow, bool& flat, uint32_t& colour) {
   int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
   int stride = cairo_image_surface_get_stride(img);
   const unsigned char* d = cairo_image_surface_get_data(img);
@@ -65,7 +66,8 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
   int nw = x1 - x0 + 1, nh = y1 - y0 + 1;
   cx = x0, cy = y0;
   core[0] = core[1] = core[2] = core[3] = 0;
-  hollow = false;
+  hollow = flat = false;
+  if (opaque && nw >= kCoreMinSide && nh >= kCoreMinSide) core[2] = nw, core[3] = nh;
   if (!opaque && nw >= kCoreMinSide && nh >= kCoreMinSide)
     for (int rim = 1; rim <= 2 && core[2] == 0; ++rim)
       for (uint32_t alpha : {255u, 0u})
@@ -74,6 +76,20 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
           hollow = alpha == 0;
           break;
         }
+  if (core[2] > 0 && !hollow) {
+    const uint32_t first =
+        reinterpret_cast<const uint32_t*>(d + size_t(y0 + core[1]) * stride)[x0 + core[0]] & 0xffffff;
+    flat = true;
+    for (int y = y0 + core[1]; y < y0 + core[3] && flat; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+      for (int x = x0 + core[0]; x < x0 + core[2]; ++x)
+        if ((row[x] & 0xffffff) != first) {
+          flat = false;
+          break;
+        }
+    }
+    colour = first;
+  }
   if (nw == w && nh == h && !opaque) return img;
   cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
   cairo_t* cr = cairo_create(out);
@@ -168,7 +184,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     cairo_destroy(cr);
     cairo_surface_flush(img);
     int cx = 0, cy = 0;
-    img = trim(img, cx, cy, e.core, e.hollow);
+    img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
@@ -181,6 +197,8 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   out.coreX0 = out.x + e.core[0], out.coreY0 = out.y + e.core[1];
   out.coreX1 = out.x + e.core[2], out.coreY1 = out.y + e.core[3];
   out.hollow = e.hollow;
+  out.flat = e.flat;
+  out.colour = e.colour;
   return out;
 }
 

@@ -25,6 +25,10 @@ struct Picture {
   // Or where it is blank throughout (a frame around the stage): nothing
   // to copy there at all.
   bool hollow = false;
+  // Or one colour throughout it (a flash, a tint, a fade over the stage):
+  // filled with that colour, which is cheaper still, above all under alpha.
+  bool flat = false;
+  uint32_t colour = 0;  // 0xRRGGBB
 };
 
 class Bitmaps {
@@ -64,7 +68,8 @@ class Bitmaps {
     cairo_surface_t* img = nullptr;
     int ox = 0, oy = 0;          // image origin from the whole-pixel position
     int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
-    bool hollow = false;
+    bool hollow = false, flat = false;
+    uint32_t colour = 0;
     uint64_t used = 0;
   };
   std::unordered_map<Key, Entry, KeyHash> map_;

@@ -174,12 +174,20 @@ struct Renderer::Impl : rt::DrawSink {
     }
     cairo_set_source_surface(cr, src, pic.x, pic.y);
     if (turned) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow)) {
+    if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
       // Where the picture is opaque, what is under it does not show: a
-      // copy there, a blend only on its rim. Where it is blank, nothing.
+      // copy there (a fill where it is one colour), a blend only on its
+      // rim. Where it is blank, nothing.
       int w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
       int cw = pic.coreX1 - pic.coreX0, ch = pic.coreY1 - pic.coreY0;
-      if (!pic.hollow) {
+      if (pic.flat) {
+        cairo_save(cr);
+        uint32_t c = pic.colour;
+        cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
+        cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      } else if (!pic.hollow) {
         cairo_save(cr);
         cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
         cairo_clip(cr);
