@@ -158,8 +158,13 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     Key lin = key;
     lin.phase = 0;
     auto [s, first] = seen_.try_emplace(lin, frame);
+    uint64_t last = s->second;
     s->second = frame;
     if (first) return {};
+    // A turned picture is made only for an angle held from one frame to the
+    // next: one that turns all the time would make a picture every frame
+    // and use it once (the caller turns its upright picture instead).
+    if ((m.b != 0 || m.c != 0) && last + 1 < frame) return {};
     it = map_.try_emplace(key).first;
   }
   Entry& e = it->second;

@@ -39,8 +39,8 @@ class Bitmaps {
   // to a quarter pixel. A picture far larger than the device clip (the
   // stage mask) is made of its part inside the clip only. Null the first
   // time a scale and angle are seen (a drawing spinning or growing would
-  // only fill the cache; it is drawn as vectors) or when it is too big to
-  // keep.
+  // only fill the cache; it is drawn as vectors), for a turned one until
+  // its angle holds for two frames running, and when it is too big to keep.
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame);
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);

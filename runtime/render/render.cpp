@@ -20,6 +20,10 @@ namespace render {
 
 namespace {
 
+// Below this alpha (out of 255) a turned picture's filtering shows by at
+// most a level or two of colour.
+constexpr double kFaint = 8;
+
 rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 cairo_matrix_t toCairo(const rt::Matrix& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
@@ -173,13 +177,21 @@ struct Renderer::Impl : rt::DrawSink {
       return;
     }
     cairo_set_source_surface(cr, src, pic.x, pic.y);
-    if (turned) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    // Turned smoothly; a near-invisible zone (a hit box the player never
+    // sees) is turned the cheap way, its jagged edge a level of colour.
+    if (turned)
+      cairo_pattern_set_filter(cairo_get_source(cr),
+                               alpha * 255 < kFaint ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
       // Where the picture is opaque, what is under it does not show: a
       // copy there (a fill where it is one colour), a blend only on its
       // rim. Where it is blank, nothing.
       int w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
       int cw = pic.coreX1 - pic.coreX0, ch = pic.coreY1 - pic.coreY0;
+      // A frame whose blank inside holds the whole clip shows nothing.
+      if (pic.hollow && pic.coreX0 <= clip.xmin && pic.coreY0 <= clip.ymin && pic.coreX1 >= clip.xmax &&
+          pic.coreY1 >= clip.ymax)
+        return;
       if (pic.flat) {
         cairo_save(cr);
         uint32_t c = pic.colour;
@@ -195,6 +207,7 @@ struct Renderer::Impl : rt::DrawSink {
         cairo_paint(cr);
         cairo_restore(cr);
       }
+      if (cw == w && ch == h) return;  // no rim
       cairo_save(cr);
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
       cairo_rectangle(cr, pic.x, pic.y, w, h);
