@@ -203,9 +203,10 @@ const std::vector<Screen>& screens() {
        .border = true,
        .fade = 0.5,
        .cursor = true},
+      // A ship wrecked in the flight would go on smoking over the game over.
       {.frame = kGameOver,
        .tick = Tick::Pointer,
-       .state = {{kCameFrom, 3}},
+       .state = {{kCameFrom, 3}, {kSmokeOn, 0}},
        .steps = {stopSounds},
        .border = true,
        .cursor = true},

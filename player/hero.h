@@ -2,6 +2,8 @@
 // his placed scale. Everything else about him lives in his kinds' files.
 #pragma once
 
+#include "runtime/symbol.h"
+
 namespace hero {
 
 // Symbols other subsystems reach into (the hurt detector and the bullet's
@@ -11,6 +13,10 @@ inline constexpr const char* kHurtBox = "hero.unzarbe";
 inline constexpr const char* kBullet = "hero.laser";
 inline constexpr const char* kProbe = "hero.mm";
 inline constexpr const char* kHold = "hero.akh";
+
+// The hero aboard the spaceship: he tests the flight's hazards and blinks
+// while hurt (player/hurt.cpp).
+rt::Handlers pilotHandlers();
 
 // The hero's placed scale on every stage frame.
 inline constexpr double kScaleX = 89, kScaleY = 94.8;

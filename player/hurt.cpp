@@ -61,12 +61,74 @@ constexpr const char* kHazards[] = {
     "topenem.xp.zarbe",
 };
 
+// The pilot of the flight has his own list, and no armor to wear: the
+// flight's course, and the frogs and carriers of the stages on foot, which
+// never stand there.
+constexpr const char* kPilotHazards[] = {
+    "mins.min2.m1",
+    "mins.min2.m2",
+    "mins.min2.m3",
+    "mins.min2.m4",
+    "mins.min2.m5",
+    "mins.min2.m6",
+    "mins.min2.m7",
+    "mins.min2.m8",
+    "mins.min2.m9",
+    "mins.min2.m10",
+    "mins.min2.m11",
+    "mins.min2.m12",
+    "mins.min2.m13",
+    "mm.s2.sx",
+    "mm.s3.sx",
+    "mm.s4.sx",
+    "mm.s5.sx",
+    "mm.s6.sx",
+    "mm.s7.sx",
+    "mm.s8.sx",
+    "mm.s9.sx",
+    "mm.s10.sx",
+    "mm.s11.sx",
+    "mm.s12.sx",
+    "las.lase.laser.gun",
+    "las.lase.laser2.gun",
+    "las.lase.laser3.gun",
+    "las.lase.laser4.gun",
+    "las.lase.laser5.gun",
+    "las.lase.laser6.gun",
+    "las.lase.laser7.gun",
+    "las.lase.laser8.gun",
+    "las.lase.laser9.gun",
+    "las.lase.laser10.gun",
+    "teg.tegh.tegh2",
+    "b.b2.zarbe",
+    "bq.b2.zarbe",
+    "s.frog",
+    "b.frog2",
+    "a.a2.zarbe",
+    "a.frog3",
+    "a.frog4",
+    "jogh.zarbe",
+};
+
+// Any touch starts the hurt sequence; every hit makes the same call.
+template <size_t N>
+void touchHazards(const rt::Ref& detector, const char* const (&hazards)[N]) {
+  rt::Ref root = detector.root();
+  for (const char* path : hazards)
+    // Hazards come and go with their owners' frames: looked up quietly.
+    if (detector.hitTest(root.find(path))) find(root, inst::kHurt).play();
+}
+
 void detect(rt::Ref self) {
   rt::Ref root = self.root();
   if (!rt::equals(root.get(var::kArmor), 0) && root.has(var::kArmor)) return;
-  for (const char* path : kHazards)
-    // Hazards come and go with their owners' frames: looked up quietly.
-    if (self.hitTest(root.find(path))) find(root, inst::kHurt).play();
+  touchHazards(self, kHazards);
+}
+
+// The pilot tests himself, then blinks with the hurt overlay as on foot.
+void pilotFrame(rt::Ref self) {
+  touchHazards(self, kPilotHazards);
+  self.setAlpha(self.hitTest(find(self.root(), inst::kHurt)) ? 0 : 100);
 }
 
 // The overlay's frames: three on, four off six times; then two on, two off
@@ -149,5 +211,7 @@ rt::Handlers hurtDetectorHandlers() {
   h.enterFrame = detect;
   return h;
 }
+
+rt::Handlers pilotHandlers() { return {.enterFrame = pilotFrame}; }
 
 }  // namespace hero

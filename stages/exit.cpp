@@ -1,6 +1,7 @@
 // The stage's way out once every frog and carrier is gone: the watcher that
 // shows the key (or unlocks stage 6's rocket), the key `al.exitKey`, the
-// "WELL   DONE  !" slide and the fade to black that enters the next frame.
+// "WELL   DONE  !" slide and the fade to black that enters the next frame
+// (the flight's too).
 // The portal and the rocket themselves are in portal.cpp and rocket.cpp.
 
 #include "game/kind.h"
@@ -106,6 +107,7 @@ void build(rt::Library& lib) {
   lib.drawing("exit.art.black", "start/dim");
   buildFade(lib, "exit.xfx", false);
   buildFade(lib, "exit.sexy", true);
+  buildFade(lib, "exit.xfy", true);
 }
 
 void clearWatch(rt::Ref self) {
@@ -137,6 +139,7 @@ GAME_KIND(Kind{.id = "exitKey", .build = build, .symbol = "exit.al", .layer = La
 GAME_KIND(Kind{.id = "wellDone", .build = build, .symbol = "exit.akhar", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "exitFade", .build = build, .symbol = "exit.xfx", .layer = Layer::Front});
 GAME_KIND(Kind{.id = "rocketFade", .build = build, .symbol = "exit.sexy", .layer = Layer::Front});
+GAME_KIND(Kind{.id = "flightFade", .build = build, .symbol = "exit.xfy", .layer = Layer::Front});
 
 }  // namespace
 

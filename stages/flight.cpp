@@ -1,6 +1,8 @@
 // The spaceship flight on its own frame: the ship the arrow keys steer, its
-// bobbing body, the four edges that push it back onto the stage, the two
-// scrolling background strips and the smoke the ship leaves behind.
+// bobbing body with the hero aboard, its ram and its hull's tally, the four
+// edges that push it back onto the stage, the two scrolling background
+// strips and the smoke the ship leaves behind. The formation at the end of
+// the course is in formation.cpp.
 #include "stages/flight.h"
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "game/look.h"
 #include "game/names.h"
 #include "game/timeline.h"
+#include "player/hero.h"
 #include "runtime/keycodes.h"
 #include "runtime/player.h"
 
@@ -28,18 +31,69 @@ constexpr const char* kPuff = "shp";      // the puff's linkage
 constexpr uint32_t kPuffGrey = 11184810;  // 170 for red, green and blue
 constexpr const char* kPuffStarted = "started";
 
+constexpr int kRamOut = 16;   // the ram's loop starts here, once it is out
+constexpr int kRamLoop = 25;  // ...and its last frame goes back there
+constexpr int kHullPictures = 15;
+
+// The front weapon: nothing until it is played, then a glowing ram that
+// grows out of the nose and pulses there.
+void buildRam(rt::Library& lib) {
+  lib.drawing("flight.art.ram", "flight/ram");
+  lib.drawing("flight.art.ramGlow", "flight/ram_glow");
+  rt::Symbol& glow = lib.clip("flight.ram", kRamLoop);
+  glow.script(kRamLoop, [](rt::Ref self) { self.gotoAndPlay(kRamOut); });
+  glow.place({.depth = 1,
+              .symbol = "flight.art.ram",
+              .last = kRamLoop,
+              .keys = {{1, {.xscale = 10, .alpha = 40}}, {kRamOut - 1, {}}}});
+  glow.place({.depth = 2,
+              .symbol = "flight.art.ramGlow",
+              .first = kRamOut,
+              .last = kRamLoop,
+              .keys = {{kRamOut, {.alpha = 20}}, {kRamOut + 5, {}}, {kRamLoop, {.alpha = 30}}}});
+  rt::Symbol& ram = lib.clip("flight.qeldaron", 2);
+  ram.stopEveryFrame();
+  ram.place({.depth = 1, .name = "ram", .symbol = "flight.ram", .first = 2, .last = 2});
+}
+
+// The hull picture: a row of lamps on the flank, one more lit for every
+// frog the ram has broken; each picture holds until the next play().
+void buildHullPicture(rt::Library& lib) {
+  lib.drawing("flight.art.sakPanel", "flight/sak_panel");
+  lib.drawing("flight.art.sakLamp", "flight/sak_lamp");
+  rt::Symbol& sak = lib.clip("flight.sak", kHullPictures);
+  sak.stopEveryFrame();
+  sak.place({.depth = 1, .symbol = "flight.art.sakPanel", .last = kHullPictures});
+  for (int lamp = 1; lamp < kHullPictures; ++lamp)
+    sak.place({.depth = 1 + lamp,
+               .symbol = "flight.art.sakLamp",
+               .first = lamp + 1,
+               .last = kHullPictures,
+               .tf = {.x = 5.0 * lamp}});
+}
+
 void buildShip(rt::Library& lib) {
-  lib.drawing("flight.art.shipAboard", "flight/ship_aboard");
   lib.drawing("flight.art.ship", "flight/ship");
+  lib.drawing("flight.art.pilot", "flight/pilot");
+  buildRam(lib);
+  buildHullPicture(lib);
   // The body: frame 1 with the hero aboard, frame 2 the ship he has left.
   // The hull `spaceship2` holds the zone `zarbe` the mines test.
   lib.drawing("flight.art.zarbe", "", rt::Rect::of(0, 132, 44, 86));
-  lib.clip("flight.hull", 1).place({.depth = 1, .name = "zarbe", .symbol = "flight.art.zarbe"});
+  rt::Symbol& hull = lib.clip("flight.hull", 1);
+  hull.place({.depth = 1, .name = "zarbe", .symbol = "flight.art.zarbe"});
+  hull.place({.depth = 2, .name = "sak", .symbol = "flight.sak", .tf = {.x = 22, .y = 66}});
+  lib.clip("flight.pilot", 1).place({.depth = 1, .symbol = "flight.art.pilot"});
   rt::Symbol& body = lib.clip("flight.mooo", 2);
   body.stopEveryFrame();
-  body.place({.depth = 1, .symbol = "flight.art.shipAboard", .last = 1});
-  body.place({.depth = 1, .symbol = "flight.art.ship", .first = 2, .last = 2});
+  body.place({.depth = 1, .symbol = "flight.art.ship", .last = 2});
   body.place({.depth = 2, .name = "spaceship2", .symbol = "flight.hull", .last = 2});
+  body.place({.depth = 3,
+              .name = "circle",
+              .symbol = "flight.pilot",
+              .tf = {.x = 68, .y = 44},
+              .handlers = hero::pilotHandlers()});
+  body.place({.depth = 4, .name = "qeldaron", .symbol = "flight.qeldaron", .last = 2, .tf = {.x = 129.2, .y = 59.7}});
   lib.clip("flight.spaceship", 1)
       .place({.depth = 1,
               .name = "mooo",
@@ -216,18 +270,32 @@ double stripStep(const Strip& s, double x) {
 
 void defineSmoke(const rt::Ref& root) { game::defineFunction(root, game::var::kMakeSmoke, makePuff); }
 
-GAME_ROSTER(game::Roster{game::kFlight,
-                         {
-                             {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
-                             {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
-                             {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
-                             {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
-                             {.kind = "mineField", .name = game::inst::kMineField},
-                             {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
-                             {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{"dx", 10}}},
-                             {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{"dy", 10}}},
-                             {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{"dx", -10}}},
-                             {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{"dy", -10}}},
-                         }});
+GAME_ROSTER(game::Roster{
+    game::kFlight,
+    {
+        {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
+        {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
+        {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
+        {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
+        {.kind = "mineField", .name = game::inst::kMineField},
+        {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
+        {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{"dx", 10}}},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{"dy", 10}}},
+        {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{"dx", -10}}},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{"dy", -10}}},
+        // The formation and its end; the goal line tests before the
+        // formation moves on, as the last row of their phase.
+        {.kind = "formation", .name = game::inst::kFormation, .x = 1205},
+        {.kind = "goalLine", .name = game::inst::kGoalLine, .x = -2599.6},
+        {.kind = "goalTimer", .name = game::inst::kGoalTimer, .x = -300, .y = -300},
+        {.kind = "killAll", .name = game::inst::kKillAll, .y = 190},
+        {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
+        {.kind = "flightFade", .name = game::inst::kFlightFade},
+        // Hurt and wrecked as on foot.
+        {.kind = "hurt", .name = game::inst::kHurt},
+        {.kind = "redGlow", .name = "ohhh"},
+        {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+        {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
+    }});
 
 }  // namespace stages

@@ -720,6 +720,11 @@ TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
                        {{"DISPLAY", x.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
                        "/dev/null", err));
     pause(ms);
+    // Well into the game: once the recording holds played frames (a loaded
+    // machine may take longer than the pause to get there).
+    for (int waited = 0; ms >= 2000 && waited < 20000 && readFile(rec).find("\nwait ") == std::string::npos;
+         waited += 100)
+      pause(100);
     x.kill();
     int status = game.wait(30);
     std::string said = readFile(err);
