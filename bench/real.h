@@ -127,13 +127,16 @@ inline const std::vector<Case>& cases() {
                  }});
     // The flight: smoke puffs behind the ship and the mine field scrolling
     // in, the ship steered about.
-    v.push_back({"flight", "goto 15\nwait 1\nkeydown right\nwait 30\nkeyup right\nkeydown up\nwait 20\nkeyup up\n",
-                 [](rt::Player& p, int f) {
-                   int k = (f / 20) % 4;
-                   static const int kKeys[] = {39, 38, 37, 40};
-                   p.keyUp(kKeys[(k + 3) % 4]);
-                   p.keyDown(kKeys[k]);
-                 }});
+    auto steer = [](rt::Player& p, int f) {
+      int k = (f / 20) % 4;
+      static const int kKeys[] = {39, 38, 37, 40};
+      p.keyUp(kKeys[(k + 3) % 4]);
+      p.keyDown(kKeys[k]);
+    };
+    v.push_back(
+        {"flight", "goto 15\nwait 1\nkeydown right\nwait 30\nkeyup right\nkeydown up\nwait 20\nkeyup up\n", steer});
+    // Later in the flight: the formation the course releases at 2,555.
+    v.push_back({"flight_formation", "goto 15\nwait 2570\n", steer});
     return v;
   }();
   return all;

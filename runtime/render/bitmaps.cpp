@@ -13,9 +13,10 @@ namespace {
 constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
 constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
 constexpr uint64_t kIdleFrames = 90;            // three seconds unused
-// A picture this much larger than its part in the clip is cut to the clip.
-constexpr double kCutRatio = 4;
-constexpr double kCutMinPixels = 512.0 * 512.0;
+// A picture too big to keep whole (the stage mask, at any size) is kept as
+// its part in the clip. One that fits is kept whole even when mostly
+// outside, so that one scrolling by (the flight's strips) is made once for
+// each phase, not at every step.
 // Only a picture this big is worth looking for an opaque part in.
 constexpr int kCoreMinSide = 64;
 
@@ -140,18 +141,14 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
   Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
   double whole = (x1 - x0) * (y1 - y0);
-  if (whole > kCutMinPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
-    // The clip in the picture's own pixels; a picture mostly outside it is
-    // made of the part inside (and a pixel round) only.
-    double kx0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
-    double ky0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
-    double kx1 = std::min(x1, std::ceil(clip.xmax - double(ix)) + 1);
-    double ky1 = std::min(y1, std::ceil(clip.ymax - double(iy)) + 1);
-    if (kx1 <= kx0 || ky1 <= ky0) return {};
-    if (whole > kMaxPixels || whole > kCutRatio * (kx1 - kx0) * (ky1 - ky0)) {
-      x0 = kx0, y0 = ky0, x1 = kx1, y1 = ky1;
-      key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
-    }
+  if (whole > kMaxPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
+    // The clip in the picture's own pixels, and a pixel round.
+    x0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
+    y0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
+    x1 = std::min(x1, std::ceil(clip.xmax - double(ix)) + 1);
+    y1 = std::min(y1, std::ceil(clip.ymax - double(iy)) + 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
   }
   auto it = map_.find(key);
   if (it == map_.end()) {
