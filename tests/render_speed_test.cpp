@@ -13,6 +13,7 @@
 
 #include "runtime/player.h"
 #include "runtime/render/art.h"
+#include "runtime/render/bitmaps.h"
 #include "runtime/render/render.h"
 
 namespace {
@@ -223,6 +224,112 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
     EXPECT_LE(worstChannel(there, win.frame()), c.tolerance) << "moved";
     moved.setX(c.x);
     EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "back";
+  }
+}
+
+// --- which pictures are kept -------------------------------------------------------
+
+// A recording of a w x h rectangle from the origin: one colour, or two.
+struct Recording {
+  cairo_surface_t* rec;
+  rt::Rect box;
+  Recording(double w, double h, bool twoColours) : box(rt::Rect::of(0, w, 0, h)) {
+    cairo_rectangle_t ext{0, 0, w, h};
+    rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
+    cairo_t* cr = cairo_create(rec);
+    cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
+    cairo_paint(cr);
+    if (twoColours) {
+      cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
+      cairo_rectangle(cr, 0, 0, w / 2, h);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+  }
+  ~Recording() { cairo_surface_destroy(rec); }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+};
+
+TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  const rt::Matrix upright{1, 0, 0, 1, 10, 20};
+  const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
+  struct Case {
+    const char* what;
+    rt::Matrix m;
+    std::vector<uint64_t> frames;  // the frames it is drawn on
+    std::vector<bool> kept;        // whether a picture comes back each time
+  };
+  const Case cases[] = {
+      {"still", upright, {1, 2, 3}, {false, true, true}},
+      {"still, seen again later", upright, {1, 40}, {false, true}},
+      {"held at an angle", turned, {1, 2, 3}, {false, true, true}},
+      // An angle met again after others (a drawing turning all the time)
+      // would make a picture to use once.
+      {"an angle met again after a while", turned, {1, 5, 9}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(40, 30, true);
+    render::Bitmaps b;
+    for (size_t i = 0; i < c.frames.size(); ++i)
+      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i]).img != nullptr, c.kept[i]) << "frame " << c.frames[i];
+  }
+}
+
+TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
+  Recording huge(3000, 2000, true);  // 6 million pixels: too big whole
+  render::Bitmaps b;
+  const rt::Matrix m{1, 0, 0, 1, -1000, -500};
+  const rt::Rect clip = rt::Rect::of(0, 550, 0, 450);
+  EXPECT_EQ(b.get(huge.rec, huge.box, m, rt::Rect{}, 1).img, nullptr);
+  EXPECT_EQ(b.get(huge.rec, huge.box, m, rt::Rect{}, 2).img, nullptr) << "no clip: never kept";
+  b.get(huge.rec, huge.box, m, clip, 3);
+  render::Picture p = b.get(huge.rec, huge.box, m, clip, 4);
+  ASSERT_NE(p.img, nullptr);
+  EXPECT_LE(cairo_image_surface_get_width(p.img), 552);
+  EXPECT_LE(cairo_image_surface_get_height(p.img), 452);
+  EXPECT_LE(p.x, 0);
+  EXPECT_LE(p.y, 0);
+  EXPECT_GE(p.x + cairo_image_surface_get_width(p.img), 550);
+  EXPECT_GE(p.y + cairo_image_surface_get_height(p.img), 450);
+  EXPECT_LT(b.bytes(), size_t(600 * 500 * 4));
+}
+
+TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
+  struct Case {
+    const char* what;
+    double w, h;
+    bool twoColours;
+    double tx;  // a quarter pixel softens the rim
+    bool core, flat;
+  };
+  const Case cases[] = {
+      {"one colour on whole pixels", 200, 100, false, 10, true, true},
+      {"one colour, soft rim", 200, 100, false, 10.25, true, true},
+      {"two colours", 200, 100, true, 10.25, true, false},
+      {"too small to bother", 20, 20, false, 10.25, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(c.w, c.h, c.twoColours);
+    render::Bitmaps b;
+    const rt::Matrix m{1, 0, 0, 1, c.tx, 5};
+    b.get(r.rec, r.box, m, rt::Rect::of(0, 550, 0, 450), 1);
+    render::Picture p = b.get(r.rec, r.box, m, rt::Rect::of(0, 550, 0, 450), 2);
+    ASSERT_NE(p.img, nullptr);
+    EXPECT_EQ(p.hasCore(), c.core);
+    EXPECT_FALSE(p.hollow);
+    EXPECT_EQ(p.flat, c.flat);
+    if (c.flat) {
+      EXPECT_EQ(p.colour, 0x33994cu);
+    }
+    if (c.core) {
+      // The opaque part is all of the picture but a rim of at most two.
+      EXPECT_GE(p.coreX1 - p.coreX0, int(c.w) - 4);
+      EXPECT_GE(p.coreY1 - p.coreY0, int(c.h) - 4);
+    }
   }
 }
 
