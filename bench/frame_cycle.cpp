@@ -60,9 +60,10 @@ void realCycle(benchmark::State& state, const real::Case* c) {
 
 int main(int argc, char** argv) {
   for (const real::Case& c : real::cases())
-    benchmark::RegisterBenchmark((std::string("real/") + c.name).c_str(), realCycle, &c)
-        ->Iterations(3000)
-        ->Unit(benchmark::kMicrosecond);
+    if (c.cycles)
+      benchmark::RegisterBenchmark((std::string("real/") + c.name).c_str(), realCycle, &c)
+          ->Iterations(3000)
+          ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -82,6 +82,7 @@ struct Case {
   const char* name;
   std::string setup;                             // automation script
   std::function<void(rt::Player&, int)> before;  // before each measured frame; may be empty
+  bool cycles = true;                            // also a frame-cycle case (not when `before` itself runs cycles)
 };
 
 // The hero wears armor so that nothing ends the stretch, and stands still.
@@ -118,6 +119,16 @@ inline const std::vector<Case>& cases() {
       v.push_back({kStage[s], armored(s, 60), nullptr});
       v.push_back({kGlared[s], armored(s, 60), keepGlare});
     }
+    // The start of a stage: the dimmed stage, the banner and the portal's
+    // turning glow over it, entered again every 60 frames.
+    v.push_back({"stage1_start", "stage 1\nwait 8\n",
+                 [](rt::Player& p, int f) {
+                   if (f % 60 != 59) return;
+                   p.root().gotoAndStop(game::kStage1 + 1);
+                   p.root().gotoAndStop(game::kStage1);
+                   p.step();
+                 },
+                 false});
     // Stage 5 at its worst: the lightning's flicker over the hold's tint
     // and the glare.
     v.push_back({"stage5_lightning_hold", armored(5, 60) + "call _root." + game::inst::kHoldGlare + " play\nwait 8\n",

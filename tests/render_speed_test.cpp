@@ -264,10 +264,15 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
   const Case cases[] = {
       {"still", upright, {1, 2, 3}, {false, true, true}},
       {"still, seen again later", upright, {1, 40}, {false, true}},
-      {"held at an angle", turned, {1, 2, 3}, {false, true, true}},
-      // An angle met again after others (a drawing turning all the time)
-      // would make a picture to use once.
-      {"an angle met again after a while", turned, {1, 5, 9}, {false, false, false}},
+      {"held at an angle", turned, {1, 2, 3, 4}, {false, false, true, true}},
+      // A short loop of angles (the portal's swirl) comes back to each.
+      {"an angle met again each loop", turned, {1, 34, 67, 100}, {false, false, true, true}},
+      // Two alike turning at one speed a few frames apart meet each angle
+      // twice, and never again.
+      {"two alike a few frames apart", turned, {1, 6}, {false, false}},
+      // One met again only after a slow full turn would make a picture to
+      // use once.
+      {"an angle met again after a long while", turned, {1, 100, 200}, {false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,9 @@ constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 // its part in the clip. One that fits is kept whole even when mostly
 // outside, so that one scrolling by (the flight's strips) is made once for
 // each phase, not at every step.
+// A turned picture is worth making for an angle seen again within this
+// many frames.
+constexpr uint64_t kTurnedReturn = 40;
 // Only a picture this big is worth looking for an opaque part in.
 constexpr int kCoreMinSide = 64;
 
@@ -154,14 +157,17 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   if (it == map_.end()) {
     Key lin = key;
     lin.phase = 0;
-    auto [s, first] = seen_.try_emplace(lin, frame);
-    uint64_t last = s->second;
-    s->second = frame;
+    auto [s, first] = seen_.try_emplace(lin, Seen{frame, 0});
+    uint64_t last = s->second.last;
+    int before = s->second.times++;
+    s->second.last = frame;
     if (first) return {};
-    // A turned picture is made only for an angle held from one frame to the
-    // next: one that turns all the time would make a picture every frame
-    // and use it once (the caller turns its upright picture instead).
-    if ((m.b != 0 || m.c != 0) && last + 1 < frame) return {};
+    // A turned picture is made only for an angle that keeps coming back
+    // (held still, or a short loop like the portal's swirl): one turning
+    // slowly all the way round, or two alike turning a few frames apart,
+    // would make a picture every frame and use it once (the caller turns
+    // its upright picture instead).
+    if ((m.b != 0 || m.c != 0) && (before < 2 || frame - last > kTurnedReturn)) return {};
     it = map_.try_emplace(key).first;
   }
   Entry& e = it->second;
@@ -217,7 +223,7 @@ void Bitmaps::sweep(uint64_t frame) {
     for (auto it = map_.begin(); it != map_.end();)
       it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
     for (auto it = seen_.begin(); it != seen_.end();)
-      it = it->second + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+      it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

@@ -40,7 +40,8 @@ class Bitmaps {
   // stage mask) is made of its part inside the clip only. Null the first
   // time a scale and angle are seen (a drawing spinning or growing would
   // only fill the cache; it is drawn as vectors), for a turned one until
-  // its angle holds for two frames running, and when it is too big to keep.
+  // its angle has come back twice within a loop's length, and when it is
+  // too big to keep.
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame);
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);
@@ -73,9 +74,13 @@ class Bitmaps {
     uint64_t used = 0;
   };
   std::unordered_map<Key, Entry, KeyHash> map_;
-  // Scales and angles seen once (phase 0 in the key): the second sighting,
-  // at any phase, makes a picture.
-  std::unordered_map<Key, uint64_t, KeyHash> seen_;
+  // Scales and angles seen (phase 0 in the key): the second sighting, at
+  // any phase, makes a picture; the third for a turned one.
+  struct Seen {
+    uint64_t last;
+    int times;
+  };
+  std::unordered_map<Key, Seen, KeyHash> seen_;
   size_t bytes_ = 0;
 };
 
