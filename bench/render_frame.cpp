@@ -8,10 +8,10 @@
 // MURKVALE_BENCH_PNG=/tmp/frame writes a frame of each case (suffixed with
 // its name and .png) so the picture can be looked at.
 //
-// bench_render_frame --replay FILE [--csv OUT] [--no-draw] plays an
-// automation script and draws every frame at both sizes (or none, to time
-// the cycles alone), then names the slowest frames, so that the worst of
-// the real game can be found and added here.
+// bench_render_frame --replay FILE [--csv OUT] [--no-draw | --stage-only |
+// --fullhd-only] plays an automation script and draws every frame at both
+// sizes (or one, or none to time the cycles alone), then names the slowest
+// frames, so that the worst of the real game can be found and added here.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -295,7 +295,7 @@ struct FrameTimes {
   double cycleUs, stageMs, fullhdMs;
 };
 
-int replay(const std::string& file, const std::string& csv, bool draw) {
+int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig) {
   std::string text, err;
   if (!app::readScriptFile(file, text, err)) {
     std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
@@ -328,9 +328,9 @@ int replay(const std::string& file, const std::string& csv, bool draw) {
       auto t0 = clock::now();
       p.step();
       auto t1 = clock::now();
-      if (draw) small.draw(rs, p);
+      if (drawSmall) small.draw(rs, p);
       auto t2 = clock::now();
-      if (draw) big.draw(rb, p);
+      if (drawBig) big.draw(rb, p);
       auto t3 = clock::now();
       times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3)});
     }
@@ -378,12 +378,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       std::string csv;
-      bool draw = true;
+      bool small = true, big = true;
       for (int j = 1; j < argc; ++j) {
         if (std::strcmp(argv[j], "--csv") == 0 && j + 1 < argc) csv = argv[j + 1];
-        if (std::strcmp(argv[j], "--no-draw") == 0) draw = false;
+        if (std::strcmp(argv[j], "--no-draw") == 0) small = big = false;
+        if (std::strcmp(argv[j], "--stage-only") == 0) big = false;
+        if (std::strcmp(argv[j], "--fullhd-only") == 0) small = false;
       }
-      return replay(argv[i + 1], csv, draw);
+      return replay(argv[i + 1], csv, small, big);
     }
   registerReal();
   benchmark::Initialize(&argc, argv);
