@@ -95,6 +95,7 @@ inline constexpr const char* kHurt = "vayvay";
 inline constexpr const char* kWhiteOut = "gameover";  // the fade to the game-over screen
 inline constexpr const char* kShip = "spaceship";
 inline constexpr const char* kShipBody = "spaceship.mooo";
+inline constexpr const char* kShipSpeed = "spaceship.speed";  // the ship's own step, pixels a frame
 inline constexpr const char* kFarStrip = "farStrip";          // the flight's far background strip
 inline constexpr const char* kFarStripCopy = "farStripCopy";  // its copy, kept to its left
 inline constexpr const char* kNearStrip = "nearStrip";        // the near strip, over the far one
@@ -138,6 +139,11 @@ inline constexpr const char* kEscortRight = "xxxx";
 inline constexpr const char* kEscortBottom = "xxxxy";
 inline constexpr const char* kGroundBlast = "kl";
 inline constexpr const char* kBossWreck = "king";
+// The boss's parts that other clips reach: they come and go with its frames.
+inline constexpr const char* kBossSpot = "enem.zarbe";          // the weak spot
+inline constexpr const char* kBossRotor = "enem.hele1.hele2";   // 2 runs the rotor, 84 the strike
+inline constexpr const char* kBossBeam = "enem.plasma";         // frame 2: the beam is on
+inline constexpr const char* kBossCharge = "enem.plasma2.led";  // its frame 12 turns the beam on
 inline constexpr const char* kWinWatch = "winWatch";
 inline constexpr const char* kEndLine = "endLine";
 inline constexpr const char* kEndingFade = "xfx2";
@@ -166,6 +172,12 @@ inline constexpr const char* kHoldTimeText = "ht";
 inline constexpr const char* kHoldTimer = "zaman";  // stage 5: play() slows every frog and mover a while
 inline constexpr const char* kHoldGlare = "nor";    // stage 5: the tint over the stage while they crawl
 }  // namespace inst
+
+// The boss's own speeds, pixels a frame.
+namespace bossVar {
+inline constexpr const char* kLeft = "speedx";    // on the top pass, and after a pause
+inline constexpr const char* kRight = "speedxx";  // on the bottom pass
+}  // namespace bossVar
 
 // The hero's own variables, which the platforms read and correct.
 namespace heroVar {

@@ -34,7 +34,7 @@ void release(rt::Ref self) {
   h.set(v::kFall, true);
   h.set(v::kMaxFall, -54);
   h.set(v::kJumpHeight, 13);
-  game::find(root, game::inst::kBoss).set("speedx", 5);
+  game::find(root, game::inst::kBoss).set(game::bossVar::kLeft, 5);
 }
 
 void build(rt::Library& lib) {

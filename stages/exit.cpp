@@ -10,6 +10,7 @@
 #include "game/names.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
+#include "stages/fade.h"
 #include "stages/sparkle.h"
 
 namespace stages {
@@ -20,9 +21,6 @@ using namespace game;
 
 // Bob of the key in its holder's units.
 constexpr double kBobSwing = 10;
-
-// The fade's alphas (of 255) on frames 2 to 9; 10 and 11 are opaque.
-constexpr double kFadeAlphas[] = {18, 36, 67, 118, 159, 192, 217, 238};
 
 // The banner's second showing starts here.
 constexpr int kBannerDone = 115;
@@ -46,26 +44,17 @@ void keyTaken(rt::Ref self) {
     dr.play();
 }
 
-rt::Transform black(double alphaOf255) { return {.alpha = game::alphaOf255(alphaOf255)}; }
-
 // One fade for both ways out; `stopFirst` silences the stage before the
 // next frame is entered, so a frame that starts its own music keeps it.
 void buildFade(rt::Library& lib, const char* name, bool stopFirst) {
-  rt::Symbol& f = lib.clip(name, 11);
-  f.script(1, [](rt::Ref self) { self.stop(); });
+  rt::Symbol& f = fadeClip(lib, name);
   f.script(2, [](rt::Ref self) { self.player().stopAllSounds(); });
-  f.script(11, [stopFirst](rt::Ref self) {
+  f.script(kFadeFrames, [stopFirst](rt::Ref self) {
     self.stop();
     if (stopFirst) self.player().stopAllSounds();
     self.root().nextFrame();
     if (!stopFirst) self.player().stopAllSounds();
   });
-  std::vector<rt::Keyframe> keys;
-  int at = 2;
-  for (double a : kFadeAlphas) keys.push_back({at++, black(a)});
-  keys.push_back({10, black(255)});
-  keys.push_back({11, black(255)});
-  f.place({.depth = 1, .name = "cover", .symbol = "exit.art.black", .first = 2, .last = 11, .keys = std::move(keys)});
 }
 
 void build(rt::Library& lib) {
@@ -104,7 +93,6 @@ void build(rt::Library& lib) {
                .last = 54,
                .keys = {{1, {.x = 730}}, {2, {.x = 730}}, {54, {.x = -180}}}});
 
-  lib.drawing("exit.art.black", "start/dim");
   buildFade(lib, "exit.xfx", false);
   buildFade(lib, "exit.sexy", true);
   buildFade(lib, "exit.xfy", true);

@@ -1,6 +1,7 @@
 // The flight's mine field `mins`: sixteen turning mines in one strip that
-// scrolls in from the right and is gone before the beam comes. A mine that
-// reaches the ship's hull shakes the stage and vanishes.
+// scrolls in from the right and is gone before the beam comes; the field's
+// own timeline then starts the beam and the maze. A mine that reaches the
+// ship's hull shakes the stage and vanishes.
 #include <string>
 
 #include "game/kind.h"
@@ -16,6 +17,8 @@ constexpr int kFieldFrames = 608;
 constexpr int kFieldGone = 481;     // the field's first frame without the mines
 constexpr double kFieldStep = 8.8;  // pixels a frame to the left
 constexpr double kMineTurn = 2;     // degrees a frame
+constexpr int kBeamOn = 510;        // the beam comes on behind the last mines
+constexpr int kMazeOn = 529;        // and the maze follows
 constexpr const char* kHull = "spaceship.mooo.spaceship2.zarbe";
 
 // Where the mines stand in the field, named ones first; the last three have
@@ -62,6 +65,8 @@ void build(rt::Library& lib) {
               .symbol = "flight.min2",
               .last = kFieldGone - 1,
               .keys = {{1, {}}, {kFieldGone - 1, {.x = -kFieldStep * (kFieldGone - 2)}}}});
+  mins.script(kBeamOn, [](rt::Ref self) { game::find(self.root(), game::inst::kBeam).play(); });
+  mins.script(kMazeOn, [](rt::Ref self) { game::find(self.root(), game::inst::kMaze).play(); });
   mins.script(kFieldFrames, [](rt::Ref self) { self.stop(); });
 }
 
