@@ -136,6 +136,14 @@ inline const std::vector<Case>& cases() {
                    keepLightning(p, f);
                    keepGlare(p, f);
                  }});
+    // The boss fight: the helicopter taken off and going round, its
+    // escorts sent again whenever the last has gone, the glare on.
+    v.push_back({"stage7_boss", armored(7, 200) + "call _root.hhhh play\nwait 80\ncall _root.mami play\nwait 30\n",
+                 [](rt::Player& p, int f) {
+                   rt::Ref escorts = p.root().find("mami");
+                   if (escorts && escorts.currentFrame() == 1) escorts.play();
+                   keepGlare(p, f);
+                 }});
     // The flight: smoke puffs behind the ship and the mine field scrolling
     // in, the ship steered about.
     auto steer = [](rt::Player& p, int f) {
