@@ -1,8 +1,9 @@
-// One frame cycle of the runtime with 300 clips whose per-frame handlers
-// read and write a few variables by path and run a hit test each, about
-// what a busy stage asks of it.
+// One frame cycle of the runtime: the busiest stretches of the real game
+// (real/...), and 300 synthetic clips whose per-frame handlers read and
+// write a few variables by path and run a hit test each.
 #include <benchmark/benchmark.h>
 
+#include "bench/real.h"
 #include "runtime/player.h"
 
 namespace {
@@ -25,12 +26,16 @@ void BM_FrameCycle(benchmark::State& state) {
     if (self.hitTest(r.child("hero"))) r.set("enemy", r.num("enemy") - 1);
   };
   root.place(rt::Placement{.depth = 1, .name = "hero", .symbol = "Mover", .tf = {.x = 275, .y = 225}});
-  for (int i = 0; i < clips - 1; ++i)
+  for (int i = 0; i < clips - 1; ++i) {
+    // Appended, not "m" + ...: GCC 12 warns falsely about that at -O3.
+    std::string name = "m";
+    name += std::to_string(i);
     root.place(rt::Placement{.depth = 2 + i,
-                             .name = "m" + std::to_string(i),
+                             .name = name,
                              .symbol = "Mover",
                              .tf = {.x = double(i % 25) * 22, .y = double(i / 25) * 35},
                              .handlers = h});
+  }
   rt::Player p(lib, {});
   p.start();
   p.root().set("mokhx", 5);
@@ -39,6 +44,29 @@ void BM_FrameCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCycle)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+// The game plays on through a real stretch; each iteration is one cycle.
+void realCycle(benchmark::State& state, const real::Case* c) {
+  auto p = real::enter(*c);
+  int n = 0;
+  for (auto _ : state) {
+    if (c->before) c->before(*p, n);
+    p->step();
+    ++n;
+  }
+  state.counters["clips"] = double(p->root().raw()->children.size());
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const real::Case& c : real::cases())
+    if (c.cycles)
+      benchmark::RegisterBenchmark((std::string("real/") + c.name).c_str(), realCycle, &c)
+          ->Iterations(3000)
+          ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,20 +1,33 @@
-// The busiest frame we expect, drawn by the renderer: about 150 drawings
-// (some rotated, some translucent, a few translucent groups), three
-// full-stage overlays and eight labels, four of them Persian. Drawn at the
-// stage's own size and letterboxed into a 1920 x 1080 screen.
+// Frames drawn by the renderer, at the stage's own size and letterboxed
+// into a 1920 x 1080 screen. The real cases are the busiest stretches of
+// the game itself (real/...), played on frame by frame so that what turns
+// turns; the synthetic one is about 150 drawings (some rotated, some
+// translucent, a few translucent groups), three full-stage overlays and
+// eight labels, four of them Persian.
 //
 // MURKVALE_BENCH_PNG=/tmp/frame writes a frame of each case (suffixed with
 // its name and .png) so the picture can be looked at.
+//
+// bench_render_frame --replay FILE [--csv OUT] [--no-draw | --stage-only |
+// --fullhd-only] plays an automation script and draws every frame at both
+// sizes (or one, or none to time the cycles alone), then names the slowest
+// frames, so that the worst of the real game can be found and added here.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/real.h"
 #include "runtime/player.h"
 #include "runtime/render/render.h"
 
@@ -182,6 +195,173 @@ void frame(benchmark::State& state, int w, int h, const char* quality, Motion mo
   cairo_surface_destroy(img);
 }
 
+// A target of w x h with the stage letterboxed into it, as the window draws.
+struct Screen {
+  cairo_surface_t* img;
+  cairo_t* cr;
+  double s, ox, oy;
+  Screen(int w, int h)
+      : img(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)),
+        cr(cairo_create(img)),
+        s(std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH)),
+        ox((w - s * rt::Player::kStageW) / 2),
+        oy((h - s * rt::Player::kStageH) / 2) {}
+  ~Screen() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(img);
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  void draw(render::Renderer& r, rt::Player& p) {
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_translate(cr, ox, oy);
+    cairo_scale(cr, s, s);
+    cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
+    cairo_clip(cr);
+    r.draw(p, cr, s);
+    cairo_surface_flush(img);
+  }
+};
+
+// One renderer of the real game per output size, as a window has one.
+render::Renderer& realRenderer(int w) {
+  static std::map<int, std::unique_ptr<render::Renderer>> all;
+  auto& r = all[w];
+  if (!r) {
+    r = std::make_unique<render::Renderer>();
+    std::string err;
+    if (!r->load(real::library(), real::kArtDir, err)) {
+      std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
+      std::exit(1);
+    }
+    r->setStyle(render::Style{.quality = 2});
+  }
+  return *r;
+}
+
+// A real stretch: each iteration steps the game one frame (not timed) and
+// draws it (timed), so the turning drawings are at new angles every frame.
+void realFrame(benchmark::State& state, const real::Case* c, int w, int h) {
+  auto p = real::enter(*c);
+  render::Renderer& r = realRenderer(w);
+  Screen screen(w, h);
+  int n = 0;
+  auto next = [&] {
+    if (c->before) c->before(*p, n);
+    p->step();
+    ++n;
+  };
+  next();
+  screen.draw(r, *p);
+  if (const char* png = std::getenv("MURKVALE_BENCH_PNG")) {
+    std::string name = std::string(png) + "." + c->name + "." + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    cairo_surface_write_to_png(screen.img, name.c_str());
+  }
+  double worst = 0;
+  for (auto _ : state) {
+    next();
+    auto t0 = std::chrono::steady_clock::now();
+    auto draw = [&] { screen.draw(r, *p); };
+    steadyFrame(draw);
+    double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    worst = std::max(worst, dt);
+    state.SetIterationTime(dt);
+  }
+  state.counters["worst_ms"] = worst * 1e3;
+}
+
+void registerReal() {
+  for (const real::Case& c : real::cases()) {
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {{"stage_BEST", {550, 450}},
+                                                                 {"fullhd_BEST", {1920, 1080}}};
+    for (auto& [label, wh] : sizes) {
+      std::string name = std::string("real/") + c.name + "/" + label;
+      benchmark::RegisterBenchmark(name.c_str(), realFrame, &c, wh.first, wh.second)
+          ->UseManualTime()
+          ->Iterations(300)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+// --- replay ------------------------------------------------------------------------
+
+struct FrameTimes {
+  long long frame;
+  int screen;  // the main timeline's frame
+  double cycleUs, stageMs, fullhdMs;
+};
+
+int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig) {
+  std::string text, err;
+  if (!app::readScriptFile(file, text, err)) {
+    std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
+    return 2;
+  }
+  auto cmds = app::parseScript(text, file, err);
+  if (!cmds) {
+    std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
+    return 2;
+  }
+  const rt::Library& lib = real::library();
+  std::ostringstream out, errs;
+  app::ScriptRunner runner(std::move(*cmds), file, out, errs);
+  rt::PlayerOptions po;
+  po.seed = runner.seed().value_or(1u);
+  rt::Player p(lib, po);
+  p.start();
+  Screen small(550, 450), big(1920, 1080);
+  render::Renderer& rs = realRenderer(550);
+  render::Renderer& rb = realRenderer(1920);
+  std::vector<FrameTimes> times;
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  for (;;) {
+    long long frames = runner.runUntilWait(p);
+    if (frames == 0 && runner.done()) break;
+    for (long long i = 0; i < frames; ++i) {
+      auto t0 = clock::now();
+      p.step();
+      auto t1 = clock::now();
+      if (drawSmall) small.draw(rs, p);
+      auto t2 = clock::now();
+      if (drawBig) big.draw(rb, p);
+      auto t3 = clock::now();
+      times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3)});
+    }
+  }
+  if (!csv.empty()) {
+    std::ofstream f(csv);
+    f << "frame,screen,cycle_us,stage_ms,fullhd_ms\n";
+    for (auto& t : times)
+      f << t.frame << "," << t.screen << "," << t.cycleUs << "," << t.stageMs << "," << t.fullhdMs << "\n";
+  }
+  // The worst of each main-timeline frame, and the worst ten overall.
+  std::map<int, FrameTimes> worst;
+  for (auto& t : times) {
+    FrameTimes& w = worst.try_emplace(t.screen, FrameTimes{t.frame, t.screen, 0, 0, 0}).first->second;
+    if (t.fullhdMs > w.fullhdMs) w.frame = t.frame;
+    w.cycleUs = std::max(w.cycleUs, t.cycleUs);
+    w.stageMs = std::max(w.stageMs, t.stageMs);
+    w.fullhdMs = std::max(w.fullhdMs, t.fullhdMs);
+  }
+  std::printf("%d frames of %s\nscreen  worst cycle us  worst 550x450 ms  worst 1920x1080 ms  (at frame)\n",
+              int(times.size()), file.c_str());
+  for (auto& [screen, w] : worst)
+    std::printf("%6d  %14.1f  %16.2f  %18.2f  (%lld)\n", screen, w.cycleUs, w.stageMs, w.fullhdMs, w.frame);
+  std::sort(times.begin(), times.end(), [](auto& a, auto& b) { return a.fullhdMs > b.fullhdMs; });
+  std::printf("slowest frames at 1920x1080:\n");
+  for (size_t i = 0; i < std::min<size_t>(10, times.size()); ++i)
+    std::printf("  @%lld screen %d: %.2f ms (550x450 %.2f ms, cycle %.1f us)\n", times[i].frame, times[i].screen,
+                times[i].fullhdMs, times[i].stageMs, times[i].cycleUs);
+  return 0;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(frame, stage_BEST, 550, 450, "BEST", Still)->Unit(benchmark::kMillisecond);
@@ -194,4 +374,23 @@ BENCHMARK_CAPTURE(frame, fullhd_BEST_moving, 1920, 1080, "BEST", Moving)->Unit(b
 BENCHMARK_CAPTURE(frame, fullhd_BEST_spinning, 1920, 1080, "BEST", Spinning)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame, fullhd_LOW, 1920, 1080, "LOW", Still)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+      std::string csv;
+      bool small = true, big = true;
+      for (int j = 1; j < argc; ++j) {
+        if (std::strcmp(argv[j], "--csv") == 0 && j + 1 < argc) csv = argv[j + 1];
+        if (std::strcmp(argv[j], "--no-draw") == 0) small = big = false;
+        if (std::strcmp(argv[j], "--stage-only") == 0) big = false;
+        if (std::strcmp(argv[j], "--fullhd-only") == 0) small = false;
+      }
+      return replay(argv[i + 1], csv, small, big);
+    }
+  registerReal();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace render {
 
@@ -42,6 +43,45 @@ cairo_surface_t* record(RsvgHandle* h, const rt::Rect& box, std::string& why) {
 
 }  // namespace
 
+// librsvg draws an element's `opacity` as a group of its own, a layer as
+// large as everything drawn, which makes a backdrop strewn with faint stars
+// a hundred times dearer than its shapes. A lone shape with one paint looks
+// the same with that paint's own opacity, so those are rewritten; anything
+// styled, clipped, masked or painted twice keeps its group.
+std::string flattenOpacity(const std::string& svg) {
+  static const std::regex kShape(R"re(<(circle|ellipse|rect|path|polygon|polyline|line)\b([^<>]*?)/>)re");
+  static const std::regex kOpacity(R"re(\sopacity="([^"]*)")re");
+  static const std::regex kBlocker(
+      R"re(\s(style|class|fill-opacity|stroke-opacity|filter|mask|clip-path|marker[a-z-]*)=)re");
+  static const std::regex kFill(R"re(\sfill="([^"]*)")re");
+  static const std::regex kStroke(R"re(\sstroke="([^"]*)")re");
+  std::string out;
+  out.reserve(svg.size());
+  auto last = svg.cbegin();
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kShape), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    std::string attrs = m[2].str();
+    std::smatch op, fill, stroke;
+    std::string with;
+    if (std::regex_search(attrs, op, kOpacity) && !std::regex_search(attrs, kBlocker)) {
+      bool hasFill = !(std::regex_search(attrs, fill, kFill) && fill[1] == "none");
+      bool hasStroke = std::regex_search(attrs, stroke, kStroke) && stroke[1] != "none";
+      const char* paint = hasFill && !hasStroke   ? " fill-opacity=\""
+                          : !hasFill && hasStroke ? " stroke-opacity=\""
+                                                  : nullptr;
+      if (paint) with = op.prefix().str() + paint + op[1].str() + "\"" + op.suffix().str();
+    }
+    out.append(last, m[0].first);
+    if (with.empty())
+      out.append(m[0].first, m[0].second);
+    else
+      out += "<" + m[1].str() + with + "/>";
+    last = m[0].second;
+  }
+  out.append(last, svg.cend());
+  return out;
+}
+
 Art::~Art() {
   if (smooth) cairo_surface_destroy(smooth);
   if (crisp) cairo_surface_destroy(crisp);
@@ -53,7 +93,7 @@ bool Art::load(const std::string& path, std::string& err) {
     err = path + ": cannot be read";
     return false;
   }
-  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string data = flattenOpacity(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
   GError* e = nullptr;
   RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &e);
   if (!h) {

@@ -27,4 +27,8 @@ struct Art {
   bool load(const std::string& path, std::string& err);
 };
 
+// The SVG text with the opacity of each lone single-paint shape moved onto
+// its paint, which draws the same without a group per shape.
+std::string flattenOpacity(const std::string& svg);
+
 }  // namespace render

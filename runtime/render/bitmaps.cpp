@@ -13,6 +13,15 @@ namespace {
 constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
 constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
 constexpr uint64_t kIdleFrames = 90;            // three seconds unused
+// A picture too big to keep whole (the stage mask, at any size) is kept as
+// its part in the clip. One that fits is kept whole even when mostly
+// outside, so that one scrolling by (the flight's strips) is made once for
+// each phase, not at every step.
+// A turned picture is worth making for an angle seen again within this
+// many frames.
+constexpr uint64_t kTurnedReturn = 40;
+// Only a picture this big is worth looking for an opaque part in.
+constexpr int kCoreMinSide = 64;
 
 size_t mix(size_t h, double v) {
   uint64_t bits;
@@ -20,11 +29,25 @@ size_t mix(size_t h, double v) {
   return (h ^ std::hash<uint64_t>()(bits)) * 0x9e3779b97f4a7c15ull;
 }
 
+// Whether every pixel of the rectangle (ends included) has that alpha.
+bool alphaIn(const unsigned char* d, int stride, int x0, int y0, int x1, int y1, uint32_t alpha) {
+  for (int y = y0; y <= y1; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+    for (int x = x0; x <= x1; ++x)
+      if ((row[x] >> 24) != alpha) return false;
+  }
+  return true;
+}
+
 // Cuts a picture down to its inked pixels (overlays are mostly empty) and
 // drops the alpha channel of one that is opaque throughout, so copying it
-// is a plain copy rather than a blend. Returns the picture to keep and where
-// it starts inside the old one.
-cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy) {
+// is a plain copy rather than a blend. One opaque but for a soft rim of a
+// pixel or two keeps its alpha and says where it is opaque (core: x0, y0,
+// x1, y1 past the end, in the picture kept); one blank inside such a rim
+// says where it is blank (hollow). An opaque part of one colour throughout
+// is flat. Returns the picture to keep and where it starts inside the old
+// one.
+cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool& hollow, bool& flat, uint32_t& colour) {
   int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
   int stride = cairo_image_surface_get_stride(img);
   const unsigned char* d = cairo_image_surface_get_data(img);
@@ -43,16 +66,34 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy) {
     y0 = std::min(y0, y), y1 = y;
   }
   if (x1 < 0) x0 = y0 = 0, x1 = y1 = 0;  // nothing inked: keep one pixel
-  for (int y = y0; y <= y1 && opaque; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    for (int x = x0; x <= x1; ++x)
-      if ((row[x] >> 24) != 255) {
-        opaque = false;
-        break;
-      }
-  }
+  opaque = alphaIn(d, stride, x0, y0, x1, y1, 255);
   int nw = x1 - x0 + 1, nh = y1 - y0 + 1;
   cx = x0, cy = y0;
+  core[0] = core[1] = core[2] = core[3] = 0;
+  hollow = flat = false;
+  if (opaque && nw >= kCoreMinSide && nh >= kCoreMinSide) core[2] = nw, core[3] = nh;
+  if (!opaque && nw >= kCoreMinSide && nh >= kCoreMinSide)
+    for (int rim = 1; rim <= 2 && core[2] == 0; ++rim)
+      for (uint32_t alpha : {255u, 0u})
+        if (alphaIn(d, stride, x0 + rim, y0 + rim, x1 - rim, y1 - rim, alpha)) {
+          core[0] = rim, core[1] = rim, core[2] = nw - rim, core[3] = nh - rim;
+          hollow = alpha == 0;
+          break;
+        }
+  if (core[2] > 0 && !hollow) {
+    const uint32_t first =
+        reinterpret_cast<const uint32_t*>(d + size_t(y0 + core[1]) * stride)[x0 + core[0]] & 0xffffff;
+    flat = true;
+    for (int y = y0 + core[1]; y < y0 + core[3] && flat; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+      for (int x = x0 + core[0]; x < x0 + core[2]; ++x)
+        if ((row[x] & 0xffffff) != first) {
+          flat = false;
+          break;
+        }
+    }
+    colour = first;
+  }
   if (nw == w && nh == h && !opaque) return img;
   cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
   cairo_t* cr = cairo_create(out);
@@ -68,7 +109,8 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy) {
 }  // namespace
 
 size_t Bitmaps::KeyHash::operator()(const Key& k) const {
-  size_t h = std::hash<const void*>()(k.rec) + size_t(k.phase);
+  size_t h = std::hash<const void*>()(k.rec) + size_t(k.phase) + size_t(k.cx0) * 31 + size_t(k.cy0) * 131 +
+             size_t(k.cx1) * 521 + size_t(k.cy1) * 2053;
   return mix(mix(mix(mix(h, k.a), k.b), k.c), k.d);
 }
 
@@ -82,47 +124,65 @@ void Bitmaps::clear() {
   bytes_ = 0;
 }
 
-cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame, int& x,
-                              int& y) {
-  if (box.empty) return nullptr;
+Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip,
+                     uint64_t frame) {
+  if (box.empty) return {};
   // Only a finite, sane translation is rounded below (llround of anything
   // else is undefined); the caller then draws the vectors.
-  if (!(std::fabs(m.tx) < 1e12 && std::fabs(m.ty) < 1e12)) return nullptr;
+  if (!(std::fabs(m.tx) < 1e12 && std::fabs(m.ty) < 1e12)) return {};
   for (double v : {m.a, m.b, m.c, m.d})
-    if (!std::isfinite(v)) return nullptr;
+    if (!std::isfinite(v)) return {};
   // Whole pixels and a quarter-pixel phase of the translation.
   long long qx = std::llround(m.tx * 4), qy = std::llround(m.ty * 4);
-  if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return nullptr;
+  if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return {};
   long long ix = qx >= 0 ? qx / 4 : -((-qx + 3) / 4), iy = qy >= 0 ? qy / 4 : -((-qy + 3) / 4);
   int px = int(qx - ix * 4), py = int(qy - iy * 4);
+  rt::Matrix local{m.a, m.b, m.c, m.d, px / 4.0, py / 4.0};
+  rt::Rect r = local.map(box);
+  // One pixel round for the anti-aliased edge.
+  double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
+  double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
   Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
+  double whole = (x1 - x0) * (y1 - y0);
+  if (whole > kMaxPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
+    // The clip in the picture's own pixels, and a pixel round.
+    x0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
+    y0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
+    x1 = std::min(x1, std::ceil(clip.xmax - double(ix)) + 1);
+    y1 = std::min(y1, std::ceil(clip.ymax - double(iy)) + 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
+  }
   auto it = map_.find(key);
   if (it == map_.end()) {
     Key lin = key;
     lin.phase = 0;
-    auto [s, first] = seen_.try_emplace(lin, frame);
-    s->second = frame;
-    if (first) return nullptr;
+    auto [s, first] = seen_.try_emplace(lin, Seen{frame, 0});
+    uint64_t last = s->second.last;
+    int before = s->second.times++;
+    s->second.last = frame;
+    if (first) return {};
+    // A turned picture is made only for an angle that keeps coming back
+    // (held still, or a short loop like the portal's swirl): one turning
+    // slowly all the way round, or two alike turning a few frames apart,
+    // would make a picture every frame and use it once (the caller turns
+    // its upright picture instead).
+    if ((m.b != 0 || m.c != 0) && (before < 2 || frame - last > kTurnedReturn)) return {};
     it = map_.try_emplace(key).first;
   }
   Entry& e = it->second;
   e.used = frame;
   if (!e.img) {
-    rt::Matrix local{m.a, m.b, m.c, m.d, px / 4.0, py / 4.0};
-    rt::Rect r = local.map(box);
-    // One pixel round for the anti-aliased edge.
-    double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
-    double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
     if ((x1 - x0) * (y1 - y0) > kMaxPixels) {
       map_.erase(it);
-      return nullptr;
+      return {};
     }
     int w = int(x1 - x0), h = int(y1 - y0);
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(img);
       map_.erase(it);
-      return nullptr;
+      return {};
     }
     cairo_t* cr = cairo_create(img);
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
@@ -132,15 +192,22 @@ cairo_surface_t* Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const r
     cairo_destroy(cr);
     cairo_surface_flush(img);
     int cx = 0, cy = 0;
-    img = trim(img, cx, cy);
+    img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
   }
-  x = int(ix) + e.ox;
-  y = int(iy) + e.oy;
-  return e.img;
+  Picture out;
+  out.img = e.img;
+  out.x = int(ix) + e.ox;
+  out.y = int(iy) + e.oy;
+  out.coreX0 = out.x + e.core[0], out.coreY0 = out.y + e.core[1];
+  out.coreX1 = out.x + e.core[2], out.coreY1 = out.y + e.core[3];
+  out.hollow = e.hollow;
+  out.flat = e.flat;
+  out.colour = e.colour;
+  return out;
 }
 
 void Bitmaps::sweep(uint64_t frame) {
@@ -156,7 +223,7 @@ void Bitmaps::sweep(uint64_t frame) {
     for (auto it = map_.begin(); it != map_.end();)
       it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
     for (auto it = seen_.begin(); it != seen_.end();)
-      it = it->second + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+      it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

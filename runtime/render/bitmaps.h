@@ -13,16 +13,36 @@
 
 namespace render {
 
+// A kept picture as the caller copies it.
+struct Picture {
+  cairo_surface_t* img = nullptr;
+  int x = 0, y = 0;  // its top left in device pixels
+  // Where it is opaque throughout, in device pixels (empty when nowhere
+  // worth saying): copied there rather than blended, which is three times
+  // cheaper for a backdrop whose only soft pixels are its rim.
+  int coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
+  bool hasCore() const { return coreX1 > coreX0 && coreY1 > coreY0; }
+  // Or where it is blank throughout (a frame around the stage): nothing
+  // to copy there at all.
+  bool hollow = false;
+  // Or one colour throughout it (a flash, a tint, a fade over the stage):
+  // filled with that colour, which is cheaper still, above all under alpha.
+  bool flat = false;
+  uint32_t colour = 0;  // 0xRRGGBB
+};
+
 class Bitmaps {
  public:
   ~Bitmaps();
 
-  // The picture of rec under device matrix m, with its top left in device
-  // pixels in x, y; the translation is rounded to a quarter pixel. Null the
-  // first time a scale and angle are seen (a drawing spinning or growing
-  // would only fill the cache; it is drawn as vectors) or when it is too
-  // big to keep.
-  cairo_surface_t* get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame, int& x, int& y);
+  // The picture of rec under device matrix m; the translation is rounded
+  // to a quarter pixel. A picture far larger than the device clip (the
+  // stage mask) is made of its part inside the clip only. Null the first
+  // time a scale and angle are seen (a drawing spinning or growing would
+  // only fill the cache; it is drawn as vectors), for a turned one until
+  // its angle has come back twice within a loop's length, and when it is
+  // too big to keep.
+  Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame);
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);
   void clear();
@@ -34,8 +54,12 @@ class Bitmaps {
     const void* rec;
     double a, b, c, d;
     int phase;  // quarter-pixel offsets, x * 4 + y
+    // The part kept of a picture cut to the clip, in pixels from the
+    // whole-pixel position; all 0 for a whole picture.
+    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     bool operator==(const Key& o) const {
-      return rec == o.rec && a == o.a && b == o.b && c == o.c && d == o.d && phase == o.phase;
+      return rec == o.rec && a == o.a && b == o.b && c == o.c && d == o.d && phase == o.phase && cx0 == o.cx0 &&
+             cy0 == o.cy0 && cx1 == o.cx1 && cy1 == o.cy1;
     }
   };
   struct KeyHash {
@@ -43,13 +67,20 @@ class Bitmaps {
   };
   struct Entry {
     cairo_surface_t* img = nullptr;
-    int ox = 0, oy = 0;  // image origin from the whole-pixel position
+    int ox = 0, oy = 0;          // image origin from the whole-pixel position
+    int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
+    bool hollow = false, flat = false;
+    uint32_t colour = 0;
     uint64_t used = 0;
   };
   std::unordered_map<Key, Entry, KeyHash> map_;
-  // Scales and angles seen once (phase 0 in the key): the second sighting,
-  // at any phase, makes a picture.
-  std::unordered_map<Key, uint64_t, KeyHash> seen_;
+  // Scales and angles seen (phase 0 in the key): the second sighting, at
+  // any phase, makes a picture; the third for a turned one.
+  struct Seen {
+    uint64_t last;
+    int times;
+  };
+  std::unordered_map<Key, Seen, KeyHash> seen_;
   size_t bytes_ = 0;
 };
 

@@ -20,6 +20,10 @@ namespace render {
 
 namespace {
 
+// Below this alpha (out of 255) a turned picture's filtering shows by at
+// most a level or two of colour.
+constexpr double kFaint = 8;
+
 rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 cairo_matrix_t toCairo(const rt::Matrix& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
@@ -144,40 +148,80 @@ struct Renderer::Impl : rt::DrawSink {
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     alpha *= n.flashScale;
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    int x = 0, y = 0;
-    cairo_surface_t* img = bitmaps.get(rec, n.art->box, n.m, frame, x, y);
+    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame);
     bool turned = false;
-    if (img) {
+    if (pic.img) {
       cairo_identity_matrix(cr);
     } else if (q != 0 && (n.m.b != 0 || n.m.c != 0)) {
       // A drawing whose angle changes from frame to frame would be replayed
       // as vectors every frame: take its upright picture at the same scale
       // instead and turn it while copying, smoothly filtered.
       rt::Matrix upright{std::hypot(n.m.a, n.m.b), 0, 0, std::hypot(n.m.c, n.m.d), 0, 0};
-      img = bitmaps.get(rec, n.art->box, upright, frame, x, y);
-      if (img) {
+      pic = bitmaps.get(rec, n.art->box, upright, rt::Rect{}, frame);
+      if (pic.img) {
         cairo_matrix_t cm = toCairo(n.m * upright.inverse());
         cairo_set_matrix(cr, &cm);
         turned = true;
       }
     }
-    if (!img) {
+    if (!pic.img) {
       cairo_matrix_t cm = toCairo(n.m);
       cairo_set_matrix(cr, &cm);
     }
-    cairo_surface_t* src = img ? img : rec;
+    cairo_surface_t* src = pic.img ? pic.img : rec;
     if (n.tint >= 0) {
       // A tint is a silhouette: the drawing's coverage in one colour.
       uint32_t c = uint32_t(n.tint);
       cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
-      cairo_mask_surface(cr, src, x, y);
-    } else {
-      cairo_set_source_surface(cr, src, x, y);
-      if (turned) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_mask_surface(cr, src, pic.x, pic.y);
+      return;
+    }
+    cairo_set_source_surface(cr, src, pic.x, pic.y);
+    // Turned smoothly; a near-invisible zone (a hit box the player never
+    // sees) is turned the cheap way, its jagged edge a level of colour.
+    if (turned)
+      cairo_pattern_set_filter(cairo_get_source(cr),
+                               alpha * 255 < kFaint ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
+      // Where the picture is opaque, what is under it does not show: a
+      // copy there (a fill where it is one colour), a blend only on its
+      // rim. Where it is blank, nothing.
+      int w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
+      int cw = pic.coreX1 - pic.coreX0, ch = pic.coreY1 - pic.coreY0;
+      // A frame whose blank inside holds the whole clip shows nothing.
+      if (pic.hollow && pic.coreX0 <= clip.xmin && pic.coreY0 <= clip.ymin && pic.coreX1 >= clip.xmax &&
+          pic.coreY1 >= clip.ymax)
+        return;
+      if (pic.flat) {
+        cairo_save(cr);
+        uint32_t c = pic.colour;
+        cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
+        cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      } else if (!pic.hollow) {
+        cairo_save(cr);
+        cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+      if (cw == w && ch == h) return;  // no rim
+      cairo_save(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_rectangle(cr, pic.x, pic.y, w, h);
+      cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
+      cairo_clip(cr);
       if (alpha < 1)
         cairo_paint_with_alpha(cr, alpha);
       else
         cairo_paint(cr);
+      cairo_restore(cr);
+    } else if (alpha < 1) {
+      cairo_paint_with_alpha(cr, alpha);
+    } else {
+      cairo_paint(cr);
     }
   }
 

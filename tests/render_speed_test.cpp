@@ -1,0 +1,341 @@
+// What the renderer does to stay fast, held to drawing the same picture:
+// shapes' opacity moved onto their paint, opaque pictures copied, huge
+// ones kept as their part in the clip.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/player.h"
+#include "runtime/render/art.h"
+#include "runtime/render/bitmaps.h"
+#include "runtime/render/render.h"
+
+namespace {
+
+TEST(RenderOpacity, LoneShapesTakeTheirOpacityOnTheirPaint) {
+  struct Case {
+    const char* what;
+    const char* in;
+    const char* out;  // nullptr: left as it is
+  };
+  const Case cases[] = {
+      {"filled circle", R"svg(<circle cx="1" cy="2" r="3" fill="#fff" opacity="0.4"/>)svg",
+       R"svg(<circle cx="1" cy="2" r="3" fill="#fff" fill-opacity="0.4"/>)svg"},
+      {"fill left to its default", R"svg(<rect width="4" height="4" opacity=".5"/>)svg",
+       R"svg(<rect width="4" height="4" fill-opacity=".5"/>)svg"},
+      {"stroke over no fill", R"svg(<path d="M0 0L9 9" fill="none" stroke="#000" stroke-width="2" opacity="0.3"/>)svg",
+       R"svg(<path d="M0 0L9 9" fill="none" stroke="#000" stroke-width="2" stroke-opacity="0.3"/>)svg"},
+      {"stroke set to none", R"svg(<ellipse rx="2" ry="1" fill="red" stroke="none" opacity="0.7"/>)svg",
+       R"svg(<ellipse rx="2" ry="1" fill="red" stroke="none" fill-opacity="0.7"/>)svg"},
+      // The stroke covers part of the fill: one opacity over both is not
+      // two opacities.
+      {"fill and stroke", R"svg(<circle r="3" fill="#fff" stroke="#000" opacity="0.4"/>)svg", nullptr},
+      {"opacity of its own paint too", R"svg(<circle r="3" fill="#fff" fill-opacity="0.5" opacity="0.4"/>)svg",
+       nullptr},
+      {"styled", R"svg(<circle r="3" style="stroke:#000" opacity="0.4"/>)svg", nullptr},
+      {"by class", R"svg(<circle r="3" class="k" opacity="0.4"/>)svg", nullptr},
+      {"clipped", R"svg(<rect width="3" height="3" clip-path="url(#c)" opacity="0.4"/>)svg", nullptr},
+      {"filtered", R"svg(<rect width="3" height="3" filter="url(#f)" opacity="0.4"/>)svg", nullptr},
+      {"a group's opacity", R"svg(<g opacity="0.4"><circle r="3"/><circle r="2"/></g>)svg", nullptr},
+      {"an element with children", R"svg(<rect width="3" height="3" opacity="0.4"><title>t</title></rect>)svg",
+       nullptr},
+      {"no opacity", R"svg(<circle r="3" fill="#fff"/>)svg", nullptr},
+      {"stop-opacity is not opacity", R"svg(<stop offset="0" stop-color="#fff" stop-opacity="0.2"/>)svg", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(render::flattenOpacity(c.in), c.out ? c.out : c.in);
+  }
+  // Several in one document, the text between them kept.
+  std::string doc = std::string("<svg>\n  ") + cases[0].in + "\n  " + cases[4].in + "\n  " + cases[2].in + "\n</svg>";
+  std::string want =
+      std::string("<svg>\n  ") + cases[0].out + "\n  " + cases[4].in + "\n  " + cases[2].out + "\n</svg>";
+  EXPECT_EQ(render::flattenOpacity(doc), want);
+}
+
+cairo_surface_t* rasterise(const std::string& svg, int w, int h) {
+  GError* e = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &e);
+  EXPECT_NE(handle, nullptr) << (e ? e->message : "");
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(img);
+  cairo_set_source_rgb(cr, 0.1, 0.2, 0.3);
+  cairo_paint(cr);
+  RsvgRectangle vp{0, 0, double(w), double(h)};
+  if (handle) {
+    EXPECT_TRUE(rsvg_handle_render_document(handle, cr, &vp, nullptr));
+    g_object_unref(handle);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(img);
+  return img;
+}
+
+TEST(RenderOpacity, RewrittenShapesDrawTheSame) {
+  // Faint stars over each other and over a sky, a faint stroke, and the
+  // kinds the rewrite must leave alone, at the scale of a full HD window.
+  const std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 40">
+  <rect width="60" height="40" fill="#2b1f4f"/>
+  <circle cx="20" cy="20" r="9" fill="#e8e4ff" opacity="0.3"/>
+  <circle cx="26" cy="20" r="9" fill="#efe3ff" opacity="0.61"/>
+  <ellipse cx="40" cy="12" rx="9" ry="4" fill="#fff" opacity="0.9"/>
+  <path d="M2 38 C20 20 40 40 58 5" fill="none" stroke="#9fe" stroke-width="3" opacity="0.45"/>
+  <circle cx="45" cy="30" r="6" fill="#f80" stroke="#000" stroke-width="3" opacity="0.5"/>
+  <g opacity="0.5"><rect x="5" y="5" width="10" height="10" fill="#0f0"/><rect x="9" y="9" width="10" height="10" fill="#0f0"/></g>
+</svg>)svg";
+  const std::string flat = render::flattenOpacity(svg);
+  ASSERT_NE(flat, svg);
+  const int w = 144, h = 96;
+  cairo_surface_t* a = rasterise(svg, w, h);
+  cairo_surface_t* b = rasterise(flat, w, h);
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  int stride = cairo_image_surface_get_stride(a), worst = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(pa[y * stride + x] - pb[y * stride + x]));
+  EXPECT_LE(worst, 3) << "an opacity on the paint rounds a little differently from a group, no more";
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+}
+
+// --- kept pictures against their vectors ---------------------------------------
+
+const std::string kArt = std::string(MURKVALE_TESTS_DIR) + "/fixtures/render";
+
+// Frames of one placement list drawn into a window-sized image that
+// already holds something (so a copy that wrongly replaced it shows),
+// letterboxed at `scale`.
+struct Window {
+  rt::Library lib;
+  std::unique_ptr<rt::Player> player;
+  render::Renderer renderer;
+  int w, h;
+  double scale, ox;
+
+  Window(double s, int width, int height) : w(width), h(height), scale(s), ox((width - 550 * s) / 2) {
+    lib.clip("_root", 1);
+    for (const char* d : {"backdrop", "frame", "flash", "disc"}) lib.drawing(d, d);
+  }
+  void place(const std::string& sym, int depth, double x, double y, double alpha = 100) {
+    rt::Placement p;
+    p.depth = depth;
+    p.name = sym + std::to_string(depth);
+    p.symbol = sym;
+    p.tf.x = x, p.tf.y = y, p.tf.alpha = alpha;
+    lib.mutableFind("_root")->place(p);
+  }
+  rt::Ref at(const std::string& name) {
+    start();
+    return player->root().child(name);
+  }
+  void start() {
+    if (player) return;
+    player = std::make_unique<rt::Player>(lib, rt::PlayerOptions{});
+    player->start();
+    std::string err;
+    ASSERT_TRUE(renderer.load(lib, kArt, err)) << err;
+  }
+  std::vector<uint32_t> frame() {
+    start();
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(img);
+    // Stripes under everything: whatever shows through must be theirs.
+    for (int x = 0; x < w; x += 8) {
+      cairo_rectangle(cr, x, 0, 4, h);
+    }
+    cairo_set_source_rgb(cr, 0.9, 0.5, 0.1);
+    cairo_fill(cr);
+    cairo_translate(cr, ox, 0);
+    cairo_scale(cr, scale, scale);
+    cairo_rectangle(cr, 0, 0, 550, 450);
+    cairo_clip(cr);
+    renderer.draw(*player, cr, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    const unsigned char* d = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(*reinterpret_cast<const uint32_t*>(d + y * stride + x * 4) & 0xffffff);
+    cairo_surface_destroy(img);
+    return out;
+  }
+};
+
+int worstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int sh : {0, 8, 16}) worst = std::max(worst, std::abs(int((a[i] >> sh) & 255) - int((b[i] >> sh) & 255)));
+  return worst;
+}
+
+TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
+  struct Case {
+    const char* what;
+    double scale;
+    const char* drawing;
+    double x, y, alpha;
+    // A copy off the quarter-pixel grid of the output moves by up to 1/8 px;
+    // on it, kept and drawn agree but for rounding.
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"opaque picture on whole pixels", 1, "backdrop", 100, 100, 100, 2},
+      {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 64},
+      {"opaque picture under alpha", 1, "backdrop", 120.25, 80.5, 50, 2},
+      {"opaque picture in a full HD window", 2.4, "backdrop", 40, 30, 100, 2},
+      {"one colour over the stage", 1, "flash", 0.25, 0.5, 100, 2},
+      {"one colour under alpha", 1, "flash", -3, 2.75, 30, 2},
+      {"one colour under alpha, full HD", 2.4, "flash", 5, -5, 70, 2},
+      {"one colour off the grid", 2.4, "flash", 3, 3, 45, 64},
+      {"huge frame round the stage", 1, "frame", 0, 0, 100, 2},
+      {"huge frame in a full HD window", 2.4, "frame", 0, 0, 100, 2},
+      {"huge frame shaken", 2.4, "frame", 5, 5, 100, 2},
+      {"huge frame under alpha", 2.4, "frame", -5, -5, 40, 2},
+      {"huge frame shaken off the grid", 2.4, "frame", 3, 3, 100, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the vectors draw there, and 25 px on (whole pixels at 2.4x).
+    auto drawn = [&](double dx) {
+      Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+      win.place("disc", 1, 200, 200);
+      win.place(c.drawing, 2, c.x + dx, c.y, c.alpha);
+      return win.frame();
+    };
+    auto here = drawn(0), there = drawn(25);
+    Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+    win.place("disc", 1, 200, 200);
+    win.place(c.drawing, 2, c.x, c.y, c.alpha);
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "first sight";
+    win.frame();  // makes the pictures
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "copied";
+    // Moved: a picture cut to the clip is not the one for the new place.
+    rt::Ref moved = win.at(std::string(c.drawing) + "2");
+    moved.setX(c.x + 25);
+    win.frame();
+    win.frame();
+    EXPECT_LE(worstChannel(there, win.frame()), c.tolerance) << "moved";
+    moved.setX(c.x);
+    EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "back";
+  }
+}
+
+// --- which pictures are kept -------------------------------------------------------
+
+// A recording of a w x h rectangle from the origin: one colour, or two.
+struct Recording {
+  cairo_surface_t* rec;
+  rt::Rect box;
+  Recording(double w, double h, bool twoColours) : box(rt::Rect::of(0, w, 0, h)) {
+    cairo_rectangle_t ext{0, 0, w, h};
+    rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
+    cairo_t* cr = cairo_create(rec);
+    cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
+    cairo_paint(cr);
+    if (twoColours) {
+      cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
+      cairo_rectangle(cr, 0, 0, w / 2, h);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+  }
+  ~Recording() { cairo_surface_destroy(rec); }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+};
+
+TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  const rt::Matrix upright{1, 0, 0, 1, 10, 20};
+  const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
+  struct Case {
+    const char* what;
+    rt::Matrix m;
+    std::vector<uint64_t> frames;  // the frames it is drawn on
+    std::vector<bool> kept;        // whether a picture comes back each time
+  };
+  const Case cases[] = {
+      {"still", upright, {1, 2, 3}, {false, true, true}},
+      {"still, seen again later", upright, {1, 40}, {false, true}},
+      {"held at an angle", turned, {1, 2, 3, 4}, {false, false, true, true}},
+      // A short loop of angles (the portal's swirl) comes back to each.
+      {"an angle met again each loop", turned, {1, 34, 67, 100}, {false, false, true, true}},
+      // Two alike turning at one speed a few frames apart meet each angle
+      // twice, and never again.
+      {"two alike a few frames apart", turned, {1, 6}, {false, false}},
+      // One met again only after a slow full turn would make a picture to
+      // use once.
+      {"an angle met again after a long while", turned, {1, 100, 200}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(40, 30, true);
+    render::Bitmaps b;
+    for (size_t i = 0; i < c.frames.size(); ++i)
+      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i]).img != nullptr, c.kept[i]) << "frame " << c.frames[i];
+  }
+}
+
+TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
+  Recording huge(3000, 2000, true);  // 6 million pixels: too big whole
+  render::Bitmaps b;
+  const rt::Matrix m{1, 0, 0, 1, -1000, -500};
+  const rt::Rect clip = rt::Rect::of(0, 550, 0, 450);
+  EXPECT_EQ(b.get(huge.rec, huge.box, m, rt::Rect{}, 1).img, nullptr);
+  EXPECT_EQ(b.get(huge.rec, huge.box, m, rt::Rect{}, 2).img, nullptr) << "no clip: never kept";
+  b.get(huge.rec, huge.box, m, clip, 3);
+  render::Picture p = b.get(huge.rec, huge.box, m, clip, 4);
+  ASSERT_NE(p.img, nullptr);
+  EXPECT_LE(cairo_image_surface_get_width(p.img), 552);
+  EXPECT_LE(cairo_image_surface_get_height(p.img), 452);
+  EXPECT_LE(p.x, 0);
+  EXPECT_LE(p.y, 0);
+  EXPECT_GE(p.x + cairo_image_surface_get_width(p.img), 550);
+  EXPECT_GE(p.y + cairo_image_surface_get_height(p.img), 450);
+  EXPECT_LT(b.bytes(), size_t(600 * 500 * 4));
+}
+
+TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
+  struct Case {
+    const char* what;
+    double w, h;
+    bool twoColours;
+    double tx;  // a quarter pixel softens the rim
+    bool core, flat;
+  };
+  const Case cases[] = {
+      {"one colour on whole pixels", 200, 100, false, 10, true, true},
+      {"one colour, soft rim", 200, 100, false, 10.25, true, true},
+      {"two colours", 200, 100, true, 10.25, true, false},
+      {"too small to bother", 20, 20, false, 10.25, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(c.w, c.h, c.twoColours);
+    render::Bitmaps b;
+    const rt::Matrix m{1, 0, 0, 1, c.tx, 5};
+    b.get(r.rec, r.box, m, rt::Rect::of(0, 550, 0, 450), 1);
+    render::Picture p = b.get(r.rec, r.box, m, rt::Rect::of(0, 550, 0, 450), 2);
+    ASSERT_NE(p.img, nullptr);
+    EXPECT_EQ(p.hasCore(), c.core);
+    EXPECT_FALSE(p.hollow);
+    EXPECT_EQ(p.flat, c.flat);
+    if (c.flat) {
+      EXPECT_EQ(p.colour, 0x33994cu);
+    }
+    if (c.core) {
+      // The opaque part is all of the picture but a rim of at most two.
+      EXPECT_GE(p.coreX1 - p.coreX0, int(c.w) - 4);
+      EXPECT_GE(p.coreY1 - p.coreY0, int(c.h) - 4);
+    }
+  }
+}
+
+}  // namespace
