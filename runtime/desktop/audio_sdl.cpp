@@ -605,9 +605,11 @@ SdlAudio::SdlAudio(std::string soundDir, std::string prebuiltDir) : impl_(std::m
   impl_->prebuiltGiven = std::move(prebuiltDir);
 }
 
-SdlAudio::~SdlAudio() {
+SdlAudio::~SdlAudio() { close(); }
+
+bool SdlAudio::close() {
   Impl& m = *impl_;
-  if (!m.opened) return;
+  if (!m.opened) return false;
   {
     std::lock_guard<std::mutex> lock(m.mu);
     m.quit.store(true);
@@ -624,15 +626,26 @@ SdlAudio::~SdlAudio() {
     for (int ch = 0; ch < kChannels; ++ch) m.detach(ch);
     std::lock_guard<std::mutex> lock(m.mu);
     m.freeAll();
+    m.pending.clear();
+    m.wanted.clear();
+    m.voiceChannel.clear();
+    m.musicVoice = -1;
   }
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  m.silence.release();
+  m.opened = false;
+  return true;
 }
 
 bool SdlAudio::open(std::string& why) {
   Impl& m = *impl_;
   if (m.opened) return true;
+  if (m.quit.load()) {
+    why = "the sound device was closed";
+    return false;
+  }
   if (gChannels.load()) {
     why = "another sound device is already open";
     return false;

@@ -604,6 +604,11 @@ int run(const rt::Library& lib, const Options& opts) {
     }
     switch (e.type) {
       case SDL_QUIT: quit = true; break;
+      case SDL_AUDIODEVICEREMOVED:
+        // Unplugged, or its sound server gone: the game goes on silent.
+        if (!e.adevice.iscapture && sound.close())
+          std::cerr << "murkvale: the sound device went away; playing silent\n";
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
