@@ -418,18 +418,11 @@ int run(const rt::Library& lib, const Options& opts) {
   ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
 
-  // The drawings are parsed while SDL connects to the display: the two are
-  // the slow parts of start-up and share nothing.
+  // The drawings are parsed in the background while SDL connects to the
+  // display and the window opens: the two are the slow parts of start-up
+  // and share nothing. The first picture parses what it draws itself.
   render::Renderer renderer;
-  std::string loadWhy;
-  bool loaded = false;
-  std::thread loader([&] { loaded = renderer.load(lib, opts.artDir, loadWhy); });
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } joinLoader{loader};
+  renderer.startLoading(lib, opts.artDir);
 
   // A write to a display that has gone away would raise SIGPIPE and end the
   // game without a word; ignored, it is an error Xlib hands to our handler.
@@ -451,13 +444,7 @@ int run(const rt::Library& lib, const Options& opts) {
                  "--script FILE to run without one\n";
     return 1;
   }
-  // A broken asset stops the game before a window appears.
-  loader.join();
   std::string why;
-  if (!loaded) {
-    std::cerr << "murkvale: broken asset " << loadWhy << "\n";
-    return 1;
-  }
 
   int w = 0, h = 0;
   initialSize(w, h);
@@ -680,6 +667,11 @@ int run(const rt::Library& lib, const Options& opts) {
     std::cerr << "murkvale: first frame after " << (SDL_GetPerformanceCounter() - t0) * 1000.0 / freq
               << " ms in the window, " << processAgeMs() << " ms since the process started\n";
     return 0;
+  }
+  // A broken drawing stops the game before its first frame cycle.
+  if (std::string loadWhy; !renderer.finishLoading(loadWhy)) {
+    std::cerr << "murkvale: broken asset " << loadWhy << "\n";
+    return 1;
   }
   // Full screen as the player left it, over what the first frame asks.
   if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
