@@ -40,6 +40,28 @@ namespace desktop {
 
 namespace {
 
+// The sound device opens once the first picture is up (the intro's first
+// frame sounds nothing); until then, and for good when there is none or it
+// goes away, the game is heard through the silent stand-in, which answers
+// as a device would.
+class LateAudio : public rt::AudioDevice {
+ public:
+  explicit LateAudio(SdlAudio& sound) : sound_(sound) {}
+  bool live = false;
+  int start(const std::string& linkage, double offsetSeconds, int loops) override {
+    return live ? sound_.start(linkage, offsetSeconds, loops) : silent_.start(linkage, offsetSeconds, loops);
+  }
+  void stop(int voice) override { live ? sound_.stop(voice) : silent_.stop(voice); }
+  void stopAll() override { live ? sound_.stopAll() : silent_.stopAll(); }
+  int playMusic(const std::string& path, bool& ok) override {
+    return live ? sound_.playMusic(path, ok) : silent_.playMusic(path, ok);
+  }
+
+ private:
+  SdlAudio& sound_;
+  rt::NullAudio silent_;
+};
+
 // A frame that falls further behind than this is a stall, not lag.
 constexpr int kMaxCatchUp = 4;
 
@@ -475,14 +497,10 @@ int run(const rt::Library& lib, const Options& opts) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty()) Pads::addMappings(opts.padMappings);
 
   SdlAudio sound(opts.soundDir, opts.prebuiltDir);
-  rt::AudioDevice* audio = &sound;
-  if (!quietly([&] { return sound.open(why); })) {
-    std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
-    audio = nullptr;
-  }
+  LateAudio late(sound);
+  rt::AudioDevice* audio = &late;
   int volume = std::clamp(opts.volume, 0, 100);
   bool muted = opts.muted;
-  sound.setVolume(muted ? 0 : volume);
 
   WindowHost host;
   rt::PlayerOptions po;
@@ -593,8 +611,10 @@ int run(const rt::Library& lib, const Options& opts) {
       case SDL_QUIT: quit = true; break;
       case SDL_AUDIODEVICEREMOVED:
         // Unplugged, or its sound server gone: the game goes on silent.
-        if (!e.adevice.iscapture && sound.close())
+        if (!e.adevice.iscapture && late.live && sound.close()) {
+          late.live = false;
           std::cerr << "murkvale: the sound device went away; playing silent\n";
+        }
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -662,10 +682,17 @@ int run(const rt::Library& lib, const Options& opts) {
 
   player.start();
   window.present(player);
+  const uint64_t firstFrame = SDL_GetPerformanceCounter();
+  const long firstFrameAge = processAgeMs();
+  if (!quietly([&] { return sound.open(why); }))
+    std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
+  else
+    late.live = true;
+  sound.setVolume(muted ? 0 : volume);
   if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
     // For measuring start-up: report and leave once the first picture is up.
-    std::cerr << "murkvale: first frame after " << (SDL_GetPerformanceCounter() - t0) * 1000.0 / freq
-              << " ms in the window, " << processAgeMs() << " ms since the process started\n";
+    std::cerr << "murkvale: first frame after " << (firstFrame - t0) * 1000.0 / freq << " ms in the window, "
+              << firstFrameAge << " ms since the process started\n";
     return 0;
   }
   // A broken drawing stops the game before its first frame cycle.
