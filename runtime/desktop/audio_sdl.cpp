@@ -677,6 +677,9 @@ bool SdlAudio::open(std::string& why) {
   // Headroom: the flight plays its theme and an external music file at
   // once, with effects on top; at full volume the sum clips.
   Mix_Volume(-1, kChannelVolume);
+  // The mixer keeps its levels from a device opened before: start at full.
+  Mix_MasterVolume(MIX_MAX_VOLUME);
+  Mix_VolumeMusic(MIX_MAX_VOLUME);
   gChannels.store(&m.table);
   Mix_ChannelFinished(channelFinished);
 
