@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -700,6 +701,8 @@ int run(const rt::Library& lib, const Options& opts) {
     std::cerr << "murkvale: broken asset " << loadWhy << "\n";
     return 1;
   }
+  // Parsing left much free memory behind in the heaps of its threads.
+  ::malloc_trim(0);
   // Full screen as the player left it, over what the first frame asks.
   if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
   // Host commands of the first frame (going full screen) only now: without
