@@ -701,8 +701,11 @@ int run(const rt::Library& lib, const Options& opts) {
     std::cerr << "murkvale: broken asset " << loadWhy << "\n";
     return 1;
   }
-  // Parsing left much free memory behind in the heaps of its threads.
+  // Parsing left much free memory behind in the heaps of its threads, as
+  // does each screen the main timeline leaves: given back at once, it does
+  // not pile up into the next screen's peak.
   ::malloc_trim(0);
+  int screen = player.root().currentFrame();
   // Full screen as the player left it, over what the first frame asks.
   if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
   // Host commands of the first frame (going full screen) only now: without
@@ -754,6 +757,10 @@ int run(const rt::Library& lib, const Options& opts) {
       player.step();
       driver.afterFrame(player);
       applyHost();
+    }
+    if (int shown = player.root().currentFrame(); shown != screen) {
+      screen = shown;
+      ::malloc_trim(0);
     }
     if (!quit && !minimised) {
       redraw = false;
