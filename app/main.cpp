@@ -1,5 +1,4 @@
 // murkvale: the game in a window, or driven headless by a script.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,10 +13,6 @@
 #include "app/launch.h"
 
 int main(int argc, char** argv) {
-  // Threads parse the drawings and prepare the sounds, and by default each
-  // keeps a heap of its own whose free space it holds on to: two heaps for
-  // all keep the peak memory of a whole game about a tenth lower.
-  ::mallopt(M_ARENA_MAX, 2);
   app::LaunchOptions o;
   if (auto status = app::parseCommandLine(argc, argv, o, std::cout, std::cerr)) return *status;
 
