@@ -193,3 +193,65 @@ TEST_F(AudioDevice, StopAllDropsRequestsStillRendering) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that fails under the game: SDL's disk driver writing where
+// nothing can be written, which it takes for a device gone away.
+class FailingDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+// SDL's word that the output device has gone.
+bool deviceRemoved() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_AUDIODEVICEREMOVED, SDL_AUDIODEVICEREMOVED) == 1)
+    if (!e.adevice.iscapture) return true;
+  return false;
+}
+
+// Everything the game asks of its sound, none of which may hang or crash.
+void playSome(desktop::SdlAudio& audio) {
+  bool ok = false;
+  audio.start("thunder", 0, 1);
+  audio.start("stageTheme", 12.5, 2);
+  const int music = audio.playMusic(MURKVALE_BUILD_DIR "/Music02.swf", ok);
+  audio.start("mdm", 0, 65535);
+  audio.stop(music);
+  audio.stopAll();
+  audio.start("flightTheme", 0, 65535);
+}
+
+TEST_F(FailingDevice, TheGameGoesOnSilentWhetherOrNotTheDeviceIsClosed) {
+  for (bool closeIt : {false, true}) {
+    SCOPED_TRACE(closeIt ? "closed once it failed" : "left open");
+    desktop::SdlAudio audio(kSounds);
+    std::string why;
+    ASSERT_TRUE(audio.open(why)) << why;
+    EXPECT_GT(audio.start("flightTheme", 0, 65535), 0);
+    ASSERT_TRUE(within(10, deviceRemoved)) << "the disk driver should fail on /dev/full";
+    if (closeIt) {
+      EXPECT_TRUE(audio.close());
+      EXPECT_FALSE(audio.close());  // once
+      EXPECT_FALSE(audio.open(why));
+      EXPECT_EQ(audio.start("thunder", 0, 1), -1);
+      bool ok = true;
+      EXPECT_EQ(audio.playMusic(MURKVALE_BUILD_DIR "/Music02.swf", ok), -1);
+      EXPECT_FALSE(ok);
+    }
+    // Many calls, while the worker may still be preparing sounds.
+    for (int i = 0; i < 20; ++i) playSome(audio);
+    audio.setVolume(50);
+  }
+}
+
+}  // namespace

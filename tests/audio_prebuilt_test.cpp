@@ -1,7 +1,7 @@
 // Long music comes from the files the build prebuilds (sound/LINKAGE.ogg
 // beside the program): what the device plays has the definition's length
 // and sounds like the synthesiser's own render; a missing, broken or stale
-// file falls back to synthesis; and only so much long music stays decoded.
+// file falls back to synthesis; and music from a file is never held decoded.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "runtime/desktop/audio_sdl.h"
@@ -36,6 +37,35 @@ std::vector<Mix_Chunk*> playingChunks() {
   for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
     if (Mix_Playing(ch))
       if (Mix_Chunk* c = Mix_GetChunk(ch)) out.push_back(c);
+  return out;
+}
+
+// What the device mixes, from the buffer in which a channel first plays:
+// that buffer holds the sound from its very first frame.
+struct Tap {
+  std::mutex mu;
+  std::vector<int16_t> got;
+  size_t want = 0;
+  static void mixed(void* self, Uint8* stream, int len) {
+    Tap& t = *static_cast<Tap*>(self);
+    std::lock_guard<std::mutex> lock(t.mu);
+    if (t.got.empty() && Mix_Playing(-1) == 0) return;
+    const auto* s = reinterpret_cast<const int16_t*>(stream);
+    const size_t n = std::min(size_t(len) / 2, t.want - t.got.size());
+    t.got.insert(t.got.end(), s, s + n);
+  }
+  explicit Tap(size_t samples) : want(samples) { Mix_SetPostMix(mixed, this); }
+  ~Tap() { Mix_SetPostMix(nullptr, nullptr); }
+  bool full() {
+    std::lock_guard<std::mutex> lock(mu);
+    return got.size() >= want;
+  }
+};
+
+// Samples as the mixer sets them down at the device's channel volume.
+std::vector<int16_t> atChannelVolume(const int16_t* s, size_t n) {
+  std::vector<int16_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = int16_t(int(s[i]) * 104 / MIX_MAX_VOLUME);
   return out;
 }
 
@@ -186,34 +216,36 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
     c.make(d / "mdm.ogg");
     useFolder(d);
     ::testing::internal::CaptureStderr();
-    std::vector<uint8_t> played;
+    std::vector<int16_t> heard;
+    bool resident = false;
     {
       desktop::SdlAudio audio(kSounds);
       std::string why;
       ASSERT_TRUE(audio.open(why)) << why;
+      // Half a second of what the device mixes, from the sound's start.
+      Tap tap(44100);
       ASSERT_GT(audio.start("mdm", 0, 1), 0);
       ASSERT_TRUE(within(60, [] { return !playingChunks().empty(); }));
-      // A file starts playing while it is still decoded; one found damaged
-      // part-way is then halted and the voice starts again, synthesised.
-      // It has settled when what plays is filled to its end (the
-      // music sounds in its last tenth of a second; the pages start out zero).
-      within(120, [&] {
-        auto chunks = playingChunks();
-        if (chunks.size() != 1 || chunks[0]->alen < 44100) return false;
-        const Uint8* stop = chunks[0]->abuf + chunks[0]->alen;
-        return std::any_of(stop - 4410 * 4, stop, [](Uint8 b) { return b != 0; });
-      });
+      ASSERT_TRUE(within(10, [&] { return tap.full(); }));
       auto chunks = playingChunks();
       ASSERT_EQ(chunks.size(), 1u);
-      played.assign(chunks[0]->abuf, chunks[0]->abuf + chunks[0]->alen);
+      // Whole length either way; a synthesised sound is held decoded, one
+      // from its file is not (its chunk is silence that its stream covers).
+      EXPECT_EQ(chunks[0]->alen, pcm.samples.size() * 2);
+      resident = std::any_of(chunks[0]->abuf, chunks[0]->abuf + chunks[0]->alen, [](Uint8 b) { return b != 0; });
+      std::lock_guard<std::mutex> lock(tap.mu);
+      heard = tap.got;
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(resident, !c.used);
     // The dummy device runs at the definition's own format, so synthesis
     // gives the render's very samples and the file something close to it.
-    ASSERT_EQ(played.size(), pcm.samples.size() * 2);
-    const bool same = std::memcmp(played.data(), pcm.samples.data(), played.size()) == 0;
+    ASSERT_EQ(heard.size(), 44100u);
+    const std::vector<int16_t> want = atChannelVolume(pcm.samples.data(), heard.size());
+    const bool same = std::equal(want.begin(), want.end(), heard.begin(),
+                                 [](int16_t a, int16_t b) { return std::abs(int(a) - int(b)) <= 1; });
     EXPECT_EQ(same, !c.used);
-    EXPECT_GT(snr(pcm.samples.data(), reinterpret_cast<const int16_t*>(played.data()), pcm.samples.size()), 30.0);
+    EXPECT_GT(snr(want.data(), heard.data(), want.size()), 30.0);
     if (c.complains) {
       EXPECT_NE(said.find("mdm.ogg"), std::string::npos) << said;
       EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -223,52 +255,51 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
   }
 }
 
-TEST_F(Prebuilt, SilentLongMusicIsEvictedWhenTheBudgetIsFull) {
+// Resident memory of this process in kB.
+long residentKb() {
+  std::ifstream f("/proc/self/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(Prebuilt, LongMusicPlaysFromItsFilesAllAtOnceWithoutBeingHeldDecoded) {
   desktop::SdlAudio audio(kSounds);
   std::string why;
   ASSERT_TRUE(audio.open(why)) << why;
   int freq = 0;
   const int frameBytes = deviceFrameBytes(&freq);
-  auto playOnce = [&](const char* linkage) {
-    SCOPED_TRACE(linkage);
-    int v = audio.start(linkage, 0, 65535);
-    EXPECT_GT(v, 0);
-    EXPECT_TRUE(within(30, [] { return !playingChunks().empty(); }));
-    return v;
-  };
-  // The title's music, then the stage theme: both fit the budget.
-  audio.stop(playOnce("mdm"));
-  audio.stop(playOnce("stageTheme"));
-  // The flight's theme does not fit beside both: the one started longest
-  // ago makes way, the stage theme stays.
-  int flight = playOnce("flightTheme");
-  int stage = audio.start("stageTheme", 0, 1);
-  EXPECT_EQ(playingChunks().size(), 2u) << "the stage theme should still be decoded";
-  audio.stop(stage);
-  // The title's music is decoded again: it starts once its first second is
-  // (not at once, as a resident sound would), while its end is still being
-  // made, which takes a few hundred milliseconds. Seeing neither would need
-  // this thread to sleep through the whole decode. The sounding flight
-  // theme is never evicted for it.
-  int title = audio.start("mdm", 0, 1);
-  ASSERT_GT(title, 0);
-  const bool waited = playingChunks().size() == 1;
-  ASSERT_TRUE(within(30, [] { return playingChunks().size() == 2; }));
-  bool unfinished = false;
-  for (Mix_Chunk* c : playingChunks())
-    if (c->alen == Uint32(std::llround(74.0 * freq)) * Uint32(frameBytes)) {
-      // (the music itself still sounds in its last tenth of a second)
-      const Uint8* stop = c->abuf + c->alen;
-      unfinished = std::all_of(stop - frameBytes * freq / 10, stop, [](Uint8 b) { return b == 0; });
-    }
-  EXPECT_TRUE(waited || unfinished) << "the title music should have been evicted";
-  std::vector<double> seconds;
-  for (Mix_Chunk* c : playingChunks()) seconds.push_back(double(c->alen) / frameBytes / freq);
-  std::sort(seconds.begin(), seconds.end());
-  EXPECT_NEAR(seconds[0], 74.0, 0.001);
-  EXPECT_NEAR(seconds[1], 109.6, 0.001);
-  audio.stop(flight);
+  const auto longs = longSounds();
+  // Every file checked, so that what follows plays at once.
+  for (const auto& info : longs) {
+    ASSERT_GT(audio.start(info.linkage, 0, 1), 0);
+    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); })) << info.linkage;
+    audio.stopAll();
+  }
+  const long before = residentKb();
+  double seconds = 0;
+  for (const auto& info : longs) {
+    EXPECT_GT(audio.start(info.linkage, 0, 65535), 0) << info.linkage;
+    EXPECT_GT(audio.start(info.linkage, info.length / 2, 1), 0) << info.linkage;  // and its second half
+    seconds += info.length;
+  }
+  ASSERT_EQ(playingChunks().size(), 2 * longs.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(playingChunks().size(), 2 * longs.size());
+  double playing = 0;
+  for (Mix_Chunk* c : playingChunks()) {
+    playing += double(c->alen) / frameBytes / freq;
+    // Nothing decoded behind any of them: reading the silence costs nothing.
+    EXPECT_TRUE(std::all_of(c->abuf, c->abuf + c->alen, [](Uint8 b) { return b == 0; }));
+  }
+  // The whole pieces, and the tails of the ones started part-way in.
+  EXPECT_NEAR(playing, 1.5 * seconds, 0.01);
+  // A stream costs its decoder's state, under 1.5 MB; decoded, this much
+  // music would take 176 kB a second of it.
+  const double decodedKb = 176.4 * 1.5 * seconds;
+  EXPECT_LT(double(residentKb() - before), 1500.0 * double(2 * longs.size())) << "of " << decodedKb << " kB decoded";
   audio.stopAll();
+  EXPECT_TRUE(playingChunks().empty());
 }
 
 }  // namespace
@@ -276,8 +307,8 @@ TEST_F(Prebuilt, SilentLongMusicIsEvictedWhenTheBudgetIsFull) {
 namespace {
 
 TEST_F(Prebuilt, ClosingWhileMusicIsStillDecodedIsSafe) {
-  // The flight theme plays from its first second while the rest is still
-  // decoded; closing then must halt it before its pages go.
+  // Closing while the flight theme streams, at any moment of it, halts it
+  // before its stream goes.
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
     desktop::SdlAudio audio(kSounds);

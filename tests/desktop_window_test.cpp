@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 
 #include "runtime/desktop/viewport.h"
 #include "runtime/value.h"
+#include "tests/support/wait.h"
 
 // Only Xlib's types and macros: the functions are looked up at run time.
 #include <X11/Xlib.h>
@@ -772,6 +774,56 @@ TEST_F(DesktopWindow, RecordingThatCannotBeWrittenIsReported) {
   ASSERT_EQ(lines.size(), 1u) << readFile(err);
   EXPECT_NE(lines[0].find("murkvale: cannot write /dev/full: No space left on device"), std::string::npos) << lines[0];
   fs::remove(err);
+}
+
+// The sound device failing mid-run (here SDL's disk driver writing into a
+// pipe whose reader goes away): one line, and the game plays on, silent.
+TEST_F(DesktopWindow, SoundDeviceFailingMidRunLeavesTheGamePlayingSilent) {
+  const std::string fifo = tempPath("sound.fifo"), err = tempPath("sound-err.txt"), out = tempPath("sound-out.txt");
+  const std::string script = tempPath("sound.txt"), shot = tempPath("sound-after.png");
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Frame 4 is stage 1, with its music; the picture is taken well after the
+  // device has gone.
+  std::ofstream(script) << "stage 1 released\nwait 30\nkey space\nwait 150\nprint _root._currentframe\nscreenshot "
+                        << shot << "\nwait 30\n";
+  // Not inherited: the game must hold no reader of its own.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> argv{MURKVALE_BIN, "--script", script, "--data-dir", data_};
+  Running game(spawn(argv,
+                     {{"DISPLAY", x_.display().c_str()},
+                      {"WAYLAND_DISPLAY", nullptr},
+                      {"SDL_AUDIODRIVER", "disk"},
+                      {"SDL_DISKAUDIOFILE", fifo.c_str()}},
+                     out, err));
+  // Sound flows for a while: the device works before it fails.
+  size_t bytes = 0, loud = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd pfd{reader, POLLIN, 0};
+    if (::poll(&pfd, 1, 50) <= 0) continue;
+    char buf[65536];
+    ssize_t n = ::read(reader, buf, sizeof buf);
+    if (n <= 0) continue;
+    bytes += size_t(n);
+    loud += size_t(std::count_if(buf, buf + n, [](char c) { return c != 0; }));
+  }
+  ::close(reader);
+  EXPECT_GT(bytes, 100000u) << readFile(err);
+  EXPECT_GT(loud, 0u) << "nothing was heard before the device failed";
+  // Frames go on after the failure: the picture is taken, the window still
+  // closes as it should.
+  ASSERT_TRUE(testsupport::within(20, [&] { return fs::exists(shot) && fs::file_size(shot) > 0; })) << readFile(err);
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  EXPECT_EQ(readFile(out), "_root._currentframe = 4\n");
+  auto lines = linesOf(readFile(err));
+  ASSERT_EQ(lines.size(), 1u) << readFile(err);
+  EXPECT_EQ(lines[0], "murkvale: the sound device went away; playing silent");
+  for (const std::string& f : {fifo, err, out, script, shot}) fs::remove(f);
 }
 
 // No display: one line that says so and points to --headless, status 1, and

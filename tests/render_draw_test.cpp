@@ -49,6 +49,10 @@ class Scene {
   }
   // Paints one frame; scale maps stage pixels to image pixels.
   void paint(double scale = 1) {
+    if (!loaded_ && lazy) {
+      renderer.startLoading(lib, kArt);  // drawn while the rest still parses
+      loaded_ = true;
+    }
     if (!loaded_) {
       std::string err;
       ASSERT_TRUE(renderer.load(lib, kArt, err)) << err;
@@ -99,6 +103,7 @@ class Scene {
 
   rt::Library lib;
   render::Renderer renderer;
+  bool lazy = false;
 
  private:
   int w_, h_;
@@ -521,6 +526,43 @@ TEST(RenderLoad, BadArtFailsNamingTheFile) {
     EXPECT_GT(err.size(), path.size() + 2) << "no reason given";
     EXPECT_EQ(err.find('\n'), std::string::npos);
   }
+}
+
+// Start-up draws its first picture while the drawings still parse: what it
+// draws is parsed on the spot and looks the same; a broken file draws
+// nothing and is named when the parse is finished.
+TEST(RenderLoad, APictureDrawnWhileParsingIsTheSame) {
+  auto scene = [](Scene& s) {
+    int depth = 1;
+    for (const char* d : {"square", "halves", "overlap", "ghost", "disc"})
+      s.root().place(Scene::at(d, depth, 60.0 * depth, 50.0 + 20 * depth, 120, 90, 10.0 * depth, 80)), ++depth;
+  };
+  Scene whole, early;
+  scene(whole);
+  scene(early);
+  early.lazy = true;
+  whole.paint();
+  early.paint();
+  EXPECT_GT(whole.inked(), 2000);
+  const auto a = whole.pixels(), b = early.pixels();
+  ASSERT_EQ(a.size(), b.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    differ += a[i].a != b[i].a || a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b;
+  EXPECT_EQ(differ, 0u) << "pixels the early picture draws otherwise";
+  std::string err;
+  EXPECT_TRUE(early.renderer.finishLoading(err)) << err;
+
+  Scene broken;
+  broken.lib.drawing("bad", "broken");
+  broken.root().place(Scene::at("square", 1, 100, 100));
+  broken.root().place(Scene::at("bad", 2, 300, 300));
+  broken.lazy = true;
+  broken.paint();
+  EXPECT_GT(broken.inked(90, 90, 130, 130), 300);
+  EXPECT_EQ(broken.inked(200, 200, 550, 450), 0);
+  EXPECT_FALSE(broken.renderer.finishLoading(err));
+  EXPECT_EQ(err.rfind(kArt + "/broken.svg: ", 0), 0u) << err;
 }
 
 TEST(RenderScreenshot, WritesTheStageAsPng) {

@@ -2,27 +2,26 @@
 // (on the calling thread, in a few milliseconds). A worker thread prepares
 // the rest in the background, shortest first, so nothing holds up start-up:
 // the other short ones, then the long music, which the build prebuilds as
-// Ogg Vorbis files (sound/LINKAGE.ogg beside the program) and which is
-// decoded from there; a long sound whose file is missing, broken or made
-// from another definition is synthesised as before. A start request for a
-// sound not ready yet is kept and honoured when it is, unless it was stopped
-// in the meantime.
+// Ogg Vorbis files (sound/LINKAGE.ogg beside the program). The worker checks
+// each file once by decoding it through; a good one is then played straight
+// from the file, decoded as it sounds, on the channel it plays on. A long
+// sound whose file is missing, broken or made from another definition is
+// synthesised as before. A start request for a sound not ready yet is kept
+// and honoured when it is, unless it was stopped in the meantime.
 //
 // Memory: decoded long music is large (a second of it is 176 kB at 44.1 kHz
-// stereo), so at most kLongBudgetSeconds of it stays resident. The worker
-// prefetches long sounds while they fit; one asked for that does not fit
-// evicts the least recently started long sounds that are not playing. Long
-// sounds live in their own page mappings, so an evicted one is given back
-// to the system at once. A long sound asked for while it is decoded starts
-// as soon as its first second is: its chunk covers the whole sound from the
-// start, and the decoder keeps filling it well ahead of the play position.
-// Should the file turn out damaged part-way, the voices already playing it
-// are halted and started again from the synthesised sound.
+// stereo), which is why it is streamed. Only synthesised long sounds stay
+// resident, at most kLongBudgetSeconds of them: the worker prefetches them
+// while they fit; one asked for that does not fit evicts the least recently
+// started ones that are not playing. Such sounds live in their own page
+// mappings, so an evicted one is given back to the system at once.
 //
 // Locking: playMu_ serialises every call that starts or halts a mixer
-// channel and guards the voice tables; mu_ guards the sound entries and the
-// pending starts. playMu_ is always taken before mu_. The mixer's channel-
-// finished callback runs on the audio thread and touches only atomics.
+// channel and guards the voice tables and the channels' streams; mu_ guards
+// the sound entries and the pending starts. playMu_ is always taken before
+// mu_. The mixer's channel-finished callback runs on the audio thread and
+// touches only atomics; a channel's stream is read there only while the
+// mixer holds its own lock.
 #include "runtime/desktop/audio_sdl.h"
 
 #include <SDL.h>
@@ -45,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/desktop/ogg_stream.h"
 #include "runtime/synth/synth.h"
 
 namespace desktop {
@@ -55,12 +55,6 @@ constexpr int kChannelVolume = 104;  // of MIX_MAX_VOLUME (128)
 // Decoded long music kept at once, in seconds of device audio: any two of
 // the three big pieces and the boss theme, never all of them.
 constexpr double kLongBudgetSeconds = 240;
-// A long sound being decoded may start once this much of it is ready: the
-// decoder runs a hundred times faster than it plays, so it stays ahead.
-constexpr double kLeadSeconds = 1.0;
-// How often the decoder hands what it has made to the mixer, in seconds
-// of sound.
-constexpr double kPublishSeconds = 0.5;
 
 // Where the build puts the prebuilt long sounds: the folder the front end
 // names, else sound/ beside the program; MURKVALE_PREBUILT_SOUNDS wins.
@@ -147,18 +141,17 @@ struct SdlAudio::Impl {
     Pages pages;              // a long one, device format
     Mix_Chunk* chunk = nullptr;
     uint64_t lastStart = 0;  // when it last started playing, on startClock
-    // While a long sound is decoded: its chunk exists already, over the
-    // whole sound, and this many bytes of it are filled and handed over.
-    bool streaming = false;
-    size_t published = 0;
-    std::vector<std::pair<int, int>> early;  // voices started meanwhile, with their loops
+    // A long sound played from its prebuilt file: its chunks are silence of
+    // the right length, which the channel's stream overwrites as it plays.
+    std::string file;
+    size_t streamLength = 0;
     // Starts part-way in: a chunk over the tail of the sound for a single
     // play, or a rotated copy for a looped one.
     std::map<int64_t, Mix_Chunk*> tails;
     std::map<int64_t, std::pair<std::vector<Uint8>, Mix_Chunk*>> rotated;
 
     const Uint8* bytes() const { return isLong ? pages.data() : data.data(); }
-    int64_t size() const { return int64_t(isLong ? pages.size() : data.size()); }
+    int64_t size() const { return int64_t(!file.empty() ? streamLength : isLong ? pages.size() : data.size()); }
   };
   struct Pending {
     int voice;
@@ -192,6 +185,11 @@ struct SdlAudio::Impl {
   std::atomic<int> nextVoice{1};
   Mix_Music* music = nullptr;
   int musicVoice = -1;
+  // What each channel streams from a file, if anything; owned here.
+  std::unique_ptr<OggStream> streams[kChannels];
+  // Read-only silence as long as the longest sound played from a file: the
+  // chunk such a sound plays, and pages that are never made resident.
+  Pages silence;
 
   // --- making sounds -------------------------------------------------------
 
@@ -248,60 +246,6 @@ struct SdlAudio::Impl {
       return true;
     }
   };
-
-  // Decodes a long sound from its prebuilt file. False, quietly, when there
-  // is none; false with a reason when it is broken or was made from another
-  // definition (its rate, channels or length differ).
-  bool decode(const synth::Info& info, Pages& out, std::string& why, const std::function<void()>& progress) {
-    const std::string path = prebuilt + "/" + info.linkage + ".ogg";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    OggVorbis_File vf;
-    if (ov_open_callbacks(f, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
-      std::fclose(f);
-      why = path + " is not Ogg Vorbis";
-      return false;
-    }
-    bool ok = false;
-    const vorbis_info* vi = ov_info(&vf, -1);
-    const ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (!vi || vi->rate != info.rate || vi->channels != info.channels || total != info.frames()) {
-      why = path + " does not match its definition";
-    } else if (!out.reserve(longBytes(info))) {
-      why = path + ": out of memory";
-    } else {
-      Converter conv(*this, info.rate, info.channels);
-      char buf[16384];
-      int64_t frames = 0;
-      int section = 0;
-      ok = true;
-      while (ok && !quit.load()) {
-        long n = ov_read(&vf, buf, sizeof buf, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
-        if (n == 0) break;
-        if (n < 0 || section != 0) {
-          why = path + " is damaged";
-          ok = false;
-        } else {
-          frames += n / conv.inFrameBytes;
-          ok = conv.put(buf, size_t(n), out);
-          if (ok) progress();
-        }
-      }
-      ok = ok && !quit.load() && conv.finish(out);
-      if (ok && frames != total) why = path + " is damaged", ok = false;
-      if (ok) {
-        // Exactly the length the chunk was given: the resampler's rounding
-        // pads with silence (the pages are zero) or is cut.
-        const size_t want = streamBytes(info);
-        if (out.size() < want) ok = out.grow(want - out.size()) != nullptr;
-        out.truncate(want);
-      }
-      if (!ok && why.empty() && !quit.load()) why = path + ": " + SDL_GetError();
-    }
-    ov_clear(&vf);  // closes f
-    // On failure out is left as it is: voices may still be playing it.
-    return ok;
-  }
 
   // Synthesises a long sound into pages, the fallback when its file fails.
   bool renderLong(const std::string& linkage, const synth::Info& info, Pages& out) {
@@ -361,16 +305,13 @@ struct SdlAudio::Impl {
     return !data.empty();
   }
 
-  // Stores a finished sound; the caller holds mu.
   // Stores a finished sound; the caller holds mu. A long one is already in
-  // e.pages, and has its chunk when it was decoded from its file.
+  // e.pages, or has its chunk of silence when it plays from its file.
   void store(Entry& e, bool ok, std::vector<Uint8>& data) {
     if (ok) {
       e.data.swap(data);
       if (!e.chunk) e.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(e.bytes()), Uint32(e.size()));
     }
-    e.streaming = false;
-    e.early.clear();
     e.state = ok && e.chunk ? State::Ready : State::Failed;
     ready.notify_all();
   }
@@ -399,7 +340,7 @@ struct SdlAudio::Impl {
     size_t sum = 0;
     for (auto& [k, e] : entries)
       if (e.isLong && e.state == State::Ready) {
-        sum += size_t(e.size());
+        sum += e.pages.size();
         for (auto& [o, r] : e.rotated) sum += r.first.size();
       }
     return sum;
@@ -439,7 +380,7 @@ struct SdlAudio::Impl {
     while (residentLong() + need > budgetBytes()) {
       Entry* victim = nullptr;
       for (auto& [k, e] : entries)
-        if (k != keep && e.isLong && e.state == State::Ready && !sounding(e) &&
+        if (k != keep && e.isLong && e.file.empty() && e.state == State::Ready && !sounding(e) &&
             (!victim || e.lastStart < victim->lastStart))
           victim = &e;
       if (!victim) return;
@@ -468,15 +409,13 @@ struct SdlAudio::Impl {
     return next;
   }
 
-  // Starts the pending requests for next, those a streaming sound can
-  // take (from its start) or all once it is ready; playMu is held.
+  // Starts the pending requests for next once it is ready; playMu is held.
   void startDue(const std::string& next) {
     std::vector<Pending> due;
     {
       std::lock_guard<std::mutex> lock(mu);
-      Entry& e = entries[next];
       for (auto it = pending.begin(); it != pending.end();) {
-        if (it->linkage == next && (e.state == State::Ready || it->offset <= 0)) {
+        if (it->linkage == next) {
           due.push_back(*it);
           it = pending.erase(it);
         } else {
@@ -487,47 +426,25 @@ struct SdlAudio::Impl {
     for (auto& p : due) playLocked(p.voice, next, p.offset, p.loops);
   }
 
-  // Decodes a long sound from its file into e.pages, letting voices start
-  // on it once its first second is there. On failure the voices already
-  // playing it are halted and wait for the synthesised sound instead.
-  bool decodeLong(const std::string& next, Entry& e) {
-    const size_t length = streamBytes(e.info);
-    size_t nextPublish = bytesOf(kLeadSeconds);
-    auto progress = [&] {
-      if (e.pages.size() < nextPublish) return;
-      nextPublish = e.pages.size() + bytesOf(kPublishSeconds);
-      // Re-setting the callback takes the mixer's lock: what was written
-      // so far is the mixer's to read from here on.
-      Mix_ChannelFinished(channelFinished);
-      std::lock_guard<std::mutex> play(playMu);
-      {
-        std::lock_guard<std::mutex> lock(mu);
-        if (!e.chunk) e.chunk = Mix_QuickLoad_RAW(e.pages.data(), Uint32(length));
-        if (!e.chunk) return;
-        e.streaming = true;
-        e.published = std::min(e.pages.size(), length);
-      }
-      startDue(next);
-    };
+  // A long sound whose prebuilt file decodes cleanly plays from that file;
+  // checking it costs time on this thread but no memory. False when there
+  // is no good file (said once when there is a bad one).
+  bool streamLong(Entry& e) {
+    const std::string path = prebuilt + "/" + e.info.linkage + ".ogg";
     std::string why;
-    if (decode(e.info, e.pages, why, progress)) return true;
-    if (!why.empty() && !quit.load()) std::cerr << "murkvale: sound " << why << "; synthesising it instead\n";
+    if (!OggStream::check(path, e.info.rate, e.info.channels, e.info.frames(), why, &quit)) {
+      if (!why.empty() && !quit.load()) std::cerr << "murkvale: sound " << why << "; synthesising it instead\n";
+      return false;
+    }
+    const size_t length = streamBytes(e.info);
     std::lock_guard<std::mutex> play(playMu);
     std::lock_guard<std::mutex> lock(mu);
-    for (auto [voice, loops] : e.early) {
-      auto it = voiceChannel.find(voice);
-      if (it == voiceChannel.end() || table.voice[it->second].load() != voice) continue;  // stopped since
-      Mix_HaltChannel(it->second);
-      voiceChannel.erase(it);
-      pending.push_back({voice, next, 0, loops});
-    }
-    e.early.clear();
-    if (e.chunk) Mix_FreeChunk(e.chunk);
-    e.chunk = nullptr;
-    e.streaming = false;
-    e.published = 0;
-    e.pages.release();
-    return false;
+    if (silence.size() < length) return false;
+    e.chunk = Mix_QuickLoad_RAW(silence.data(), Uint32(length));
+    if (!e.chunk) return false;
+    e.file = path;
+    e.streamLength = length;
+    return true;
   }
 
   void run() {
@@ -547,14 +464,21 @@ struct SdlAudio::Impl {
         std::lock_guard<std::mutex> lock(mu);
         e = &entries[next];
         if (e->state != State::Queued) continue;  // a caller took it meanwhile
-        if (asked && e->isLong) makeRoom(next);
         e->state = State::Rendering;
       }
-      // The pages belong to the entry while it renders: only this thread
-      // touches them, and the mixer reads what was published.
+      // The entry belongs to this thread while it renders.
       std::vector<Uint8> data;
-      bool ok = e->isLong ? decodeLong(next, *e) || (!quit.load() && renderLong(next, e->info, e->pages))
-                          : buildShort(next, data);
+      bool ok = false;
+      if (!e->isLong) {
+        ok = buildShort(next, data);
+      } else if (!(ok = streamLong(*e)) && !quit.load()) {
+        if (asked) {
+          std::lock_guard<std::mutex> play(playMu);
+          std::lock_guard<std::mutex> lock(mu);
+          makeRoom(next);
+        }
+        ok = renderLong(next, e->info, e->pages);
+      }
       if (quit.load()) return;
       std::lock_guard<std::mutex> play(playMu);
       {
@@ -579,33 +503,34 @@ struct SdlAudio::Impl {
   bool playLocked(int voice, const std::string& linkage, double offset, int loops) {
     Mix_Chunk* chunk = nullptr;
     int ticks = -1;
+    std::string file;
+    int64_t total = 0, skip = 0;
     {
       std::lock_guard<std::mutex> lock(mu);
       auto it = entries.find(linkage);
       if (it == entries.end()) return false;
       Entry& e = it->second;
-      if (e.state != State::Ready) {
-        // Still decoding: only from its start, and only with a lead.
-        if (!e.streaming || offset > 0 || e.published < bytesOf(kLeadSeconds)) return false;
+      if (e.state != State::Ready) return false;
+      file = e.file;
+      const Uint8* bytes = file.empty() ? e.bytes() : silence.data();
+      total = e.size();
+      skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
+      if (skip >= total) {
+        if (loops <= 1) return false;
+        skip %= total;
+      }
+      if (skip == 0) {
         chunk = e.chunk;
-        e.early.push_back({voice, loops});
+      } else if (loops <= 1) {
+        Mix_Chunk*& c = e.tails[skip];
+        if (!c) c = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes) + skip, Uint32(total - skip));
+        chunk = c;
       } else {
-        const Uint8* bytes = e.bytes();
-        const int64_t total = e.size();
-        int64_t skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
-        if (skip >= total) {
-          if (loops <= 1) return false;
-          skip %= total;
-        }
-        if (skip == 0) {
-          chunk = e.chunk;
-        } else if (loops <= 1) {
-          Mix_Chunk*& c = e.tails[skip];
-          if (!c) c = Mix_QuickLoad_RAW(const_cast<Uint8*>(bytes) + skip, Uint32(total - skip));
-          chunk = c;
+        // Tail then head, repeated, is the same stream as the tail
+        // followed by whole plays; the last play is cut at the sound's end.
+        if (!file.empty()) {
+          chunk = e.chunk;  // its stream starts part-way in and wraps by itself
         } else {
-          // Tail then head, repeated, is the same stream as the tail
-          // followed by whole plays; the last play is cut at the sound's end.
           auto& r = e.rotated[skip];
           if (!r.second) {
             r.first.resize(size_t(total));
@@ -614,16 +539,30 @@ struct SdlAudio::Impl {
             r.second = Mix_QuickLoad_RAW(r.first.data(), Uint32(total));
           }
           chunk = r.second;
-          double seconds = double(total - skip) / frameBytes / freq + double(loops - 1) * total / frameBytes / freq;
-          if (seconds * 1000 < 2e9) ticks = int(seconds * 1000 + 0.5);
         }
+        double seconds = double(total - skip) / frameBytes / freq + double(loops - 1) * total / frameBytes / freq;
+        if (seconds * 1000 < 2e9) ticks = int(seconds * 1000 + 0.5);
       }
       if (chunk) e.lastStart = ++startClock;
     }
     if (!chunk) return false;
-    int ch = Mix_PlayChannelTimed(-1, chunk, loops - 1, ticks);
-    if (ch < 0 || ch >= kChannels) {
-      if (ch >= kChannels) Mix_HaltChannel(ch);
+    // The channel is chosen here, so that its stream is in place before it
+    // plays: only this thread starts channels, so a free one stays free.
+    const int ch = Mix_GroupAvailable(-1);
+    if (ch < 0 || ch >= kChannels) return false;
+    detach(ch);
+    if (!file.empty()) {
+      auto s = std::make_unique<OggStream>();
+      std::string why;
+      if (!s->open(file, DeviceFormat{freq, format, channels}, total, skip, why)) {
+        std::cerr << "murkvale: sound " << why << "\n";
+        return false;
+      }
+      if (!Mix_RegisterEffect(ch, fillFromStream, nullptr, s.get())) return false;
+      streams[ch] = std::move(s);
+    }
+    if (Mix_PlayChannelTimed(ch, chunk, loops - 1, ticks) != ch) {
+      detach(ch);
       return false;
     }
     table.voice[ch].store(voice);
@@ -640,6 +579,19 @@ struct SdlAudio::Impl {
     return true;
   }
 
+  // Takes the stream off a channel that is free or about to be reused. The
+  // mixer drops a channel's effects itself when it finishes; unregistering
+  // waits for the mixer, so the stream is no longer read once this returns.
+  void detach(int ch) {
+    if (!streams[ch]) return;
+    Mix_UnregisterAllEffects(ch);
+    streams[ch].reset();
+  }
+
+  static void fillFromStream(int, void* buf, int len, void* stream) {
+    static_cast<OggStream*>(stream)->read(static_cast<Uint8*>(buf), len);
+  }
+
   void freeAll() {
     for (auto& [k, e] : entries) freeChunks(e);
     entries.clear();
@@ -653,9 +605,11 @@ SdlAudio::SdlAudio(std::string soundDir, std::string prebuiltDir) : impl_(std::m
   impl_->prebuiltGiven = std::move(prebuiltDir);
 }
 
-SdlAudio::~SdlAudio() {
+SdlAudio::~SdlAudio() { close(); }
+
+bool SdlAudio::close() {
   Impl& m = *impl_;
-  if (!m.opened) return;
+  if (!m.opened) return false;
   {
     std::lock_guard<std::mutex> lock(m.mu);
     m.quit.store(true);
@@ -669,17 +623,29 @@ SdlAudio::~SdlAudio() {
     Mix_HaltMusic();
     Mix_ChannelFinished(nullptr);
     gChannels.store(nullptr);
+    for (int ch = 0; ch < kChannels; ++ch) m.detach(ch);
     std::lock_guard<std::mutex> lock(m.mu);
     m.freeAll();
+    m.pending.clear();
+    m.wanted.clear();
+    m.voiceChannel.clear();
+    m.musicVoice = -1;
   }
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  m.silence.release();
+  m.opened = false;
+  return true;
 }
 
 bool SdlAudio::open(std::string& why) {
   Impl& m = *impl_;
   if (m.opened) return true;
+  if (m.quit.load()) {
+    why = "the sound device was closed";
+    return false;
+  }
   if (gChannels.load()) {
     why = "another sound device is already open";
     return false;
@@ -711,10 +677,14 @@ bool SdlAudio::open(std::string& why) {
   // Headroom: the flight plays its theme and an external music file at
   // once, with effects on top; at full volume the sum clips.
   Mix_Volume(-1, kChannelVolume);
+  // The mixer keeps its levels from a device opened before: start at full.
+  Mix_MasterVolume(MIX_MAX_VOLUME);
+  Mix_VolumeMusic(MIX_MAX_VOLUME);
   gChannels.store(&m.table);
   Mix_ChannelFinished(channelFinished);
 
   std::vector<synth::Info> all;
+  size_t longest = 0;
   std::string err;
   if (!synth::list(m.soundDir, all, err)) std::cerr << "murkvale: sound " << err << "\n";
   for (auto& i : all)
@@ -722,7 +692,10 @@ bool SdlAudio::open(std::string& why) {
       Impl::Entry& e = m.entries[i.linkage];
       e.info = i;
       e.isLong = i.length > synth::kLongSeconds;
+      if (e.isLong) longest = std::max(longest, m.streamBytes(i));
     }
+  // Reserved, never written: reading it costs no memory.
+  if (longest > 0 && m.silence.reserve(longest)) m.silence.grow(longest);
   m.prebuilt = prebuiltDir(m.prebuiltGiven);
   m.opened = true;
   m.worker = std::thread([&m] { m.run(); });
@@ -747,8 +720,7 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
     std::lock_guard<std::mutex> lock(m.mu);
     Impl::Entry& e = m.entries[linkage];
     if (e.state == Impl::State::Failed) return -1;
-    const bool canStream = e.streaming && offsetSeconds <= 0 && e.published >= m.bytesOf(kLeadSeconds);
-    if (e.state != Impl::State::Ready && !canStream) {
+    if (e.state != Impl::State::Ready) {
       // Still rendering: play it the moment it is ready.
       m.pending.push_back({voice, linkage, offsetSeconds, loops});
       if (e.state == Impl::State::Queued) m.wanted.push_back(linkage);

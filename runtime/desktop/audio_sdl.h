@@ -17,6 +17,10 @@ class SdlAudio : public rt::AudioDevice {
   // Opens the sound device. False with a reason when there is none; the
   // game then runs silent.
   bool open(std::string& why);
+  // Stops everything and closes the device for good, as when it has gone
+  // away mid-run: from then on every call plays nothing and the game goes
+  // on silent. False when it was not open.
+  bool close();
   int start(const std::string& linkage, double offsetSeconds, int loops) override;
   void stop(int voice) override;
   void stopAll() override;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +40,28 @@
 namespace desktop {
 
 namespace {
+
+// The sound device opens once the first picture is up (the intro's first
+// frame sounds nothing); until then, and for good when there is none or it
+// goes away, the game is heard through the silent stand-in, which answers
+// as a device would.
+class LateAudio : public rt::AudioDevice {
+ public:
+  explicit LateAudio(SdlAudio& sound) : sound_(sound) {}
+  bool live = false;
+  int start(const std::string& linkage, double offsetSeconds, int loops) override {
+    return live ? sound_.start(linkage, offsetSeconds, loops) : silent_.start(linkage, offsetSeconds, loops);
+  }
+  void stop(int voice) override { live ? sound_.stop(voice) : silent_.stop(voice); }
+  void stopAll() override { live ? sound_.stopAll() : silent_.stopAll(); }
+  int playMusic(const std::string& path, bool& ok) override {
+    return live ? sound_.playMusic(path, ok) : silent_.playMusic(path, ok);
+  }
+
+ private:
+  SdlAudio& sound_;
+  rt::NullAudio silent_;
+};
 
 // A frame that falls further behind than this is a stall, not lag.
 constexpr int kMaxCatchUp = 4;
@@ -418,18 +441,11 @@ int run(const rt::Library& lib, const Options& opts) {
   ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
 
-  // The drawings are parsed while SDL connects to the display: the two are
-  // the slow parts of start-up and share nothing.
+  // The drawings are parsed in the background while SDL connects to the
+  // display and the window opens: the two are the slow parts of start-up
+  // and share nothing. The first picture parses what it draws itself.
   render::Renderer renderer;
-  std::string loadWhy;
-  bool loaded = false;
-  std::thread loader([&] { loaded = renderer.load(lib, opts.artDir, loadWhy); });
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } joinLoader{loader};
+  renderer.startLoading(lib, opts.artDir);
 
   // A write to a display that has gone away would raise SIGPIPE and end the
   // game without a word; ignored, it is an error Xlib hands to our handler.
@@ -451,13 +467,7 @@ int run(const rt::Library& lib, const Options& opts) {
                  "--script FILE to run without one\n";
     return 1;
   }
-  // A broken asset stops the game before a window appears.
-  loader.join();
   std::string why;
-  if (!loaded) {
-    std::cerr << "murkvale: broken asset " << loadWhy << "\n";
-    return 1;
-  }
 
   int w = 0, h = 0;
   initialSize(w, h);
@@ -488,14 +498,10 @@ int run(const rt::Library& lib, const Options& opts) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty()) Pads::addMappings(opts.padMappings);
 
   SdlAudio sound(opts.soundDir, opts.prebuiltDir);
-  rt::AudioDevice* audio = &sound;
-  if (!quietly([&] { return sound.open(why); })) {
-    std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
-    audio = nullptr;
-  }
+  LateAudio late(sound);
+  rt::AudioDevice* audio = &late;
   int volume = std::clamp(opts.volume, 0, 100);
   bool muted = opts.muted;
-  sound.setVolume(muted ? 0 : volume);
 
   WindowHost host;
   rt::PlayerOptions po;
@@ -604,6 +610,13 @@ int run(const rt::Library& lib, const Options& opts) {
     }
     switch (e.type) {
       case SDL_QUIT: quit = true; break;
+      case SDL_AUDIODEVICEREMOVED:
+        // Unplugged, or its sound server gone: the game goes on silent.
+        if (!e.adevice.iscapture && late.live && sound.close()) {
+          late.live = false;
+          std::cerr << "murkvale: the sound device went away; playing silent\n";
+        }
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
@@ -670,12 +683,29 @@ int run(const rt::Library& lib, const Options& opts) {
 
   player.start();
   window.present(player);
+  const uint64_t firstFrame = SDL_GetPerformanceCounter();
+  const long firstFrameAge = processAgeMs();
+  if (!quietly([&] { return sound.open(why); }))
+    std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
+  else
+    late.live = true;
+  sound.setVolume(muted ? 0 : volume);
   if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
     // For measuring start-up: report and leave once the first picture is up.
-    std::cerr << "murkvale: first frame after " << (SDL_GetPerformanceCounter() - t0) * 1000.0 / freq
-              << " ms in the window, " << processAgeMs() << " ms since the process started\n";
+    std::cerr << "murkvale: first frame after " << (firstFrame - t0) * 1000.0 / freq << " ms in the window, "
+              << firstFrameAge << " ms since the process started\n";
     return 0;
   }
+  // A broken drawing stops the game before its first frame cycle.
+  if (std::string loadWhy; !renderer.finishLoading(loadWhy)) {
+    std::cerr << "murkvale: broken asset " << loadWhy << "\n";
+    return 1;
+  }
+  // Parsing left much free memory behind in the heaps of its threads, as
+  // does each screen the main timeline leaves: given back at once, it does
+  // not pile up into the next screen's peak.
+  ::malloc_trim(0);
+  int screen = player.root().currentFrame();
   // Full screen as the player left it, over what the first frame asks.
   if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
   // Host commands of the first frame (going full screen) only now: without
@@ -727,6 +757,10 @@ int run(const rt::Library& lib, const Options& opts) {
       player.step();
       driver.afterFrame(player);
       applyHost();
+    }
+    if (int shown = player.root().currentFrame(); shown != screen) {
+      screen = shown;
+      ::malloc_trim(0);
     }
     if (!quit && !minimised) {
       redraw = false;

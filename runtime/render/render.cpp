@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -47,6 +48,43 @@ struct Node {
 struct Renderer::Impl : rt::DrawSink {
   std::map<std::string, Art> arts;  // by art name: symbols may share a file
   std::unordered_map<const rt::Symbol*, const Art*> bySym;
+  // Files parse on a pool of threads; a drawing wanted before its turn is
+  // parsed at once by the thread that draws it, so the first picture waits
+  // only for its own drawings.
+  struct Slot {
+    std::string path;
+    Art* art = nullptr;
+    std::atomic<int> state{0};  // 0 waiting, 1 parsing, 2 done
+    std::string err;
+  };
+  std::deque<Slot> slots;
+  std::unordered_map<const Art*, Slot*> slotOf;
+  std::vector<std::thread> pool;
+  std::atomic<size_t> nextSlot{0};
+
+  ~Impl() override { joinPool(); }
+  void joinPool() {
+    for (auto& t : pool) t.join();
+    pool.clear();
+  }
+  // Parses s unless another thread has taken it.
+  void parse(Slot& s) {
+    int waiting = 0;
+    if (!s.state.compare_exchange_strong(waiting, 1)) return;
+    s.art->load(s.path, s.err);
+    s.state.store(2, std::memory_order_release);
+  }
+  // The art is parsed when this returns; false when it is broken.
+  bool ready(const Art* a) {
+    auto it = slotOf.find(a);
+    if (it == slotOf.end()) return true;
+    Slot& s = *it->second;
+    if (s.state.load(std::memory_order_acquire) != 2) {
+      parse(s);
+      while (s.state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+    }
+    return s.err.empty();
+  }
   TextCache text;
   Bitmaps bitmaps;
 
@@ -113,6 +151,7 @@ struct Renderer::Impl : rt::DrawSink {
   void drawArt(const rt::Symbol& drawing, const rt::Matrix& m, int32_t tint) override {
     auto it = bySym.find(&drawing);
     if (it == bySym.end()) return;  // art-less fixture or a symbol made after load
+    if (!ready(it->second)) return;
     Node n;
     if (drawing.flash && style.reducedFlashing && !softenFlash(drawing, n.flashScale)) return;
     n.kind = Node::Drawing;
@@ -322,42 +361,49 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::load(const rt::Library& lib, const std::string& artDir, std::string& err) {
-  impl_->bitmaps.clear();  // its pictures name the recordings about to go
-  impl_->arts.clear();
-  impl_->bySym.clear();
-  // One entry per file first (symbols may share one), then parse the files
-  // on several threads: parsing is most of the time to the first picture,
-  // and every document is its own handle and recording.
-  std::vector<std::pair<const std::string*, Art*>> work;
+  startLoading(lib, artDir);
+  return finishLoading(err);
+}
+
+void Renderer::startLoading(const rt::Library& lib, const std::string& artDir) {
+  Impl& m = *impl_;
+  m.joinPool();
+  m.bitmaps.clear();  // its pictures name the recordings about to go
+  m.slotOf.clear();
+  m.slots.clear();
+  m.arts.clear();
+  m.bySym.clear();
+  // One entry per file (symbols may share one), in name order.
   for (auto& [name, sym] : lib.symbols()) {
     if (sym->kind != rt::SymbolKind::Drawing || sym->art.empty()) continue;
-    auto [it, fresh] = impl_->arts.try_emplace(sym->art);
-    if (fresh) work.emplace_back(&it->first, &it->second);
+    auto [it, fresh] = m.arts.try_emplace(sym->art);
+    m.bySym[sym.get()] = &it->second;
   }
-  std::vector<std::string> errors(work.size());
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < work.size();)
-      work[i].second->load(artDir + "/" + *work[i].first + ".svg", errors[i]);
+  for (auto& [name, art] : m.arts) {
+    Impl::Slot& s = m.slots.emplace_back();
+    s.path = artDir + "/" + name + ".svg";
+    s.art = &art;
+    m.slotOf[&art] = &s;
+  }
+  m.nextSlot = 0;
+  auto worker = [&m] {
+    for (size_t i; (i = m.nextSlot.fetch_add(1)) < m.slots.size();) m.parse(m.slots[i]);
   };
   size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-  threads = std::min(threads, std::max<size_t>(1, work.size() / 8));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
+  threads = std::min(threads, std::max<size_t>(1, m.slots.size() / 8));
+  for (size_t t = 0; t < threads; ++t) m.pool.emplace_back(worker);
+}
+
+bool Renderer::finishLoading(std::string& err) {
+  Impl& m = *impl_;
+  m.joinPool();
   // The first broken file in name order is the one reported, whatever
   // thread met it first.
-  for (auto& e : errors)
-    if (!e.empty()) {
-      err = e;
-      impl_->arts.clear();
+  for (auto& s : m.slots)
+    if (!s.err.empty()) {
+      err = s.err;
       return false;
     }
-  for (auto& [name, sym] : lib.symbols()) {
-    if (sym->kind != rt::SymbolKind::Drawing || sym->art.empty()) continue;
-    impl_->bySym[sym.get()] = &impl_->arts.at(sym->art);
-  }
   return true;
 }
 

@@ -33,6 +33,11 @@ class Renderer {
   // Parses every drawing's SVG under artDir once (drawings named by the
   // library's symbols). False with "file: reason" in err.
   bool load(const rt::Library& lib, const std::string& artDir, std::string& err);
+  // The same in two halves, for start-up: parsing goes on in the background
+  // while the first pictures draw, which parse what they need at once. The
+  // second half waits for the rest and tells the first broken file.
+  void startLoading(const rt::Library& lib, const std::string& artDir);
+  bool finishLoading(std::string& err);
   // Draws the player's display list into cr. The caller has set cr's matrix
   // so that user space is stage pixels (550 x 450) and clipped to the stage;
   // pixelScale is output pixels per stage pixel (for caches and hinting).
