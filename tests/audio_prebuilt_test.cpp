@@ -297,7 +297,14 @@ TEST_F(Prebuilt, LongMusicPlaysFromItsFilesAllAtOnceWithoutBeingHeldDecoded) {
   // A stream costs its decoder's state, under 1.5 MB; decoded, this much
   // music would take 176 kB a second of it.
   const double decodedKb = 176.4 * 1.5 * seconds;
+#if !defined(__SANITIZE_ADDRESS__)
+  // The address sanitiser's allocator keeps shadows and quarantine of its
+  // own, so resident memory says nothing about the player there.
   EXPECT_LT(double(residentKb() - before), 1500.0 * double(2 * longs.size())) << "of " << decodedKb << " kB decoded";
+#else
+  (void)before;
+  (void)decodedKb;
+#endif
   audio.stopAll();
   EXPECT_TRUE(playingChunks().empty());
 }
