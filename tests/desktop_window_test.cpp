@@ -484,6 +484,13 @@ TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
     x_.xdotool("windowsize --sync " + id + " " + std::to_string(z.w) + " " + std::to_string(z.h));
     pause(400);
     Xlib::Picture p = x.grab(g.window);
+    // A loaded machine (the sanitiser build beside other window tests) may
+    // take longer to draw at the new size: wait for it, up to a few seconds.
+    for (int waited = 400; waited < 5000 && p.w == z.w && p.h == z.h && p.lit(z.sx0, z.sy0, z.sx1, z.sy1) <= 0.9;
+         waited += 100) {
+      pause(100);
+      p = x.grab(g.window);
+    }
     ASSERT_EQ(p.w, z.w);
     ASSERT_EQ(p.h, z.h);
     if (z.bx1 > z.bx0) {
@@ -496,7 +503,15 @@ TEST_F(DesktopWindow, PictureStaysLetterboxedThroughResizesAndHiding) {
   pause(300);
   x_.xdotool("windowmap --sync " + id);
   pause(400);
-  EXPECT_GT(x.grab(g.window).lit(50, 50, 950, 750), 0.9) << "blank after being shown again";
+  Xlib::Picture shown = x.grab(g.window);
+  for (int waited = 400; waited < 5000 && shown.w == 1000 && shown.h == 800 && shown.lit(50, 50, 950, 750) <= 0.9;
+       waited += 100) {
+    pause(100);
+    shown = x.grab(g.window);
+  }
+  ASSERT_EQ(shown.w, 1000);
+  ASSERT_EQ(shown.h, 800);
+  EXPECT_GT(shown.lit(50, 50, 950, 750), 0.9) << "blank after being shown again";
 
   // The title hides the system pointer and draws its own; over the bare
   // desktop the pointer shows as ever.
