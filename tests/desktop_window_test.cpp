@@ -351,6 +351,14 @@ Geometry findWindow(const Xvfb& x) {
     else if (k == "HEIGHT")
       g.h = v;
   }
+  // The first picture shows while the drawings are still being read; the
+  // game answers input once its frames run, which the moving picture shows.
+  Xlib xl(x.display());
+  const auto first = xl.grab(g.window);
+  for (int waited = 0; waited < 15000 && first.w > 0; waited += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (xl.grab(g.window).px != first.px) break;
+  }
   return g;
 }
 
