@@ -161,7 +161,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     uint64_t last = s->second.last;
     int before = s->second.times++;
     s->second.last = frame;
-    if (first) return {};
+    // A picture already kept at another quarter-pixel phase is copied at the
+    // nearest whole pixel rather than drawn as vectors: a shaking stage
+    // would otherwise meet every drawing at fresh phases, frame after frame.
+    if (first) return nearestPhase(key, px, py, ix, iy, frame);
     // A turned picture is made only for an angle that keeps coming back
     // (held still, or a short loop like the portal's swirl): one turning
     // slowly all the way round, or two alike turning a few frames apart,
@@ -198,6 +201,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
   }
+  return picture(e, ix, iy);
+}
+
+Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
   Picture out;
   out.img = e.img;
   out.x = int(ix) + e.ox;
@@ -208,6 +215,27 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   out.flat = e.flat;
   out.colour = e.colour;
   return out;
+}
+
+Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame) {
+  // Only whole, upright pictures: a cut one is keyed by where it stands.
+  if (key.b != 0 || key.c != 0 || key.cx0 || key.cy0 || key.cx1 || key.cy1) return {};
+  const Entry* best = nullptr;
+  int bestQx = 0, bestQy = 0, bestDist = 1 << 30;
+  Key k = key;
+  for (int qx = 0; qx < 4; ++qx)
+    for (int qy = 0; qy < 4; ++qy) {
+      k.phase = qx * 4 + qy;
+      auto it = map_.find(k);
+      if (it == map_.end() || !it->second.img) continue;
+      const int dist = (qx - px) * (qx - px) + (qy - py) * (qy - py);
+      if (dist < bestDist) best = &it->second, bestQx = qx, bestQy = qy, bestDist = dist;
+    }
+  if (!best) return {};
+  const_cast<Entry*>(best)->used = frame;
+  // The kept picture stands (q - p) / 4 pixels off; the nearest whole pixel.
+  const long long dx = (px - bestQx + (px >= bestQx ? 2 : -1)) / 4, dy = (py - bestQy + (py >= bestQy ? 2 : -1)) / 4;
+  return picture(*best, ix + dx, iy + dy);
 }
 
 void Bitmaps::sweep(uint64_t frame) {

@@ -73,6 +73,8 @@ class Bitmaps {
     uint32_t colour = 0;
     uint64_t used = 0;
   };
+  static Picture picture(const Entry& e, long long ix, long long iy);
+  Picture nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame);
   std::unordered_map<Key, Entry, KeyHash> map_;
   // Scales and angles seen (phase 0 in the key): the second sighting, at
   // any phase, makes a picture; the third for a turned one.
