@@ -283,6 +283,47 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
   }
 }
 
+// A shaking stage moves every drawing to quarter-pixel phases it has not
+// been kept at: the kept phase nearest is copied at the nearest whole pixel.
+TEST(RenderKept, ANewPhaseBorrowsTheNearestKeptOneAtAWholePixel) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  Recording r(40, 30, true);
+  render::Bitmaps b;
+  const rt::Matrix at{1, 0, 0, 1, 10, 20};
+  b.get(r.rec, r.box, at, stage, 1);
+  const render::Picture kept = b.get(r.rec, r.box, at, stage, 2);
+  ASSERT_NE(kept.img, nullptr);
+  struct Case {
+    const char* what;
+    double dx, dy;
+    int wantDx, wantDy;
+  };
+  const Case cases[] = {
+      {"a quarter right", 0.25, 0, 0, 0},
+      {"three quarters right", 0.75, 0, 1, 0},
+      {"a quarter up and a whole pixel left", -1.25, -0.25, -1, 0},
+      {"three quarters down", 0, 0.75, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Bitmaps fresh;
+    fresh.get(r.rec, r.box, at, stage, 1);
+    fresh.get(r.rec, r.box, at, stage, 2);
+    const rt::Matrix moved{1, 0, 0, 1, 10 + c.dx, 20 + c.dy};
+    const render::Picture p = fresh.get(r.rec, r.box, moved, stage, 3);
+    ASSERT_NE(p.img, nullptr) << "drawn as vectors";
+    EXPECT_EQ(p.x - kept.x, c.wantDx);
+    EXPECT_EQ(p.y - kept.y, c.wantDy);
+  }
+  // A turned picture is not lent: its pixels depend on the phase.
+  const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
+  for (uint64_t f : {3, 4}) b.get(r.rec, r.box, turned, stage, f);
+  const cairo_surface_t* keptTurned = b.get(r.rec, r.box, turned, stage, 5).img;
+  ASSERT_NE(keptTurned, nullptr);
+  const rt::Matrix turnedMoved = rt::Matrix::fromTransform(10.5, 20, 100, 100, 30);
+  EXPECT_NE(b.get(r.rec, r.box, turnedMoved, stage, 6).img, keptTurned);
+}
+
 TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   Recording huge(3000, 2000, true);  // 6 million pixels: too big whole
   render::Bitmaps b;

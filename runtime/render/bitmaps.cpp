@@ -161,10 +161,19 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     uint64_t last = s->second.last;
     int before = s->second.times++;
     s->second.last = frame;
+    if (first) return {};
     // A picture already kept at another quarter-pixel phase is copied at the
-    // nearest whole pixel rather than drawn as vectors: a shaking stage
-    // would otherwise meet every drawing at fresh phases, frame after frame.
-    if (first) return nearestPhase(key, px, py, ix, iy, frame);
+    // nearest whole pixel the first time a phase is met, and kept at that
+    // phase only when it is met again: a shaking stage would otherwise make
+    // a picture of every drawing at fresh phases, frame after frame.
+    if (key.b == 0 && key.c == 0) {
+      Key phase = key;
+      phase.phase += 16;  // apart from the phase-free sightings above
+      auto [ps, phaseFirst] = seen_.try_emplace(phase, Seen{frame, 0});
+      ps->second.last = frame;
+      if (phaseFirst)
+        if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) return lent;
+    }
     // A turned picture is made only for an angle that keeps coming back
     // (held still, or a short loop like the portal's swirl): one turning
     // slowly all the way round, or two alike turning a few frames apart,
