@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/timeline.h"
 #include "runtime/keycodes.h"
 
 namespace play {
@@ -17,7 +18,7 @@ namespace {
 
 using rt::Rect;
 
-constexpr int kFlight = 15;
+constexpr int kFlight = game::kFlight;
 constexpr const char* kPilot = "spaceship.mooo.circle";
 constexpr const char* kRam = "spaceship.mooo.qeldaron";
 constexpr const char* kShipBody = "spaceship.mooo";

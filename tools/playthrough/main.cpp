@@ -17,16 +17,20 @@
 
 #include "app/automation.h"
 #include "app/launch.h"
+#include "game/timeline.h"
 #include "tools/playthrough/flight.h"
 #include "tools/playthrough/foot.h"
 #include "tools/playthrough/pilot.h"
 
 namespace {
 
-// Main-timeline frames of the screens passed on the way.
-constexpr int kStory = 2, kTitle = 3, kFlight = 15, kFinal = 17, kCredits = 19, kGameOver = 20;
-
-bool isInterlude(int f) { return f == 5 || f == 7 || f == 9 || f == 11 || f == 13 || f == 16; }
+using game::isInterlude;
+using game::kCredits;
+using game::kFlight;
+using game::kGameOver;
+using game::kStory;
+using game::kTitle;
+constexpr int kFinal = game::kStage7;
 
 // Steps until the main timeline shows `frame`, at most `limit` frames.
 bool waitFor(play::Pilot& p, int frame, long limit) {
