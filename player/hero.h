@@ -2,6 +2,8 @@
 // his placed scale. Everything else about him lives in his kinds' files.
 #pragma once
 
+#include <span>
+
 #include "runtime/symbol.h"
 
 namespace hero {
@@ -17,6 +19,10 @@ inline constexpr const char* kHold = "hero.akh";
 // The hero aboard the spaceship: he tests the flight's hazards and blinks
 // while hurt (player/hurt.cpp).
 rt::Handlers pilotHandlers();
+// What hurts the hero on foot, and what hurts him aboard: paths from the
+// main timeline, a path the frame lacks never touching.
+std::span<const char* const> footHazards();
+std::span<const char* const> pilotHazards();
 
 // The hero's placed scale on every stage frame.
 inline constexpr double kScaleX = 89, kScaleY = 94.8;

@@ -9,6 +9,7 @@
 #include "game/look.h"
 #include "game/names.h"
 #include "game/screens_button.h"
+#include "player/hero.h"
 #include "player/parts.h"
 #include "runtime/player.h"
 
@@ -111,8 +112,7 @@ constexpr const char* kPilotHazards[] = {
 };
 
 // Any touch starts the hurt sequence; every hit makes the same call.
-template <size_t N>
-void touchHazards(const rt::Ref& detector, const char* const (&hazards)[N]) {
+void touchHazards(const rt::Ref& detector, std::span<const char* const> hazards) {
   rt::Ref root = detector.root();
   for (const char* path : hazards)
     // Hazards come and go with their owners' frames: looked up quietly.
@@ -213,5 +213,8 @@ rt::Handlers hurtDetectorHandlers() {
 }
 
 rt::Handlers pilotHandlers() { return {.enterFrame = pilotFrame}; }
+
+std::span<const char* const> footHazards() { return kHazards; }
+std::span<const char* const> pilotHazards() { return kPilotHazards; }
 
 }  // namespace hero

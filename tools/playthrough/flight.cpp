@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/names.h"
 #include "game/timeline.h"
+#include "player/hero.h"
 #include "runtime/keycodes.h"
 
 namespace play {
@@ -19,34 +21,9 @@ namespace {
 using rt::Rect;
 
 constexpr int kFlight = game::kFlight;
-constexpr const char* kPilot = "spaceship.mooo.circle";
-constexpr const char* kRam = "spaceship.mooo.qeldaron";
-constexpr const char* kShipBody = "spaceship.mooo";
-
-bool overlap(const Rect& a, const Rect& b) {
-  return !a.empty && !b.empty && a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
-}
-Rect moved(Rect r, double dx, double dy) {
-  if (r.empty) return r;
-  return Rect::of(r.xmin + dx, r.xmax + dx, r.ymin + dy, r.ymax + dy);
-}
-Rect grown(Rect r, double m) {
-  if (r.empty) return r;
-  return Rect::of(r.xmin - m, r.xmax + m, r.ymin - m, r.ymax + m);
-}
-double cx(const Rect& r) { return (r.xmin + r.xmax) / 2; }
-double cy(const Rect& r) { return (r.ymin + r.ymax) / 2; }
-
-// What hurts the pilot, as his detector's list names it.
-std::vector<std::string> hazards() {
-  std::vector<std::string> out;
-  for (int i = 1; i <= 13; ++i) out.push_back("mins.min2.m" + std::to_string(i));
-  for (int i = 2; i <= 12; ++i) out.push_back("mm.s" + std::to_string(i) + ".sx");
-  out.push_back("las.lase.laser.gun");
-  for (int i = 2; i <= 10; ++i) out.push_back("las.lase.laser" + std::to_string(i) + ".gun");
-  out.push_back("teg.tegh.tegh2");
-  return out;
-}
+constexpr const char* kPilot = game::inst::kPilot;
+constexpr const char* kRam = game::inst::kFrontWeapon;
+constexpr const char* kShipBody = game::inst::kShipBody;
 
 // The battery's guns beam on a fixed loop of their own frames; a beam once
 // seen is expected back at the same place on its gun.
@@ -71,7 +48,8 @@ constexpr Move kMoves[] = {
 
 class Flight {
  public:
-  Flight(Pilot& p, bool verbose) : p_(p), verbose_(verbose), hazards_(hazards()) {}
+  Flight(Pilot& p, bool verbose)
+      : p_(p), verbose_(verbose), hazards_(hero::pilotHazards().begin(), hero::pilotHazards().end()) {}
 
   void tick() {
     see();

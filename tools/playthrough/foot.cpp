@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "player/hero.h"
 #include "runtime/keycodes.h"
 
 namespace play {
@@ -24,44 +25,6 @@ constexpr const char* kBossSpot = "enem.zarbe";
 constexpr const char* kAwakeChaser = "jogh.ow.owl";
 constexpr const char* kSleepingChaser = "jogh.mama";
 constexpr const char* kSpinningSpot = "a.a2.a3";
-// Everything whose touch hurts him on foot.
-constexpr const char* kHazards[] = {
-    "s.s2.zarbe",
-    "s.frog",
-    "z.s2.zarbe",
-    "z.frogx",
-    "b.b2.zarbe",
-    "b.frog2",
-    "bq.b2.zarbe",
-    "bq.frog2",
-    "a.a2.zarbe",
-    "a.frog3",
-    "a.frog4",
-    "k.k2.kxx.zarbe",
-    "k.frogk",
-    "jogh.ow.owl",
-    "charkh.dan",
-    "tt.ttt",
-    "spol",
-    "spol2",
-    "zurdo.zurdo2",
-    "ena.farema",
-    "v1",
-    "v2",
-    "v3",
-    "v4",
-    "v5",
-    "v6",
-    "v7",
-    "v8",
-    "kl.fire1",
-    "kl.fire2",
-    "enem.plasma",
-    "enem.hele1.zarbe",
-    "xxxx.xp.zarbe",
-    "xxxxy.xp.zarbe",
-    "topenem.xp.zarbe",
-};
 
 // Hazards that come and go on a fixed cycle of their own frames: while
 // empty, they are expected back where they were last seen.
@@ -71,19 +34,6 @@ struct Cycle {
 };
 constexpr Cycle kCycles[] = {{"spol", 86, 1, 22}, {"spol2", 97, 38, 59}};
 
-bool overlap(const Rect& a, const Rect& b) {
-  return !a.empty && !b.empty && a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
-}
-Rect moved(Rect r, double dx, double dy) {
-  if (r.empty) return r;
-  return Rect::of(r.xmin + dx, r.xmax + dx, r.ymin + dy, r.ymax + dy);
-}
-Rect grown(Rect r, double m) {
-  if (r.empty) return r;
-  return Rect::of(r.xmin - m, r.xmax + m, r.ymin - m, r.ymax + m);
-}
-double cx(const Rect& r) { return (r.xmin + r.xmax) / 2; }
-double cy(const Rect& r) { return (r.ymin + r.ymax) / 2; }
 int sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 enum class Pose { Stand, Walk, Jump };
@@ -151,7 +101,7 @@ class Foot {
     if (verbose_ && p_.frameOf("vayvay") == 2) {
       rt::Ref hero = p_.root().find("circle");
       std::cerr << "@" << p_.frames() << " hurt at " << hero.x() << "," << hero.y() << " by";
-      for (const char* path : kHazards)
+      for (const char* path : hero::footHazards())
         if (overlap(grown(now(path), 20), detector(hero.x(), hero.y()))) std::cerr << " " << path;
       std::cerr << "\n";
     }
@@ -161,7 +111,7 @@ class Foot {
     for (const char* path : kWeakSpots) look(path);
     for (const char* path : kFrogs) look(path);
     look(kBossSpot);
-    for (const char* path : kHazards) look(path);
+    for (const char* path : hero::footHazards()) look(path);
     // The `a` body spins up to 70 degrees a frame, its hurt zone swinging
     // round with it: the whole body's box stands for the zone.
     if (!now_["a.a2.zarbe"].empty) now_["a.a2.zarbe"] = grown(p_.box("a.a2"), 4);
@@ -549,7 +499,7 @@ class Foot {
       x += in.walk * speed_;
       x = std::clamp(x, lo - 8, hi + 8);
       Rect me = detector(x, y);
-      for (const char* path : kHazards) {
+      for (const char* path : hero::footHazards()) {
         Rect h = now(path);
         if (h.empty) continue;
         auto [vx, vy] = velocity(path);

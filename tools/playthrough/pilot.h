@@ -13,6 +13,21 @@
 
 namespace play {
 
+// Box arithmetic the controllers share.
+inline bool overlap(const rt::Rect& a, const rt::Rect& b) {
+  return !a.empty && !b.empty && a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+inline rt::Rect moved(rt::Rect r, double dx, double dy) {
+  if (r.empty) return r;
+  return rt::Rect::of(r.xmin + dx, r.xmax + dx, r.ymin + dy, r.ymax + dy);
+}
+inline rt::Rect grown(rt::Rect r, double m) {
+  if (r.empty) return r;
+  return rt::Rect::of(r.xmin - m, r.xmax + m, r.ymin - m, r.ymax + m);
+}
+inline double cx(const rt::Rect& r) { return (r.xmin + r.xmax) / 2; }
+inline double cy(const rt::Rect& r) { return (r.ymin + r.ymax) / 2; }
+
 class Pilot {
  public:
   explicit Pilot(rt::Player& p) : p_(p) {}
