@@ -151,50 +151,6 @@ __attribute__((noinline)) void steadyFrame(F& f) {
   f();
 }
 
-void frame(benchmark::State& state, int w, int h, const char* quality, Motion motion) {
-  Busy& b = busy();
-  b.player->setQuality(quality);
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(img);
-  // Letterboxed: the stage as large as fits, centred.
-  double s = std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH);
-  double ox = (w - s * rt::Player::kStageW) / 2, oy = (h - s * rt::Player::kStageH) / 2;
-  int n = 0;
-  auto one = [&] {
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_scale(cr, s, s);
-    cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
-    cairo_clip(cr);
-    if (motion != Still) b.move(n, motion == Spinning);
-    b.renderer.draw(*b.player, cr, s);
-    cairo_surface_flush(img);
-    ++n;
-  };
-  // The first sight of a drawing is drawn as vectors, the second makes its
-  // picture; from the third frame on a still scene is what a held screen costs.
-  one();
-  one();
-  if (const char* png = std::getenv("MURKVALE_BENCH_PNG")) {
-    std::string name = std::string(png) + "." + std::to_string(w) + "x" + std::to_string(h) + "." + quality +
-                       (motion == Moving     ? ".moving"
-                        : motion == Spinning ? ".spinning"
-                                             : "") +
-                       ".png";
-    cairo_surface_write_to_png(img, name.c_str());
-  }
-  for (auto _ : state) {
-    steadyFrame(one);
-    benchmark::ClobberMemory();
-  }
-  state.counters["drawings"] = b.drawings;
-  cairo_destroy(cr);
-  cairo_surface_destroy(img);
-}
-
 // A target of w x h with the stage letterboxed into it, as the window draws.
 struct Screen {
   cairo_surface_t* img;
@@ -225,6 +181,35 @@ struct Screen {
     cairo_surface_flush(img);
   }
 };
+
+void frame(benchmark::State& state, int w, int h, const char* quality, Motion motion) {
+  Busy& b = busy();
+  b.player->setQuality(quality);
+  Screen screen(w, h);
+  int n = 0;
+  auto one = [&] {
+    if (motion != Still) b.move(n, motion == Spinning);
+    screen.draw(b.renderer, *b.player);
+    ++n;
+  };
+  // The first sight of a drawing is drawn as vectors, the second makes its
+  // picture; from the third frame on a still scene is what a held screen costs.
+  one();
+  one();
+  if (const char* png = std::getenv("MURKVALE_BENCH_PNG")) {
+    std::string name = std::string(png) + "." + std::to_string(w) + "x" + std::to_string(h) + "." + quality +
+                       (motion == Moving     ? ".moving"
+                        : motion == Spinning ? ".spinning"
+                                             : "") +
+                       ".png";
+    cairo_surface_write_to_png(screen.img, name.c_str());
+  }
+  for (auto _ : state) {
+    steadyFrame(one);
+    benchmark::ClobberMemory();
+  }
+  state.counters["drawings"] = b.drawings;
+}
 
 // One renderer of the real game per output size, as a window has one.
 render::Renderer& realRenderer(int w) {
