@@ -8,9 +8,9 @@
 #include "game/look.h"
 #include "game/motion.h"
 #include "game/names.h"
-#include "game/screens_button.h"
 #include "runtime/player.h"
 #include "stages/fade.h"
+#include "stages/slide.h"
 #include "stages/sparkle.h"
 
 namespace stages {
@@ -84,14 +84,7 @@ void build(rt::Library& lib) {
   // "WELL   DONE  !" rests beyond the right edge and crosses to beyond the left.
   rt::TextStyle ink = rt::textStyle(30, 0xd8f06a, rt::Align::Center, true);
   lib.text("exit.text.welldone", rt::Rect::of(-160, 160, -20, 20), "WELL   DONE  !", ink);
-  rt::Symbol& slide = lib.clip("exit.akhar", 54);
-  slide.script(1, [](rt::Ref self) { self.stop(); });
-  slide.script(2, [](rt::Ref self) { startSound(self, "welldone"); });
-  slide.place({.depth = 1,
-               .symbol = "exit.text.welldone",
-               .first = 1,
-               .last = 54,
-               .keys = {{1, {.x = 730}}, {2, {.x = 730}}, {54, {.x = -180}}}});
+  slideClip(lib, "exit.akhar", "exit.text.welldone", "welldone", 730, -180);
 
   buildFade(lib, "exit.xfx", false);
   buildFade(lib, "exit.sexy", true);

@@ -131,12 +131,7 @@ rt::Handlers shipHandlers(const game::Row&, const game::Stage&) {
 // An edge moves the ship by (dx, dy) on every frame it touches it.
 rt::Handlers edgeHandlers(const game::Row& row, const game::Stage&) {
   rt::Handlers h;
-  h.enterFrame = [dx = row.params.get("dx"), dy = row.params.get("dy")](rt::Ref self) {
-    rt::Ref ship = game::find(self.root(), game::inst::kShip);
-    if (!ship || !self.hitTest(ship)) return;
-    ship.setX(ship.x() + dx);
-    ship.setY(ship.y() + dy);
-  };
+  h.enterFrame = pushShip(row.params.get("dx"), row.params.get("dy"));
   return h;
 }
 
@@ -259,6 +254,15 @@ GAME_KIND(game::Kind{.id = "shipEdge",
 GAME_KINDS(strips());
 
 }  // namespace
+
+rt::Script pushShip(double dx, double dy) {
+  return [dx, dy](rt::Ref self) {
+    rt::Ref ship = game::find(self.root(), game::inst::kShip);
+    if (!ship || !self.hitTest(ship)) return;
+    ship.setX(ship.x() + dx);
+    ship.setY(ship.y() + dy);
+  };
+}
 
 double stripStep(const Strip& s, double x) {
   const double d = (s.width - 300) / 2;  // where the leader and its copy swap

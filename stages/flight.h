@@ -5,6 +5,10 @@
 
 namespace stages {
 
+// A per-frame handler that moves the ship by (dx, dy) on every frame it
+// touches the clip: the stage's edges and the maze's pushers.
+rt::Script pushShip(double dx, double dy);
+
 // Stores the smoke generator `create` on the main timeline: each call, while
 // the smoke is on, attaches one puff at the ship.
 void defineSmoke(const rt::Ref& root);

@@ -10,8 +10,8 @@
 #include "game/look.h"
 #include "game/motion.h"
 #include "game/names.h"
-#include "game/screens_button.h"
 #include "runtime/player.h"
+#include "stages/slide.h"
 
 namespace stages {
 
@@ -103,13 +103,7 @@ void build(rt::Library& lib) {
   // own orange.
   rt::TextStyle ink = rt::textStyle(28, 0xff9a3f, rt::Align::Center, true);
   lib.text("flight.text.killAll", rt::Rect::of(-200, 200, -20, 20), "KILL  ALL  THE  FROGS", ink);
-  rt::Symbol& slide = lib.clip("flight.akhar2", 54);
-  slide.script(1, [](rt::Ref self) { self.stop(); });
-  slide.script(2, [](rt::Ref self) { startSound(self, "killall"); });
-  slide.place({.depth = 1,
-               .symbol = "flight.text.killAll",
-               .last = 54,
-               .keys = {{1, {.x = 760}}, {2, {.x = 760}}, {54, {.x = -210}}}});
+  slideClip(lib, "flight.akhar2", "flight.text.killAll", "killall", 760, -210);
 }
 
 rt::Handlers formationHandlers(const Row&, const Stage&) { return {.enterFrame = formationFrame}; }

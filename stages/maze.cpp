@@ -9,6 +9,7 @@
 #include "game/kind.h"
 #include "game/look.h"
 #include "game/names.h"
+#include "stages/flight.h"
 
 namespace stages {
 
@@ -84,12 +85,7 @@ void build(rt::Library& lib) {
                          .y = p.y0,
                          .xscale = 100 * (p.x1 - p.x0) / kPusherW,
                          .yscale = 100 * (p.y1 - p.y0) / kPusherH},
-                  .handlers = {.enterFrame = [dx = p.dx, dy = p.dy](rt::Ref self) {
-                    rt::Ref ship = game::find(self.root(), game::inst::kShip);
-                    if (!ship || !self.hitTest(ship)) return;
-                    ship.setX(ship.x() + dx);
-                    ship.setY(ship.y() + dy);
-                  }}});
+                  .handlers = {.enterFrame = pushShip(p.dx, p.dy)}});
     });
 
   rt::Symbol& maze = lib.clip("flight.enemy2", kMazeFrames);
