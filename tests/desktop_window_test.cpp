@@ -38,6 +38,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// These machines have no session bus, so SDL's video start-up would have
+// libdbus launch one through the private X server, which a loaded machine
+// can leave hanging for many seconds: the games started here find none at once.
+const bool kNoSessionBus = setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1) == 0;
+
 std::string tempPath(const std::string& name) {
   return (fs::temp_directory_path() / ("murkvale-desktop-" + std::to_string(::getpid()) + "-" + name)).string();
 }
