@@ -9,9 +9,10 @@
 // its name and .png) so the picture can be looked at.
 //
 // bench_render_frame --replay FILE [--csv OUT] [--no-draw | --stage-only |
-// --fullhd-only] plays an automation script and draws every frame at both
-// sizes (or one, or none to time the cycles alone), then names the slowest
-// frames, so that the worst of the real game can be found and added here.
+// --fullhd-only] [--frames A-B] plays an automation script and draws every
+// frame at both sizes (or one, or none to time the cycles alone; or only the
+// frames A to B, to profile one stretch), then names the slowest frames, so
+// that the worst of the real game can be found and added here.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -280,7 +281,8 @@ struct FrameTimes {
   double cycleUs, stageMs, fullhdMs;
 };
 
-int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig) {
+int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig, long long from,
+           long long to) {
   std::string text, err;
   if (!app::readScriptFile(file, text, err)) {
     std::fprintf(stderr, "bench_render_frame: %s\n", err.c_str());
@@ -313,9 +315,10 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
       auto t0 = clock::now();
       p.step();
       auto t1 = clock::now();
-      if (drawSmall) small.draw(rs, p);
+      const bool drawn = (long long)p.framesDone() >= from && (long long)p.framesDone() <= to;
+      if (drawSmall && drawn) small.draw(rs, p);
       auto t2 = clock::now();
-      if (drawBig) big.draw(rb, p);
+      if (drawBig && drawn) big.draw(rb, p);
       auto t3 = clock::now();
       times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3)});
     }
@@ -364,13 +367,19 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       std::string csv;
       bool small = true, big = true;
+      long long from = 0, to = 1ll << 62;
       for (int j = 1; j < argc; ++j) {
+        if (std::strcmp(argv[j], "--frames") == 0 && j + 1 < argc &&
+            std::sscanf(argv[j + 1], "%lld-%lld", &from, &to) != 2) {
+          std::fprintf(stderr, "bench_render_frame: --frames wants A-B\n");
+          return 2;
+        }
         if (std::strcmp(argv[j], "--csv") == 0 && j + 1 < argc) csv = argv[j + 1];
         if (std::strcmp(argv[j], "--no-draw") == 0) small = big = false;
         if (std::strcmp(argv[j], "--stage-only") == 0) big = false;
         if (std::strcmp(argv[j], "--fullhd-only") == 0) small = false;
       }
-      return replay(argv[i + 1], csv, small, big);
+      return replay(argv[i + 1], csv, small, big, from, to);
     }
   registerReal();
   benchmark::Initialize(&argc, argv);

@@ -6,8 +6,11 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,10 +263,14 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
     rt::Matrix m;
     std::vector<uint64_t> frames;  // the frames it is drawn on
     std::vector<bool> kept;        // whether a picture comes back each time
+    bool eager = false;            // known to be held still
   };
   const Case cases[] = {
       {"still", upright, {1, 2, 3}, {false, true, true}},
       {"still, seen again later", upright, {1, 40}, {false, true}},
+      {"known to hold still", upright, {1, 2}, {true, true}, true},
+      // An angle must still come back: one turning would fill the cache.
+      {"known to hold still, but turned", turned, {1, 2, 3}, {false, false, true}, true},
       {"held at an angle", turned, {1, 2, 3, 4}, {false, false, true, true}},
       // A short loop of angles (the portal's swirl) comes back to each.
       {"an angle met again each loop", turned, {1, 34, 67, 100}, {false, false, true, true}},
@@ -279,7 +286,60 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
     Recording r(40, 30, true);
     render::Bitmaps b;
     for (size_t i = 0; i < c.frames.size(); ++i)
-      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i]).img != nullptr, c.kept[i]) << "frame " << c.frames[i];
+      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i], c.eager).img != nullptr, c.kept[i])
+          << "frame " << c.frames[i];
+  }
+}
+
+// A drawing turning or growing is copied from an upright picture at a step
+// of size at or above its own: never enlarged, never shrunk by more than a
+// step, and one size held still while turning stays on one step even when
+// the last bits of its scales wobble.
+TEST(RenderKept, TurnedAndGrowingDrawingsShareUprightPicturesInSteps) {
+  const double step = std::exp2(0.25);
+  rt::Matrix up;
+  for (double s = 0.01; s < 20; s *= 1.013) {
+    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{s, 0, 0, s, 3, 4}, up)) << s;
+    EXPECT_GE(up.a, s * (1 - 1e-9)) << s;
+    EXPECT_LT(up.a, s * step * (1 + 1e-9)) << s;
+    EXPECT_EQ(up.a, up.d);
+    EXPECT_EQ(up.b, 0);
+    EXPECT_EQ(up.tx, 0);
+  }
+  std::set<double> sizes;
+  for (int deg = 0; deg < 360; ++deg) {
+    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix::fromTransform(0, 0, 100, 100, deg), up));
+    sizes.insert(up.a);
+  }
+  EXPECT_EQ(sizes, std::set<double>{1.0}) << "a turning drawing at its own size";
+  for (double bad : {0.0, 1e-9, std::numeric_limits<double>::infinity(), std::nan("")})
+    EXPECT_FALSE(render::Bitmaps::uprightOf(rt::Matrix{bad, 0, 0, 1, 0, 0}, up)) << bad;
+}
+
+TEST(RenderKept, GrowingIsToldFromHeldAtSeveralSizes) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> sizes;  // per frame, the sizes it is drawn at
+    std::vector<bool> last;                  // resizing, for the last size of each frame
+  };
+  const Case cases[] = {
+      {"held", {{1}, {1}, {1}}, {false, false, false}},
+      {"growing", {{1}, {1.1}, {1.2}}, {false, true, true}},
+      {"two held at two sizes", {{1, 2}, {1, 2}, {1, 2}}, {false, false, false}},
+      {"back after a frame away", {{1}, {}, {2}}, {false, false, false}},
+      {"grown, then held", {{1}, {2}, {2}}, {false, true, false}},
+  };
+  int rec = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Bitmaps b;
+    for (size_t f = 0; f < c.sizes.size(); ++f) {
+      bool last = false;
+      for (double s : c.sizes[f]) last = b.resizing(&rec, rt::Matrix{s, 0, 0, s, 0, 0}, f + 1);
+      if (!c.sizes[f].empty()) {
+        EXPECT_EQ(last, c.last[f]) << "frame " << f + 1;
+      }
+    }
   }
 }
 

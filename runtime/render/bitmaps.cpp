@@ -22,6 +22,8 @@ constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 constexpr uint64_t kTurnedReturn = 40;
 // Only a picture this big is worth looking for an opaque part in.
 constexpr int kCoreMinSide = 64;
+// Sizes an upright picture to turn or scale from comes in, per doubling.
+constexpr double kSizeSteps = 4;
 
 size_t mix(size_t h, double v) {
   uint64_t bits;
@@ -121,11 +123,38 @@ void Bitmaps::clear() {
     if (e.img) cairo_surface_destroy(e.img);
   map_.clear();
   seen_.clear();
+  sizes_.clear();
   bytes_ = 0;
 }
 
+bool Bitmaps::uprightOf(const rt::Matrix& m, rt::Matrix& upright) {
+  const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  if (!(sx > 1e-4 && sy > 1e-4 && sx < 1e6 && sy < 1e6)) return false;
+  // The slack keeps a size held on a step (1, say) on it when its last
+  // bits wobble, as those of a turning matrix do.
+  auto stepUp = [](double s) { return std::exp2(std::ceil(std::log2(s) * kSizeSteps - 1e-6) / kSizeSteps); };
+  upright = rt::Matrix{stepUp(sx), 0, 0, stepUp(sy), 0, 0};
+  return true;
+}
+
+bool Bitmaps::resizing(const void* rec, const rt::Matrix& m, uint64_t frame) {
+  Sizes& s = sizes_[rec];
+  if (s.frame != frame) {
+    // The sizes of the frame before, or none when it was not drawn then.
+    if (s.frame + 1 == frame)
+      s.before.swap(s.now);
+    else
+      s.before.clear();
+    s.now.clear();
+    s.frame = frame;
+  }
+  const std::pair<double, double> size{m.a, m.d};
+  if (std::find(s.now.begin(), s.now.end(), size) == s.now.end()) s.now.push_back(size);
+  return !s.before.empty() && std::find(s.before.begin(), s.before.end(), size) == s.before.end();
+}
+
 Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip,
-                     uint64_t frame) {
+                     uint64_t frame, bool eager) {
   if (box.empty) return {};
   // Only a finite, sane translation is rounded below (llround of anything
   // else is undefined); the caller then draws the vectors.
@@ -161,7 +190,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     uint64_t last = s->second.last;
     int before = s->second.times++;
     s->second.last = frame;
-    if (first) return {};
+    if (first && !eager) return {};
     // A picture already kept at another quarter-pixel phase is copied at the
     // nearest whole pixel the first time a phase is met, and kept at that
     // phase only when it is met again: a shaking stage would otherwise make
@@ -199,7 +228,24 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     cairo_t* cr = cairo_create(img);
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
     cairo_set_matrix(cr, &cm);
-    cairo_set_source_surface(cr, rec, 0, 0);
+    // A turned one is turned from the upright picture when there is one:
+    // the copy costs a tenth of replaying the drawing (a fire is thousands of
+    // tiny shapes), and looks as the frames turned while copying did.
+    rt::Matrix upright;
+    const Entry* up = nullptr;
+    if ((m.b != 0 || m.c != 0) && uprightOf(m, upright)) {
+      auto u = map_.find(Key{rec, upright.a, upright.b, upright.c, upright.d, 0});
+      if (u != map_.end() && u->second.img) up = &u->second;
+    }
+    if (up) {
+      const rt::Matrix turn = rt::Matrix{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0} * upright.inverse();
+      cairo_matrix_t tm{turn.a, turn.b, turn.c, turn.d, turn.tx, turn.ty};
+      cairo_set_matrix(cr, &tm);
+      cairo_set_source_surface(cr, up->img, up->ox, up->oy);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    } else {
+      cairo_set_source_surface(cr, rec, 0, 0);
+    }
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(img);
@@ -261,6 +307,8 @@ void Bitmaps::sweep(uint64_t frame) {
       it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
     for (auto it = seen_.begin(); it != seen_.end();)
       it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+    for (auto it = sizes_.begin(); it != sizes_.end();)
+      it = it->second.frame + kIdleFrames < frame ? sizes_.erase(it) : std::next(it);
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

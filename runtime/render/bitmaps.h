@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "runtime/geometry.h"
 
@@ -42,7 +44,21 @@ class Bitmaps {
   // only fill the cache; it is drawn as vectors), for a turned one until
   // its angle has come back twice within a loop's length, and when it is
   // too big to keep.
-  Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame);
+  // An eager upright one is made the first time too: for a drawing known
+  // to be held still, and for the upright pictures below, whose sizes come
+  // in steps, so there are few of them.
+  Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
+              bool eager = false);
+  // The upright matrix whose picture a drawing under m is turned or scaled
+  // from while copying: m's scales, each taken up to the next of twelve
+  // steps a doubling, so that one picture serves every angle and a few
+  // frames of growth and is only ever shrunk a little. Its translation is
+  // 0. False when m's scales are too small or not finite to picture.
+  static bool uprightOf(const rt::Matrix& m, rt::Matrix& upright);
+  // Whether the drawing rec, upright under m, is growing or shrinking: drawn
+  // in the frame before at other sizes only. One seen at a size for the
+  // first time is otherwise drawn exactly (a new screen, a screenshot).
+  bool resizing(const void* rec, const rt::Matrix& m, uint64_t frame);
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);
   void clear();
@@ -84,6 +100,12 @@ class Bitmaps {
   };
   std::unordered_map<Key, Seen, KeyHash> seen_;
   size_t bytes_ = 0;
+  // The sizes each drawing was drawn at in its last two frames.
+  struct Sizes {
+    uint64_t frame = 0;
+    std::vector<std::pair<double, double>> now, before;
+  };
+  std::unordered_map<const void*, Sizes> sizes_;
 };
 
 }  // namespace render

@@ -187,18 +187,23 @@ struct Renderer::Impl : rt::DrawSink {
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     alpha *= n.flashScale;
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame);
+    // An upright drawing held at its size is pictured the first time it is
+    // seen, which costs about what drawing its vectors would, so that a new
+    // screen's second frame is only copies.
+    const bool upright = n.m.b == 0 && n.m.c == 0;
+    const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
+    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, upright && !resizing);
     bool turned = false;
     if (pic.img) {
       cairo_identity_matrix(cr);
-    } else if (q != 0 && (n.m.b != 0 || n.m.c != 0)) {
-      // A drawing whose angle changes from frame to frame would be replayed
-      // as vectors every frame: take its upright picture at the same scale
-      // instead and turn it while copying, smoothly filtered.
-      rt::Matrix upright{std::hypot(n.m.a, n.m.b), 0, 0, std::hypot(n.m.c, n.m.d), 0, 0};
-      pic = bitmaps.get(rec, n.art->box, upright, rt::Rect{}, frame);
+    } else if (q != 0 && (!upright || resizing)) {
+      // A drawing whose angle or size changes from frame to frame would be
+      // replayed as vectors every frame: take an upright picture of it near
+      // its size and turn or scale that while copying, smoothly filtered.
+      rt::Matrix from;
+      if (Bitmaps::uprightOf(n.m, from)) pic = bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, true);
       if (pic.img) {
-        cairo_matrix_t cm = toCairo(n.m * upright.inverse());
+        cairo_matrix_t cm = toCairo(n.m * from.inverse());
         cairo_set_matrix(cr, &cm);
         turned = true;
       }
@@ -301,7 +306,7 @@ struct Renderer::Impl : rt::DrawSink {
           } else {
             cairo_matrix_t cm = toCairo(n.m);
             cairo_set_matrix(cr, &cm);
-            TextCache::show(cr, *n.sym, *n.laid, 1);
+            text.show(cr, *n.sym, *n.laid, 1);
           }
           break;
         case Node::Group: {
@@ -330,7 +335,7 @@ struct Renderer::Impl : rt::DrawSink {
     layer(cr, n, alpha, [&] {
       cairo_matrix_t cm = toCairo(n.m);
       cairo_set_matrix(cr, &cm);
-      TextCache::show(cr, *n.sym, *n.laid, 1);
+      text.show(cr, *n.sym, *n.laid, 1);
     });
   }
 
@@ -379,6 +384,10 @@ void Renderer::startLoading(const rt::Library& lib, const std::string& artDir) {
     auto [it, fresh] = m.arts.try_emplace(sym->art);
     m.bySym[sym.get()] = &it->second;
   }
+  std::vector<const rt::Symbol*> fields;
+  for (auto& [name, sym] : lib.symbols())
+    if (sym->kind == rt::SymbolKind::Text) fields.push_back(sym.get());
+  m.text.warm(fields);
   for (auto& [name, art] : m.arts) {
     Impl::Slot& s = m.slots.emplace_back();
     s.path = artDir + "/" + name + ".svg";

@@ -9,8 +9,8 @@ namespace {
 // Room between a field's box and its text, as text fields have always kept.
 constexpr double kGutter = 2;
 
-PangoContext* makeContext(int q, bool rtl) {
-  PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+PangoContext* makeContext(PangoFontMap* map, int q, bool rtl) {
+  PangoContext* c = pango_font_map_create_context(map);
   cairo_font_options_t* fo = cairo_font_options_create();
   // No hinting and unhinted metrics: a layout is then the same at every
   // scale and angle, so one layout serves the window and the screenshot.
@@ -43,22 +43,64 @@ int qualityLevel(const std::string& quality) {
 }
 
 TextCache::TextCache() {
-  for (int i = 0; i < 6; ++i) ctx_[i] = makeContext(i / 2, i % 2 == 1);
+  // A font map of our own rather than the thread's default, so that the
+  // warming thread can use it too.
+  map_ = pango_cairo_font_map_new();
+  for (int i = 0; i < 6; ++i) ctx_[i] = makeContext(map_, i / 2, i % 2 == 1);
 }
 
 TextCache::~TextCache() {
+  stopWarming();
   for (auto& [k, l] : cache_) g_object_unref(l.layout);
   for (auto* c : ctx_) g_object_unref(c);
+  g_object_unref(map_);
+}
+
+void TextCache::stopWarming() {
+  stop_ = true;
+  if (warmer_.joinable()) warmer_.join();
+  stop_ = false;
+}
+
+void TextCache::warm(const std::vector<const rt::Symbol*>& fields) {
+  stopWarming();
+  // One field of each font, size and weight is enough: the fonts found are
+  // kept by the font map, whichever field asks next. Copied, as the thread
+  // may outlive the library.
+  std::vector<rt::TextStyle> styles;
+  for (const rt::Symbol* f : fields) {
+    const rt::TextStyle& st = f->style;
+    auto same = [&](const rt::TextStyle& o) {
+      return o.font == st.font && o.size == st.size && o.bold == st.bold && o.rtl == st.rtl;
+    };
+    if (std::none_of(styles.begin(), styles.end(), same)) styles.push_back(st);
+  }
+  warmer_ = std::thread([this, styles = std::move(styles)] {
+    for (const rt::TextStyle& st : styles) {
+      if (stop_) return;
+      std::lock_guard<std::mutex> lock(mu_);
+      // Letters, digits and, for Persian, its own: each may come from a
+      // different font of the family list.
+      Laid l = layOut(st, rt::Rect{}, st.rtl ? "\u0622\u0628 0" : "Aa 0", 2);
+      g_object_unref(l.layout);
+    }
+  });
 }
 
 const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame) {
-  const rt::TextStyle& st = field.style;
+  std::lock_guard<std::mutex> lock(mu_);
   Key key{&field, q, text};
   auto it = cache_.find(key);
   if (it != cache_.end()) {
     it->second.used = frame;
     return it->second;
   }
+  Laid l = layOut(field.style, field.box, text, q);
+  l.used = frame;
+  return cache_.emplace(std::move(key), l).first->second;
+}
+
+Laid TextCache::layOut(const rt::TextStyle& st, const rt::Rect& box, const std::string& text, int q) {
   PangoLayout* lay = pango_layout_new(ctx_[q * 2 + (st.rtl ? 1 : 0)]);
   pango_layout_set_auto_dir(lay, FALSE);  // the style says which way it reads
   PangoFontDescription* fd = pango_font_description_new();
@@ -68,7 +110,6 @@ const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int
   pango_layout_set_font_description(lay, fd);
   pango_font_description_free(fd);
 
-  const rt::Rect& box = field.box;
   double w = box.empty ? 0 : std::max(1.0, box.width() - 2 * kGutter);
   if (w > 0) {
     pango_layout_set_width(lay, int(w * PANGO_SCALE));
@@ -92,11 +133,11 @@ const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int
     l.ink =
         rt::Rect::of(l.x + ink.x * s, l.x + (ink.x + ink.width) * s, l.y + ink.y * s, l.y + (ink.y + ink.height) * s);
   }
-  l.used = frame;
-  return cache_.emplace(std::move(key), l).first->second;
+  return l;
 }
 
 void TextCache::sweep(uint64_t frame) {
+  std::lock_guard<std::mutex> lock(mu_);
   if (cache_.size() < 64) return;
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second.used + 30 < frame) {
@@ -109,6 +150,7 @@ void TextCache::sweep(uint64_t frame) {
 }
 
 void TextCache::show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha) {
+  std::lock_guard<std::mutex> lock(mu_);
   uint32_t c = field.style.color;
   cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
   cairo_move_to(cr, laid.x, laid.y);

@@ -5,9 +5,13 @@
 #include <pango/pangocairo.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/geometry.h"
 #include "runtime/symbol.h"
@@ -36,9 +40,22 @@ class TextCache {
   const Laid& get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame);
   // Forgets layouts not used for a while, so changing scores do not pile up.
   void sweep(uint64_t frame);
-  static void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
+  void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
+  // Finds the fonts of these fields on a thread of its own, while the game
+  // starts: the first text in a new font and size costs a few milliseconds
+  // of font matching, which a screen's first frame would otherwise pay for
+  // each of its texts.
+  void warm(const std::vector<const rt::Symbol*>& fields);
 
  private:
+  void stopWarming();
+  Laid layOut(const rt::TextStyle& st, const rt::Rect& box, const std::string& text, int q);
+  // Every use of the font map goes through this lock: the warming thread
+  // shares it with the one that draws.
+  std::mutex mu_;
+  std::thread warmer_;
+  std::atomic<bool> stop_{false};
+  PangoFontMap* map_ = nullptr;
   struct Key {
     const rt::Symbol* sym;
     int q;
