@@ -375,6 +375,26 @@ TEST(RenderKept, ANewPhaseBorrowsTheNearestKeptOneAtAWholePixel) {
     EXPECT_EQ(p.x - kept.x, c.wantDx);
     EXPECT_EQ(p.y - kept.y, c.wantDy);
   }
+  // A small one met again at its new phase gets a picture of its own there;
+  // a big one (a backdrop) is lent every time, as making it costs a frame.
+  struct Size {
+    const char* what;
+    int w, h;
+    bool ownPicture;
+  };
+  for (const Size& z : {Size{"small", 40, 30, true}, Size{"big", 500, 420, false}}) {
+    SCOPED_TRACE(z.what);
+    Recording sized(z.w, z.h, true);
+    render::Bitmaps shaken;
+    const render::Picture first = shaken.get(sized.rec, sized.box, at, stage, 1, true);
+    ASSERT_NE(first.img, nullptr);
+    const rt::Matrix moved{1, 0, 0, 1, 10.5, 20};
+    for (uint64_t f : {2, 3}) {
+      const render::Picture p = shaken.get(sized.rec, sized.box, moved, stage, f);
+      ASSERT_NE(p.img, nullptr);
+      EXPECT_EQ(p.img != first.img, z.ownPicture && f == 3) << "frame " << f;
+    }
+  }
   // A turned picture is not lent: its pixels depend on the phase.
   const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
   for (uint64_t f : {3, 4}) b.get(r.rec, r.box, turned, stage, f);

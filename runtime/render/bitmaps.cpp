@@ -20,6 +20,9 @@ constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 // A turned picture is worth making for an angle seen again within this
 // many frames.
 constexpr uint64_t kTurnedReturn = 40;
+// A picture this big is copied at the nearest whole pixel from one kept
+// at another quarter-pixel phase rather than made again.
+constexpr double kAlwaysLent = 400.0 * 400.0;
 // Only a picture this big is worth looking for an opaque part in.
 constexpr int kCoreMinSide = 64;
 // Sizes an upright picture to turn or scale from comes in, per doubling.
@@ -194,13 +197,15 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // A picture already kept at another quarter-pixel phase is copied at the
     // nearest whole pixel the first time a phase is met, and kept at that
     // phase only when it is met again: a shaking stage would otherwise make
-    // a picture of every drawing at fresh phases, frame after frame.
+    // a picture of every drawing at fresh phases, frame after frame. A big
+    // one (a backdrop, a glare over the stage) is always lent: making it
+    // costs a whole frame's budget, and a quarter pixel does not show on it.
     if (key.b == 0 && key.c == 0) {
       Key phase = key;
       phase.phase += 16;  // apart from the phase-free sightings above
       auto [ps, phaseFirst] = seen_.try_emplace(phase, Seen{frame, 0});
       ps->second.last = frame;
-      if (phaseFirst)
+      if (phaseFirst || whole > kAlwaysLent)
         if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) return lent;
     }
     // A turned picture is made only for an angle that keeps coming back
