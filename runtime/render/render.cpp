@@ -86,6 +86,7 @@ struct Renderer::Impl : rt::DrawSink {
     return s.err.empty();
   }
   TextCache text;
+  std::vector<const rt::Symbol*> fields;  // text fields whose fonts are still to find
   Bitmaps bitmaps;
 
   // Per frame.
@@ -359,6 +360,12 @@ struct Renderer::Impl : rt::DrawSink {
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
+    // The other fonts are found once the first picture is up, so that it
+    // does not wait for them.
+    if (!fields.empty()) {
+      text.warm(fields);
+      fields.clear();
+    }
   }
 };
 
@@ -384,10 +391,9 @@ void Renderer::startLoading(const rt::Library& lib, const std::string& artDir) {
     auto [it, fresh] = m.arts.try_emplace(sym->art);
     m.bySym[sym.get()] = &it->second;
   }
-  std::vector<const rt::Symbol*> fields;
+  m.fields.clear();
   for (auto& [name, sym] : lib.symbols())
-    if (sym->kind == rt::SymbolKind::Text) fields.push_back(sym.get());
-  m.text.warm(fields);
+    if (sym->kind == rt::SymbolKind::Text) m.fields.push_back(sym.get());
   for (auto& [name, art] : m.arts) {
     Impl::Slot& s = m.slots.emplace_back();
     s.path = artDir + "/" + name + ".svg";
