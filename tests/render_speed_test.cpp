@@ -18,6 +18,7 @@
 #include "runtime/render/art.h"
 #include "runtime/render/bitmaps.h"
 #include "runtime/render/render.h"
+#include "runtime/render/turn.h"
 
 namespace {
 
@@ -460,3 +461,90 @@ TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
 }
 
 }  // namespace
+
+// Turning a picture while copying it is our own loop (pixman's general path
+// is several times slower): it must blend what cairo's bilinear filter does,
+// to a level or two of colour, and nothing outside the clip.
+TEST(RenderTurn, TurnedCopyMatchesCairosBilinear) {
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 37, 29);
+  {
+    cairo_t* cr = cairo_create(src);
+    cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 1);
+    cairo_rectangle(cr, 2, 2, 20, 14);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.7, 0.9, 0.5);
+    cairo_arc(cr, 24, 17, 11, 0, 6.3);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+  }
+  struct Case {
+    const char* what;
+    rt::Matrix m;
+    double alpha;
+    cairo_format_t format;
+    double offsetX, offsetY;  // a layer's surface starts away from the origin
+  };
+  const rt::Matrix turned = rt::Matrix::fromTransform(60.3, 40.6, 100, 100, 30);
+  const Case cases[] = {
+      {"turned", turned, 1, CAIRO_FORMAT_RGB24, 0, 0},
+      {"turned further and grown", rt::Matrix::fromTransform(70, 50, 170, 150, 200), 1, CAIRO_FORMAT_RGB24, 0, 0},
+      {"shrunk, upright", rt::Matrix{0.8, 0, 0, 0.8, 20.25, 30.5}, 1, CAIRO_FORMAT_RGB24, 0, 0},
+      {"mirrored", rt::Matrix::fromTransform(60, 40, -100, 100, 10), 1, CAIRO_FORMAT_RGB24, 0, 0},
+      {"half there", turned, 0.5, CAIRO_FORMAT_RGB24, 0, 0},
+      {"into a layer", turned, 0.7, CAIRO_FORMAT_ARGB32, -12, -7},
+  };
+  const int x0 = 30, y0 = 25, x1 = 95, y1 = 90;  // the clip, in device pixels
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cairo_surface_t* want = cairo_image_surface_create(c.format, 120, 110);
+    cairo_surface_t* got = cairo_image_surface_create(c.format, 120, 110);
+    for (cairo_surface_t* s : {want, got}) {
+      cairo_surface_set_device_offset(s, c.offsetX, c.offsetY);
+      cairo_t* cr = cairo_create(s);
+      cairo_set_source_rgba(cr, 0.3, 0.3, 0.5, c.format == CAIRO_FORMAT_ARGB32 ? 0.6 : 1);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
+    cairo_t* cr = cairo_create(want);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, c.alpha);
+    cairo_destroy(cr);
+    ASSERT_TRUE(render::turnedOver(got, x0, y0, x1, y1, src, c.m, c.alpha));
+    cairo_surface_flush(want);
+    cairo_surface_flush(got);
+    const int stride = cairo_image_surface_get_stride(want);
+    const unsigned char* a = cairo_image_surface_get_data(want);
+    const unsigned char* b = cairo_image_surface_get_data(got);
+    const bool alphaToo = c.format == CAIRO_FORMAT_ARGB32;
+    // The clip in the surface's pixels: outside it, the background only.
+    const int px0 = x0 + int(c.offsetX), py0 = y0 + int(c.offsetY);
+    const int px1 = x1 + int(c.offsetX), py1 = y1 + int(c.offsetY);
+    int worst = 0, outside = 0, inked = 0;
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const bool in = x >= px0 && x < px1 && y >= py0 && y < py1;
+        bool differs = false;
+        for (int ch = 0; ch < (alphaToo ? 4 : 3); ++ch) {
+          const int i = y * stride + x * 4 + ch;
+          worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+          differs |= b[i] != b[ch];  // the corner pixel is background
+        }
+        if (differs) ++(in ? inked : outside);
+      }
+    EXPECT_LE(worst, 3);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inked, 300);
+    cairo_surface_destroy(want);
+    cairo_surface_destroy(got);
+  }
+  // A matrix that flattens the picture is left to cairo.
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+  EXPECT_FALSE(render::turnedOver(dst, 0, 0, 10, 10, src, rt::Matrix{1, 0, 2, 0, 0, 0}, 1));
+  cairo_surface_destroy(dst);
+  cairo_surface_destroy(src);
+}

@@ -16,6 +16,7 @@
 #include "runtime/render/art.h"
 #include "runtime/render/bitmaps.h"
 #include "runtime/render/text.h"
+#include "runtime/render/turn.h"
 
 namespace render {
 
@@ -24,6 +25,23 @@ namespace {
 // Below this alpha (out of 255) a turned picture's filtering shows by at
 // most a level or two of colour.
 constexpr double kFaint = 8;
+
+// The device rectangle painting is clipped to, in whole pixels; false when
+// the clip is not one such rectangle.
+bool clipBox(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool ok = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  if (ok) {
+    const cairo_rectangle_t& r = list->rectangles[0];
+    x0 = int(r.x), y0 = int(r.y), x1 = int(r.x + r.width), y1 = int(r.y + r.height);
+    ok = x0 == r.x && y0 == r.y && x1 == r.x + r.width && y1 == r.y + r.height;
+  }
+  cairo_rectangle_list_destroy(list);
+  return ok;
+}
 
 rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 cairo_matrix_t toCairo(const rt::Matrix& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
@@ -195,6 +213,7 @@ struct Renderer::Impl : rt::DrawSink {
     const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
     Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, upright && !resizing);
     bool turned = false;
+    rt::Matrix turn;  // for a turned one, device pixels from its picture's
     if (pic.img) {
       cairo_identity_matrix(cr);
     } else if (q != 0 && (!upright || resizing)) {
@@ -204,7 +223,8 @@ struct Renderer::Impl : rt::DrawSink {
       rt::Matrix from;
       if (Bitmaps::uprightOf(n.m, from)) pic = bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, true);
       if (pic.img) {
-        cairo_matrix_t cm = toCairo(n.m * from.inverse());
+        turn = n.m * from.inverse();
+        cairo_matrix_t cm = toCairo(turn);
         cairo_set_matrix(cr, &cm);
         turned = true;
       }
@@ -220,6 +240,12 @@ struct Renderer::Impl : rt::DrawSink {
       cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
       cairo_mask_surface(cr, src, pic.x, pic.y);
       return;
+    }
+    if (turned && alpha * 255 >= kFaint) {
+      int x0, y0, x1, y1;
+      if (clipBox(cr, x0, y0, x1, y1) && turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
+                                                    turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha))
+        return;
     }
     cairo_set_source_surface(cr, src, pic.x, pic.y);
     // Turned smoothly; a near-invisible zone (a hit box the player never
