@@ -264,14 +264,15 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
     rt::Matrix m;
     std::vector<uint64_t> frames;  // the frames it is drawn on
     std::vector<bool> kept;        // whether a picture comes back each time
-    bool eager = false;            // known to be held still
+    render::Bitmaps::Make make = render::Bitmaps::Make::Again;
   };
   const Case cases[] = {
       {"still", upright, {1, 2, 3}, {false, true, true}},
       {"still, seen again later", upright, {1, 40}, {false, true}},
-      {"known to hold still", upright, {1, 2}, {true, true}, true},
+      {"known to hold still", upright, {1, 2}, {true, true}, render::Bitmaps::Make::First},
+      {"growing: only a kept one", upright, {1, 2, 3}, {false, false, false}, render::Bitmaps::Make::Never},
       // An angle must still come back: one turning would fill the cache.
-      {"known to hold still, but turned", turned, {1, 2, 3}, {false, false, true}, true},
+      {"known to hold still, but turned", turned, {1, 2, 3}, {false, false, true}, render::Bitmaps::Make::First},
       {"held at an angle", turned, {1, 2, 3, 4}, {false, false, true, true}},
       // A short loop of angles (the portal's swirl) comes back to each.
       {"an angle met again each loop", turned, {1, 34, 67, 100}, {false, false, true, true}},
@@ -287,7 +288,7 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
     Recording r(40, 30, true);
     render::Bitmaps b;
     for (size_t i = 0; i < c.frames.size(); ++i)
-      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i], c.eager).img != nullptr, c.kept[i])
+      EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i], c.make).img != nullptr, c.kept[i])
           << "frame " << c.frames[i];
   }
 }
@@ -387,7 +388,7 @@ TEST(RenderKept, ANewPhaseBorrowsTheNearestKeptOneAtAWholePixel) {
     SCOPED_TRACE(z.what);
     Recording sized(z.w, z.h, true);
     render::Bitmaps shaken;
-    const render::Picture first = shaken.get(sized.rec, sized.box, at, stage, 1, true);
+    const render::Picture first = shaken.get(sized.rec, sized.box, at, stage, 1, render::Bitmaps::Make::First);
     ASSERT_NE(first.img, nullptr);
     const rt::Matrix moved{1, 0, 0, 1, 10.5, 20};
     for (uint64_t f : {2, 3}) {

@@ -157,7 +157,7 @@ bool Bitmaps::resizing(const void* rec, const rt::Matrix& m, uint64_t frame) {
 }
 
 Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip,
-                     uint64_t frame, bool eager) {
+                     uint64_t frame, Make make) {
   if (box.empty) return {};
   // Only a finite, sane translation is rounded below (llround of anything
   // else is undefined); the caller then draws the vectors.
@@ -186,6 +186,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
   }
   auto it = map_.find(key);
+  if (it == map_.end() && make == Make::Never) return {};
   if (it == map_.end()) {
     Key lin = key;
     lin.phase = 0;
@@ -193,7 +194,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     uint64_t last = s->second.last;
     int before = s->second.times++;
     s->second.last = frame;
-    if (first && !eager) return {};
+    if (first && make != Make::First) return {};
     // A picture already kept at another quarter-pixel phase is copied at the
     // nearest whole pixel the first time a phase is met, and kept at that
     // phase only when it is met again: a shaking stage would otherwise make

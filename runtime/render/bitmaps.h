@@ -44,11 +44,13 @@ class Bitmaps {
   // only fill the cache; it is drawn as vectors), for a turned one until
   // its angle has come back twice within a loop's length, and when it is
   // too big to keep.
-  // An eager upright one is made the first time too: for a drawing known
-  // to be held still, and for the upright pictures below, whose sizes come
-  // in steps, so there are few of them.
+  // When a picture is made: the second time, as above; the first time (an
+  // upright one only: for a drawing known to be held still, and for the
+  // upright pictures below, whose sizes come in steps, so there are few of
+  // them); or never, only a kept one is given.
+  enum class Make { Again, First, Never };
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
-              bool eager = false);
+              Make make = Make::Again);
   // The upright matrix whose picture a drawing under m is turned or scaled
   // from while copying: m's scales, each taken up to the next of twelve
   // steps a doubling, so that one picture serves every angle and a few

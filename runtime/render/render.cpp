@@ -208,10 +208,15 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     // An upright drawing held at its size is pictured the first time it is
     // seen, which costs about what drawing its vectors would, so that a new
-    // screen's second frame is only copies.
+    // screen's second frame is only copies. One growing or shrinking uses a
+    // picture of its size only when one is kept: a glow breathing in and
+    // out meets each size twice, and would make a picture every frame.
     const bool upright = n.m.b == 0 && n.m.c == 0;
     const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
-    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, upright && !resizing);
+    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame,
+                              resizing  ? Bitmaps::Make::Never
+                              : upright ? Bitmaps::Make::First
+                                        : Bitmaps::Make::Again);
     bool turned = false;
     rt::Matrix turn;  // for a turned one, device pixels from its picture's
     if (pic.img) {
@@ -221,7 +226,8 @@ struct Renderer::Impl : rt::DrawSink {
       // replayed as vectors every frame: take an upright picture of it near
       // its size and turn or scale that while copying, smoothly filtered.
       rt::Matrix from;
-      if (Bitmaps::uprightOf(n.m, from)) pic = bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, true);
+      if (Bitmaps::uprightOf(n.m, from))
+        pic = bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, Bitmaps::Make::First);
       if (pic.img) {
         turn = n.m * from.inverse();
         cairo_matrix_t cm = toCairo(turn);
@@ -241,7 +247,8 @@ struct Renderer::Impl : rt::DrawSink {
       cairo_mask_surface(cr, src, pic.x, pic.y);
       return;
     }
-    if (turned && alpha * 255 >= kFaint) {
+    // Only a turned one: pixman's own path for a picture only scaled is faster.
+    if (turned && (turn.b != 0 || turn.c != 0) && alpha * 255 >= kFaint) {
       int x0, y0, x1, y1;
       if (clipBox(cr, x0, y0, x1, y1) && turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
                                                     turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha))

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 
 namespace {
@@ -29,6 +33,34 @@ inline uint32_t mixDown(uint32_t top, uint32_t bottom, uint32_t w) {
 inline uint32_t times255(uint32_t lanes, uint32_t f) {
   uint32_t t = lanes * f + 0x00800080;
   return ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+// The four taps mixed by the fractions wx, wy (in 256ths), as two pairs
+// of 8-bit lanes (blue and red; green and alpha).
+inline void sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy, uint32_t& rb,
+                   uint32_t& ag) {
+#if defined(__SSE2__)
+  // All four channels of a pair of taps at once, in 16-bit lanes; the
+  // weights in 128ths (as pixman's) so that the products fit signed lanes.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(p01) << 32 | p00)), zero);
+  const __m128i bot = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(p11) << 32 | p10)), zero);
+  const int16_t y7 = int16_t(wy >> 1), x7 = int16_t(wx >> 1);
+  const __m128i v =
+      _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(int16_t(128 - y7))), _mm_mullo_epi16(bot, _mm_set1_epi16(y7)));
+  // Left and right tap of each channel side by side, then mixed across.
+  const __m128i across = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+  __m128i c = _mm_madd_epi16(across, _mm_set1_epi32(int32_t(uint32_t(uint16_t(x7)) << 16 | uint16_t(128 - x7))));
+  c = _mm_srli_epi32(_mm_add_epi32(c, _mm_set1_epi32(1 << 13)), 14);
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(c, c), zero);
+  const uint32_t px = uint32_t(_mm_cvtsi128_si32(packed));
+  rb = px & kLanes;
+  ag = (px >> 8) & kLanes;
+#else
+  rb = mixDown(mix(p00 & kLanes, p01 & kLanes, wx), mix(p10 & kLanes, p11 & kLanes, wx), wy);
+  ag =
+      mixDown(mix((p00 >> 8) & kLanes, (p01 >> 8) & kLanes, wx), mix((p10 >> 8) & kLanes, (p11 >> 8) & kLanes, wx), wy);
+#endif
 }
 
 // The range of pixels x in [lo, hi) where f0 + k x stays inside (a, b),
@@ -111,12 +143,19 @@ bool turnedOver(cairo_surface_t* dst, int x0, int y0, int x1, int y1, cairo_surf
     uint32_t* row = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
     for (int x = lo; x < hi; ++x, u += du, v += dv) {
       const int i = int(u >> 16), j = int(v >> 16);
-      const uint32_t p00 = tap(i, j), p01 = tap(i + 1, j), p10 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
+      uint32_t p00, p01, p10, p11;
+      if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
+        // Inside: both pairs of taps are side by side in their rows.
+        const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sdata + size_t(j) * sstride) + i;
+        const uint32_t* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(r0) + sstride);
+        p00 = r0[0] | opaque, p01 = r0[1] | opaque, p10 = r1[0] | opaque, p11 = r1[1] | opaque;
+      } else {
+        p00 = tap(i, j), p01 = tap(i + 1, j), p10 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
+      }
       if ((p00 | p01 | p10 | p11) == 0) continue;
       const uint32_t wx = uint32_t(u >> 8) & 0xff, wy = uint32_t(v >> 8) & 0xff;
-      uint32_t s_rb = mixDown(mix(p00 & kLanes, p01 & kLanes, wx), mix(p10 & kLanes, p11 & kLanes, wx), wy);
-      uint32_t s_ag = mixDown(mix((p00 >> 8) & kLanes, (p01 >> 8) & kLanes, wx),
-                              mix((p10 >> 8) & kLanes, (p11 >> 8) & kLanes, wx), wy);
+      uint32_t s_rb, s_ag;
+      sample(p00, p01, p10, p11, wx, wy, s_rb, s_ag);
       if (a256 < 256) s_rb = scale(s_rb, a256), s_ag = scale(s_ag, a256);
       const uint32_t sa = s_ag >> 16;
       if (sa == 0 && (s_rb | s_ag) == 0) continue;
