@@ -13,6 +13,10 @@ namespace {
 constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
 constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
 constexpr uint64_t kIdleFrames = 90;            // three seconds unused
+// A picture as big as the stage costs most of a frame to make (the hurt
+// glow's gradient, 30 ms at full HD) and comes back with the next hit or
+// beam: kept for longer.
+constexpr uint64_t kBigIdleFrames = 300;
 // A picture too big to keep whole (the stage mask, at any size) is kept as
 // its part in the clip. One that fits is kept whole even when mostly
 // outside, so that one scrolling by (the flight's strips) is made once for
@@ -258,6 +262,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     int cx = 0, cy = 0;
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
+    e.big = whole > kAlwaysLent;
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
@@ -310,7 +315,7 @@ void Bitmaps::sweep(uint64_t frame) {
   };
   if (frame % 30 == 0) {
     for (auto it = map_.begin(); it != map_.end();)
-      it = it->second.used + kIdleFrames < frame ? drop(it) : std::next(it);
+      it = it->second.used + (it->second.big ? kBigIdleFrames : kIdleFrames) < frame ? drop(it) : std::next(it);
     for (auto it = seen_.begin(); it != seen_.end();)
       it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
     for (auto it = sizes_.begin(); it != sizes_.end();)

@@ -88,6 +88,7 @@ class Bitmaps {
     int ox = 0, oy = 0;          // image origin from the whole-pixel position
     int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
     bool hollow = false, flat = false;
+    bool big = false;  // kept longer unused
     uint32_t colour = 0;
     uint64_t used = 0;
   };
