@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -291,42 +290,6 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
     for (size_t i = 0; i < c.frames.size(); ++i)
       EXPECT_EQ(b.get(r.rec, r.box, c.m, stage, c.frames[i], c.make).img != nullptr, c.kept[i])
           << "frame " << c.frames[i];
-  }
-}
-
-// A new screen's pictures are reserved while the frame is gathered, then
-// made together (on several threads when they are many): each the same as
-// made on its own, a drawing met twice made once.
-TEST(RenderKept, PicturesMadeTogetherAreThoseMadeOneByOne) {
-  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
-  std::vector<std::unique_ptr<Recording>> recs;
-  for (int i = 0; i < 6; ++i) recs.push_back(std::make_unique<Recording>(200 + 20 * i, 240, i % 2 == 0));
-  const rt::Matrix at[] = {{1, 0, 0, 1, 10.25, 20.5}, {0.9, 0, 0, 1.2, 30, 5.75}};
-  for (bool many : {false, true}) {
-    SCOPED_TRACE(many ? "many, on threads" : "one");
-    const size_t n = many ? recs.size() : 1;
-    render::Bitmaps alone, together;
-    together.deferMaking();
-    for (size_t i = 0; i < n; ++i)
-      for (const rt::Matrix& m : {at[0], at[1], at[0]})
-        EXPECT_EQ(together.get(recs[i]->rec, recs[i]->box, m, stage, 1, render::Bitmaps::Make::First).img, nullptr);
-    together.makePending();
-    EXPECT_EQ(together.count(), n * 2) << "one picture for a drawing met twice";
-    for (size_t i = 0; i < n; ++i)
-      for (const rt::Matrix& m : {at[0], at[1]}) {
-        const render::Picture a = alone.get(recs[i]->rec, recs[i]->box, m, stage, 1, render::Bitmaps::Make::First);
-        const render::Picture b = together.get(recs[i]->rec, recs[i]->box, m, stage, 1);
-        ASSERT_NE(a.img, nullptr);
-        ASSERT_NE(b.img, nullptr);
-        EXPECT_EQ(a.x, b.x);
-        EXPECT_EQ(a.y, b.y);
-        const int h = cairo_image_surface_get_height(a.img), stride = cairo_image_surface_get_stride(a.img);
-        ASSERT_EQ(h, cairo_image_surface_get_height(b.img));
-        ASSERT_EQ(stride, cairo_image_surface_get_stride(b.img));
-        EXPECT_EQ(
-            std::memcmp(cairo_image_surface_get_data(a.img), cairo_image_surface_get_data(b.img), size_t(h) * stride),
-            0);
-      }
   }
 }
 

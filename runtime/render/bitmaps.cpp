@@ -1,11 +1,9 @@
 #include "runtime/render/bitmaps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace render {
@@ -19,10 +17,6 @@ constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 // glow's gradient, 30 ms at full HD) and comes back with the next hit or
 // beam: kept for longer.
 constexpr uint64_t kBigIdleFrames = 300;
-// Pictures of one frame are made on several threads when they come to this
-// many pixels (a new screen), on at most this many.
-constexpr double kThreadedPixels = 200000;
-constexpr size_t kMakers = 8;
 // A picture too big to keep whole (the stage mask, at any size) is kept as
 // its part in the clip. One that fits is kept whole even when mostly
 // outside, so that one scrolling by (the flight's strips) is made once for
@@ -230,108 +224,50 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   Entry& e = it->second;
   e.used = frame;
   if (!e.img) {
-    if (e.pending) return {};
     if ((x1 - x0) * (y1 - y0) > kMaxPixels) {
       map_.erase(it);
       return {};
     }
-    Job job;
-    job.key = key;
-    job.rec = rec;
-    job.w = int(x1 - x0), job.h = int(y1 - y0);
-    job.ox = int(x0), job.oy = int(y0);
-    job.big = whole > kAlwaysLent;
-    job.m = rt::Matrix{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
+    int w = int(x1 - x0), h = int(y1 - y0);
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      map_.erase(it);
+      return {};
+    }
+    cairo_t* cr = cairo_create(img);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
+    cairo_set_matrix(cr, &cm);
     // A turned one is turned from the upright picture when there is one:
     // the copy costs a tenth of replaying the drawing (a fire is thousands of
     // tiny shapes), and looks as the frames turned while copying did.
     rt::Matrix upright;
+    const Entry* up = nullptr;
     if ((m.b != 0 || m.c != 0) && uprightOf(m, upright)) {
       auto u = map_.find(Key{rec, upright.a, upright.b, upright.c, upright.d, 0});
-      if (u != map_.end() && u->second.img) {
-        job.from = u->second.img;
-        job.m = job.m * upright.inverse() * rt::Matrix{1, 0, 0, 1, double(u->second.ox), double(u->second.oy)};
-      }
+      if (u != map_.end() && u->second.img) up = &u->second;
     }
-    if (deferring_) {
-      // Made with the others of this frame, before the frame is painted.
-      pending_.push_back(job);
-      e.pending = true;
-      return {};
+    if (up) {
+      const rt::Matrix turn = rt::Matrix{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0} * upright.inverse();
+      cairo_matrix_t tm{turn.a, turn.b, turn.c, turn.d, turn.tx, turn.ty};
+      cairo_set_matrix(cr, &tm);
+      cairo_set_source_surface(cr, up->img, up->ox, up->oy);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    } else {
+      cairo_set_source_surface(cr, rec, 0, 0);
     }
-    makeOne(job);
-    if (!put(job)) return {};
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    int cx = 0, cy = 0;
+    img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
+    e.img = img;
+    e.big = whole > kAlwaysLent;
+    e.ox = int(x0) + cx;
+    e.oy = int(y0) + cy;
+    bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
   }
   return picture(e, ix, iy);
-}
-
-void Bitmaps::makeOne(Job& job) {
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, job.w, job.h);
-  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(img);
-    return;
-  }
-  cairo_t* cr = cairo_create(img);
-  cairo_matrix_t cm{job.m.a, job.m.b, job.m.c, job.m.d, job.m.tx, job.m.ty};
-  cairo_set_matrix(cr, &cm);
-  cairo_set_source_surface(cr, job.from ? job.from : job.rec, 0, 0);
-  if (job.from) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(img);
-  job.img = trim(img, job.cx, job.cy, job.core, job.hollow, job.flat, job.colour);
-}
-
-bool Bitmaps::put(Job& job) {
-  auto it = map_.find(job.key);
-  if (it != map_.end()) it->second.pending = false;
-  if (!job.img) {
-    if (it != map_.end() && !it->second.img) map_.erase(it);
-    return false;
-  }
-  if (it == map_.end() || it->second.img) {  // swept meanwhile, or made twice
-    cairo_surface_destroy(job.img);
-    return it != map_.end();
-  }
-  Entry& e = it->second;
-  e.img = job.img;
-  std::copy(job.core, job.core + 4, e.core);
-  e.hollow = job.hollow, e.flat = job.flat, e.colour = job.colour;
-  e.big = job.big;
-  e.ox = job.ox + job.cx;
-  e.oy = job.oy + job.cy;
-  bytes_ += size_t(cairo_image_surface_get_stride(e.img)) * size_t(cairo_image_surface_get_height(e.img));
-  return true;
-}
-
-void Bitmaps::makePending() {
-  deferring_ = false;
-  if (pending_.empty()) return;
-  // Jobs of one drawing stay on one thread: a recording is replayed by one
-  // thread at a time. Worth threads only when there is a frame's worth.
-  std::stable_sort(pending_.begin(), pending_.end(), [](const Job& a, const Job& b) { return a.rec < b.rec; });
-  std::vector<std::pair<size_t, size_t>> groups;  // [first, last) of each drawing
-  double pixels = 0;
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (i == 0 || pending_[i].rec != pending_[i - 1].rec) groups.emplace_back(i, i);
-    groups.back().second = i + 1;
-    pixels += double(pending_[i].w) * pending_[i].h;
-  }
-  const size_t threads =
-      pixels < kThreadedPixels
-          ? 1
-          : std::min<size_t>({groups.size(), kMakers, std::max(1u, std::thread::hardware_concurrency())});
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t g; (g = next.fetch_add(1)) < groups.size();)
-      for (size_t i = groups[g].first; i < groups[g].second; ++i) makeOne(pending_[i]);
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  for (Job& job : pending_) put(job);
-  pending_.clear();
 }
 
 Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {

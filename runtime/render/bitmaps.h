@@ -61,12 +61,6 @@ class Bitmaps {
   // in the frame before at other sizes only. One seen at a size for the
   // first time is otherwise drawn exactly (a new screen, a screenshot).
   bool resizing(const void* rec, const rt::Matrix& m, uint64_t frame);
-  // Between these, pictures that get would make are only reserved (get
-  // gives none for them), then made together, on several threads when they
-  // are many: a new screen's first frame has a picture of every drawing to
-  // make. Calling get again afterwards gives them.
-  void deferMaking() { deferring_ = true; }
-  void makePending();
   // Forgets pictures unused for a while, and the oldest beyond the budget.
   void sweep(uint64_t frame);
   void clear();
@@ -94,26 +88,10 @@ class Bitmaps {
     int ox = 0, oy = 0;          // image origin from the whole-pixel position
     int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
     bool hollow = false, flat = false;
-    bool big = false;      // kept longer unused
-    bool pending = false;  // to be made with the others of its frame
+    bool big = false;  // kept longer unused
     uint32_t colour = 0;
     uint64_t used = 0;
   };
-  // A picture to make: what to paint, how, and what came of it.
-  struct Job {
-    Key key{};
-    cairo_surface_t* rec = nullptr;
-    cairo_surface_t* from = nullptr;  // an upright picture to turn, else rec
-    rt::Matrix m;                     // its pixels from the source's
-    int w = 0, h = 0, ox = 0, oy = 0;
-    bool big = false;
-    cairo_surface_t* img = nullptr;  // made, trimmed
-    int cx = 0, cy = 0, core[4] = {0, 0, 0, 0};
-    bool hollow = false, flat = false;
-    uint32_t colour = 0;
-  };
-  static void makeOne(Job& job);
-  bool put(Job& job);  // false when it could not be made
   static Picture picture(const Entry& e, long long ix, long long iy);
   Picture nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame);
   std::unordered_map<Key, Entry, KeyHash> map_;
@@ -131,8 +109,6 @@ class Bitmaps {
     std::vector<std::pair<double, double>> now, before;
   };
   std::unordered_map<const void*, Sizes> sizes_;
-  bool deferring_ = false;
-  std::vector<Job> pending_;
 };
 
 }  // namespace render

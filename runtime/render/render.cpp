@@ -203,21 +203,6 @@ struct Renderer::Impl : rt::DrawSink {
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
-  // Asks for the pictures paintArt will, so that those to make are made
-  // before painting (a kept turned picture, cheap to make, is left to it).
-  void plan(const Node& n) {
-    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    const bool upright = n.m.b == 0 && n.m.c == 0;
-    if (upright && !bitmaps.resizing(rec, n.m, frame)) {
-      bitmaps.get(rec, n.art->box, n.m, clip, frame, Bitmaps::Make::First);
-      return;
-    }
-    rt::Matrix from;
-    if (q != 0 && !bitmaps.get(rec, n.art->box, n.m, clip, frame, Bitmaps::Make::Never).img &&
-        Bitmaps::uprightOf(n.m, from))
-      bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, Bitmaps::Make::First);
-  }
-
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     alpha *= n.flashScale;
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
@@ -406,11 +391,6 @@ struct Renderer::Impl : rt::DrawSink {
     open.clear();
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
-    // The pictures this frame needs made are made first, together.
-    bitmaps.deferMaking();
-    for (const Node& n : nodes)
-      if (n.kind == Node::Drawing && shown(n)) plan(n);
-    bitmaps.makePending();
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
     // The other fonts are found once the first picture is up, so that it
