@@ -191,6 +191,7 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
   };
   const Case cases[] = {
       {"opaque picture on whole pixels", 1, "backdrop", 100, 100, 100, 2},
+      {"opaque picture on the quarter grid, soft rim", 1, "backdrop", 120.25, 80.5, 100, 2},
       {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 64},
       {"opaque picture under alpha", 1, "backdrop", 120.25, 80.5, 50, 2},
       {"opaque picture in a full HD window", 2.4, "backdrop", 40, 30, 100, 2},
