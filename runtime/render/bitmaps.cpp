@@ -13,9 +13,9 @@ namespace {
 constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
 constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
 constexpr uint64_t kIdleFrames = 90;            // three seconds unused
-// A picture as big as the stage costs most of a frame to make (the hurt
-// glow's gradient, 30 ms at full HD) and comes back with the next hit or
-// beam: kept for longer.
+// A picture as big as the stage costs most of a frame to make (a glow or a
+// beam over the stage, tens of ms at full HD) and comes back with the next
+// hit or beam: kept for longer.
 constexpr uint64_t kBigIdleFrames = 300;
 // A picture too big to keep whole (the stage mask, at any size) is kept as
 // its part in the clip. One that fits is kept whole even when mostly
@@ -236,8 +236,8 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       return {};
     }
     cairo_t* cr = cairo_create(img);
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
-    cairo_set_matrix(cr, &cm);
+    // The picture's pixels from the drawing's own units.
+    const rt::Matrix place{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
     // A turned one is turned from the upright picture when there is one:
     // the copy costs a tenth of replaying the drawing (a fire is thousands of
     // tiny shapes), and looks as the frames turned while copying did.
@@ -247,10 +247,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       auto u = map_.find(Key{rec, upright.a, upright.b, upright.c, upright.d, 0});
       if (u != map_.end() && u->second.img) up = &u->second;
     }
+    const rt::Matrix from = up ? place * upright.inverse() : place;
+    cairo_matrix_t cm{from.a, from.b, from.c, from.d, from.tx, from.ty};
+    cairo_set_matrix(cr, &cm);
     if (up) {
-      const rt::Matrix turn = rt::Matrix{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0} * upright.inverse();
-      cairo_matrix_t tm{turn.a, turn.b, turn.c, turn.d, turn.tx, turn.ty};
-      cairo_set_matrix(cr, &tm);
       cairo_set_source_surface(cr, up->img, up->ox, up->oy);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     } else {

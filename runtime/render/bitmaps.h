@@ -52,7 +52,7 @@ class Bitmaps {
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
               Make make = Make::Again);
   // The upright matrix whose picture a drawing under m is turned or scaled
-  // from while copying: m's scales, each taken up to the next of twelve
+  // from while copying: m's scales, each taken up to the next of four
   // steps a doubling, so that one picture serves every angle and a few
   // frames of growth and is only ever shrunk a little. Its translation is
   // 0. False when m's scales are too small or not finite to picture.

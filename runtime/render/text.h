@@ -41,8 +41,8 @@ class TextCache {
   // Forgets layouts not used for a while, so changing scores do not pile up.
   void sweep(uint64_t frame);
   void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
-  // Finds the fonts of these fields on a thread of its own, while the game
-  // starts: the first text in a new font and size costs a few milliseconds
+  // Finds the fonts of these fields on a thread of its own, once the first
+  // picture is up: the first text in a new font and size costs a few milliseconds
   // of font matching, which a screen's first frame would otherwise pay for
   // each of its texts.
   void warm(const std::vector<const rt::Symbol*>& fields);

@@ -158,7 +158,7 @@ bool turnedOver(cairo_surface_t* dst, int x0, int y0, int x1, int y1, cairo_surf
       sample(p00, p01, p10, p11, wx, wy, s_rb, s_ag);
       if (a256 < 256) s_rb = scale(s_rb, a256), s_ag = scale(s_ag, a256);
       const uint32_t sa = s_ag >> 16;
-      if (sa == 0 && (s_rb | s_ag) == 0) continue;
+      if ((s_rb | s_ag) == 0) continue;
       const uint32_t d = row[x];
       const uint32_t d_rb = times255(d & kLanes, 255 - sa);
       const uint32_t d_ag = times255((d >> 8) & kLanes, 255 - sa);
