@@ -275,10 +275,13 @@ void registerReal() {
 
 // --- replay ------------------------------------------------------------------------
 
+constexpr double kFrameMs = 1000.0 / rt::Player::kFps;
+
 struct FrameTimes {
   long long frame;
   int screen;  // the main timeline's frame
   double cycleUs, stageMs, fullhdMs;
+  double stageSpareMs = 0, fullhdSpareMs = 0;  // preparing the next screen after it
 };
 
 int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig, long long from,
@@ -320,14 +323,22 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
       auto t2 = clock::now();
       if (drawBig && drawn) big.draw(rb, p);
       auto t3 = clock::now();
-      times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3)});
+      // The spare time of each frame prepares the next screen, as the
+      // window does; timed apart, since it is not the frame's own.
+      if (drawSmall && drawn) rs.prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
+      auto t4 = clock::now();
+      if (drawBig && drawn) rb.prepare(p, kFrameMs - ms(t2, t3) - render::kSpareMarginMs);
+      auto t5 = clock::now();
+      times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3),
+                       ms(t3, t4), ms(t4, t5)});
     }
   }
   if (!csv.empty()) {
     std::ofstream f(csv);
-    f << "frame,screen,cycle_us,stage_ms,fullhd_ms\n";
+    f << "frame,screen,cycle_us,stage_ms,fullhd_ms,stage_spare_ms,fullhd_spare_ms\n";
     for (auto& t : times)
-      f << t.frame << "," << t.screen << "," << t.cycleUs << "," << t.stageMs << "," << t.fullhdMs << "\n";
+      f << t.frame << "," << t.screen << "," << t.cycleUs << "," << t.stageMs << "," << t.fullhdMs << ","
+        << t.stageSpareMs << "," << t.fullhdSpareMs << "\n";
   }
   // The worst of each main-timeline frame, and the worst ten overall.
   std::map<int, FrameTimes> worst;

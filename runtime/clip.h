@@ -78,10 +78,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   bool isMovie() const { return sym->kind == SymbolKind::Movie; }
   int totalFrames() const { return sym->frames; }
   std::string path() const;
-  Matrix localMatrix() const {
-    if (tf.rotation == 0) return Matrix{tf.xscale / 100.0, 0, 0, tf.yscale / 100.0, tf.x, tf.y};
-    return Matrix::fromTransform(tf.x, tf.y, tf.xscale, tf.yscale, tf.rotation);
-  }
+  Matrix localMatrix() const { return tf.matrix(); }
   Matrix globalMatrix() const;
   // Box of everything this clip draws, in the space given by m (m maps this
   // clip's own coordinates there).

@@ -486,6 +486,34 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
   if (group) sink.endGroup();
 }
 
+void Player::drawAhead(int frame, DrawSink& sink) const {
+  if (!root_ || frame < 1 || frame > root_->sym->frames || frame == root_->frame) return;
+  drawPlaced(*root_->sym, frame, root_->frame, Matrix{} * root_->localMatrix(), sink, 0);
+}
+
+// The placements of s on `frame` that are not on `kept` too, and theirs on
+// their first frame in turn.
+void Player::drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink,
+                        int nesting) const {
+  if (nesting > 32) return;  // a symbol placing itself
+  for (int i : s.placementsByDepth()) {
+    const Placement& p = s.placements[i];
+    if (!p.contains(frame) || p.contains(kept)) continue;
+    const Symbol* sym = lib_.find(p.symbol);
+    const Transform tf = p.at(frame);
+    if (!sym || !tf.visible) continue;
+    const Matrix m = parentM * tf.matrix();
+    if (!finite(m) || (sym->kind != SymbolKind::Movie && !drawable(m))) continue;
+    switch (sym->kind) {
+      case SymbolKind::Drawing: sink.drawArt(*sym, m, -1); break;
+      case SymbolKind::Text:
+        if (sym->var.empty()) sink.drawText(*sym, sym->text, m);
+        break;
+      case SymbolKind::Movie: drawPlaced(*sym, 1, 0, m, sink, nesting + 1); break;
+    }
+  }
+}
+
 // --- input ---------------------------------------------------------------------------
 
 // Key handlers run newest first, like the per-frame walk, over a snapshot

@@ -74,6 +74,12 @@ class Player {
   // One complete frame cycle (without drawing), then due timers.
   void step();
   void draw(DrawSink& sink);
+  // What entering the main timeline's frame `frame` would add to the
+  // picture, as its placements stand before any script has run: the
+  // instances it makes (not those kept from the current frame), each at its
+  // first frame. Scripts may yet move or hide them; this is for the renderer
+  // to picture a screen in the spare time before it is entered.
+  void drawAhead(int frame, DrawSink& sink) const;
 
   // Input, delivered between frames. Coordinates are stage pixels.
   void keyDown(int code);
@@ -153,6 +159,7 @@ class Player {
   Clip* buttonAt(Clip& c, double x, double y);
   void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
+  void drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink, int nesting) const;
   void runTimers();
   void compact();
   void startLoadedMusic(Clip& c, const std::string& file);

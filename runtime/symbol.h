@@ -21,6 +21,10 @@ using Script = std::function<void(Ref self)>;
 struct Transform {
   double x = 0, y = 0, xscale = 100, yscale = 100, rotation = 0, alpha = 100;
   bool visible = true;
+  Matrix matrix() const {
+    if (rotation == 0) return Matrix{xscale / 100.0, 0, 0, yscale / 100.0, x, y};
+    return Matrix::fromTransform(x, y, xscale, yscale, rotation);
+  }
 };
 
 // Clip event handlers attached to one placement (copied by duplicateMovieClip).

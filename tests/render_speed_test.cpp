@@ -232,6 +232,63 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
   }
 }
 
+// A screen pictured in the spare time before it is entered is entered with
+// copies only, and looks as it does entered cold.
+TEST(RenderAhead, APreparedScreenIsEnteredWithCopiesOnly) {
+  struct Case {
+    const char* what;
+    double scale, rotation, x;
+  };
+  const Case cases[] = {
+      {"upright, on the quarter grid", 1, 0, 120.25},
+      {"turned", 1, 30, 120},
+      {"upright in a full HD window", 2.4, 0, 40.5},
+      {"turned in a full HD window", 2.4, 45, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The square stays from frame 1; frame 2 brings the backdrop and a clip
+    // holding the disc at twice its size.
+    auto make = [&] {
+      auto win = std::make_unique<Window>(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+      rt::Symbol& root = *win->lib.mutableFind("_root");
+      root.frames = 2;
+      root.stopEveryFrame();
+      win->lib.drawing("square", "square");
+      win->lib.clip("holder", 1).place(rt::Placement{.symbol = "disc", .tf = {.x = 10}});
+      root.place(rt::Placement{.depth = 1, .symbol = "square", .first = 1, .last = 2, .tf = {.x = 300, .y = 300}});
+      root.place(rt::Placement{
+          .depth = 2, .symbol = "backdrop", .first = 2, .last = 2, .tf = {.x = c.x, .y = 60, .rotation = c.rotation}});
+      root.place(rt::Placement{.depth = 3, .symbol = "holder", .first = 2, .last = 2, .tf = {.x = 50, .xscale = 200}});
+      return win;
+    };
+    auto cold = make();
+    cold->frame();
+    cold->player->root().gotoAndStop(2);
+    const auto expected = cold->frame();
+
+    auto warm = make();
+    warm->frame();
+    const size_t before = warm->renderer.picturesKept();
+    EXPECT_TRUE(warm->renderer.prepare(*warm->player, 0)) << "one picture a call when there is no time";
+    EXPECT_EQ(warm->renderer.picturesKept(), before + 1);
+    EXPECT_FALSE(warm->renderer.prepare(*warm->player, 0)) << "the last one";
+    const size_t prepared = warm->renderer.picturesKept();
+    EXPECT_EQ(prepared, before + 2);
+    // Kept while the current screen lasts, past the usual idle limit: two
+    // forgotten together would be made again, one a call, the first call
+    // saying one is left.
+    for (int i = 0; i < 130; ++i) {
+      warm->frame();
+      EXPECT_FALSE(warm->renderer.prepare(*warm->player, 0)) << "frame " << i;
+    }
+    EXPECT_EQ(warm->renderer.picturesKept(), prepared);
+    warm->player->root().gotoAndStop(2);
+    EXPECT_EQ(worstChannel(warm->frame(), expected), 0);
+    EXPECT_EQ(warm->renderer.picturesKept(), prepared) << "entered with copies only";
+  }
+}
+
 // --- which pictures are kept -------------------------------------------------------
 
 // A recording of a w x h rectangle from the origin: one colour, or two.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,6 +202,63 @@ TEST_F(ListFixture, ScriptDepthsReplaceAndSitAboveTheTimeline) {
   player->draw(order);
   EXPECT_EQ(order.xs, (std::vector<double>{-1, 77})) << "depth 0 by script draws above timeline depth 9";
   EXPECT_FALSE(root.attach("no such linkage", "x", 4).valid());
+}
+
+// What entering a main-timeline frame adds, told before it is entered, is
+// what the frame then draws of its new instances, matrix for matrix.
+TEST(DrawAhead, IsWhatEnteringTheFrameAdds) {
+  struct Seen : rt::DrawSink {
+    std::vector<std::string> items;  // "name x y a d" of each leaf
+    void beginGroup(double) override {}
+    void endGroup() override {}
+    void put(const std::string& what, const rt::Matrix& m) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf, " %.17g %.17g %.17g %.17g %.17g %.17g", m.a, m.b, m.c, m.d, m.tx, m.ty);
+      items.push_back(what + buf);
+    }
+    void drawArt(const rt::Symbol& s, const rt::Matrix& m, int32_t) override { put(s.name, m); }
+    void drawText(const rt::Symbol& s, const std::string& t, const rt::Matrix& m) override { put(s.name + ":" + t, m); }
+  };
+  Library lib;
+  auto& root = lib.clip("_root", 3);
+  root.stopEveryFrame();
+  for (const char* d : {"kept", "new", "inner", "later", "hidden"}) lib.drawing(d, "", rt::Rect::of(0, 10, 0, 10));
+  lib.text("label", rt::Rect::of(0, 50, 0, 20), "Hello");
+  lib.field("score", rt::Rect::of(0, 50, 0, 20), "n");
+  auto& holder = lib.clip("holder", 2);
+  holder.stopEveryFrame();
+  holder.place(Placement{.depth = 1, .symbol = "inner", .tf = {.x = 5, .rotation = 30}});
+  holder.place(Placement{.depth = 2, .symbol = "later", .first = 2, .last = 2});
+  root.place(Placement{.depth = 1, .symbol = "kept", .first = 1, .last = 2});
+  root.place(Placement{.depth = 2, .symbol = "new", .first = 2, .last = 2, .tf = {.x = 10.25, .y = 3}});
+  root.place(Placement{.depth = 3, .symbol = "holder", .first = 2, .last = 3, .tf = {.x = 100, .xscale = 200}});
+  root.place(Placement{.depth = 4, .symbol = "hidden", .first = 2, .last = 2, .tf = {.visible = false}});
+  root.place(Placement{.depth = 5, .symbol = "label", .first = 2, .last = 2, .tf = {.y = 40}});
+  root.place(Placement{.depth = 6, .symbol = "score", .first = 2, .last = 2});
+  root.place(Placement{.depth = 7,
+                       .symbol = "kept",
+                       .first = 1,
+                       .last = 3,
+                       .keys = {{1, {.x = 0}}, {3, {.x = 100}}}});  // moving, but kept
+  rt::Player p(lib, {});
+  p.start();
+  Seen ahead;
+  p.drawAhead(2, ahead);
+  p.root().gotoAndStop(2);
+  Seen entered;
+  p.draw(entered);
+  std::vector<std::string> added;
+  for (auto& item : entered.items)
+    if (item.rfind("kept ", 0) != 0 && item.rfind("score:", 0) != 0) added.push_back(item);
+  EXPECT_EQ(ahead.items, added) << "a kept instance, a hidden one and a bound field are not told";
+  ASSERT_EQ(ahead.items.size(), 3u);
+  EXPECT_EQ(ahead.items[2].rfind("label:Hello", 0), 0u);
+
+  for (int frame : {0, 2, 4, -1}) {
+    Seen none;
+    p.drawAhead(frame, none);
+    EXPECT_TRUE(none.items.empty()) << "frame " << frame << ": the current one, or none";
+  }
 }
 
 TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {

@@ -522,6 +522,7 @@ int run(const rt::Library& lib, const Options& opts) {
   const uint64_t freq = SDL_GetPerformanceFrequency();
   FramePacer pacer(freq, rt::Player::kFps, kMaxCatchUp);
   bool minimised = false, redraw = false, quit = false, paused = false;
+  bool ahead = false;  // the next screen is still to prepare after this frame
   Overlay overlay;
   uint64_t noticeUntil = 0;
   int lastW = w, lastH = h;  // the last size out of full screen
@@ -737,10 +738,18 @@ int run(const rt::Library& lib, const Options& opts) {
         window.present(player, overlay);
         continue;
       }
+      uint64_t perMs = std::max<uint64_t>(freq / 1000, 1);
+      // The spare time of a frame pictures the next screen, once a frame,
+      // leaving a little for waking on time.
+      if (ahead && !minimised) {
+        ahead = false;
+        double spare = double(due - now) / double(perMs) - render::kSpareMarginMs;
+        if (spare > 0) renderer.prepare(player, spare);
+        continue;
+      }
       // Sleep until the step is due, waking for window events; rounding
       // up costs under a millisecond of lateness, never a busy wait, and
       // the pacer's schedule absorbs it.
-      uint64_t perMs = std::max<uint64_t>(freq / 1000, 1);
       int ms = int(std::min<uint64_t>((due - now + perMs - 1) / perMs, 100));
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, ms)) handle(e);
@@ -765,6 +774,7 @@ int run(const rt::Library& lib, const Options& opts) {
     if (!quit && !minimised) {
       redraw = false;
       window.present(player, overlay);
+      ahead = true;
     }
   }
   if (opts.final) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,9 @@ struct Renderer::Impl : rt::DrawSink {
 
   // Per frame.
   std::vector<Node> nodes;
+  std::vector<Node> ahead;  // what the next screen adds, while preparing it
+  std::vector<std::pair<const rt::Symbol*, std::string>> aheadTexts;
+  bool rehearsing = false;
   std::vector<int> open;
   rt::Matrix base;
   rt::Rect clip;
@@ -172,7 +176,7 @@ struct Renderer::Impl : rt::DrawSink {
     if (it == bySym.end()) return;  // art-less fixture or a symbol made after load
     if (!ready(it->second)) return;
     Node n;
-    if (drawing.flash && style.reducedFlashing && !softenFlash(drawing, n.flashScale)) return;
+    if (drawing.flash && style.reducedFlashing && !rehearsing && !softenFlash(drawing, n.flashScale)) return;
     n.kind = Node::Drawing;
     n.art = it->second;
     n.sym = &drawing;
@@ -187,6 +191,10 @@ struct Renderer::Impl : rt::DrawSink {
   }
   void drawText(const rt::Symbol& field, const std::string& t, const rt::Matrix& m) override {
     if (t.empty()) return;
+    if (rehearsing) {  // laid out within the budget
+      aheadTexts.emplace_back(&field, t);
+      return;
+    }
     Node n;
     n.kind = Node::Text;
     n.sym = &field;
@@ -301,6 +309,44 @@ struct Renderer::Impl : rt::DrawSink {
     } else {
       cairo_paint(cr);
     }
+  }
+
+  // The picture paintArt would copy n from, when it would copy one: made
+  // now unless `make` is false; null when n is drawn as vectors.
+  Picture pictureFor(const Node& n, bool make) {
+    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    const Bitmaps::Make how = make ? Bitmaps::Make::First : Bitmaps::Make::Never;
+    if (n.m.b == 0 && n.m.c == 0) return bitmaps.get(rec, n.art->box, n.m, clip, frame, how);
+    rt::Matrix from;
+    if (q == 0 || !Bitmaps::uprightOf(n.m, from)) return {};
+    return bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, how);
+  }
+
+  bool prepare(rt::Player& player, double budgetMs) {
+    if (frame == 0) return false;  // nothing drawn yet: no size to picture at
+    const auto t0 = std::chrono::steady_clock::now();
+    std::swap(nodes, ahead);
+    nodes.clear();
+    open.clear();
+    aheadTexts.clear();
+    rehearsing = true;
+    player.drawAhead(player.root().currentFrame() + 1, *this);
+    rehearsing = false;
+    open.clear();
+    std::swap(nodes, ahead);
+    // Each pass keeps what is made from being forgotten before it is used;
+    // the first missing is made whatever the budget, the rest while it lasts.
+    bool left = false, made = false;
+    auto afford = [&] {
+      const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (made && spent >= budgetMs) return left = true, false;
+      return made = true;
+    };
+    for (const Node& n : ahead)
+      if (n.kind == Node::Drawing && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
+    for (auto& [field, t] : aheadTexts)
+      if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
+    return left;
   }
 
   // Paints what `inside` draws into a layer only as big as the node's box
@@ -458,6 +504,10 @@ bool Renderer::finishLoading(std::string& err) {
 void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { impl_->draw(player, cr); }
 
 void Renderer::setStyle(const Style& style) { impl_->style = style; }
+
+bool Renderer::prepare(rt::Player& player, double budgetMs) { return impl_->prepare(player, budgetMs); }
+
+size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }
 
 namespace {
 

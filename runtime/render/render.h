@@ -23,6 +23,11 @@ constexpr double kFlashAlpha = 0.25;
 constexpr double kBlinkFloor = 0.5;  // a blinking clip never fainter than this
 constexpr int kFlashesPerSecond = 3;
 
+// What a caller of Renderer::prepare keeps back of a frame's spare time, so
+// that preparing seldom makes the frame late (its first picture is made
+// whatever the budget).
+constexpr double kSpareMarginMs = 3;
+
 class Renderer {
  public:
   Renderer();
@@ -43,6 +48,15 @@ class Renderer {
   // pixelScale is output pixels per stage pixel (for caches and hinting).
   void draw(rt::Player& player, cairo_t* cr, double pixelScale);
   void setStyle(const Style& style);
+  // For the spare time after a frame is shown: pictures what entering the
+  // main timeline's next frame will show (a new screen's backdrop, ground,
+  // carriers), at the size of the last frame drawn, so that its first frame
+  // is copies rather than a rasterising of every drawing. Makes pictures
+  // for about budgetMs (at least one when any is missing); true when some
+  // are left for the next call. What is made is kept while this is called.
+  bool prepare(rt::Player& player, double budgetMs);
+  // How many pictures are kept, for measuring the caches.
+  size_t picturesKept() const;
 
  private:
   struct Impl;

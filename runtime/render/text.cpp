@@ -77,6 +77,8 @@ void TextCache::warm(const std::vector<const rt::Symbol*>& fields) {
   }
   warmer_ = std::thread([this, styles = std::move(styles)] {
     for (const rt::TextStyle& st : styles) {
+      // The drawing thread goes first: a frame waits for one sample at most.
+      while (waiting_ > 0 && !stop_) std::this_thread::yield();
       if (stop_) return;
       std::lock_guard<std::mutex> lock(mu_);
       // Letters, digits and, for Persian, its own: each may come from a
@@ -88,7 +90,7 @@ void TextCache::warm(const std::vector<const rt::Symbol*>& fields) {
 }
 
 const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame) {
-  std::lock_guard<std::mutex> lock(mu_);
+  Turn lock(*this);
   Key key{&field, q, text};
   auto it = cache_.find(key);
   if (it != cache_.end()) {
@@ -98,6 +100,14 @@ const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int
   Laid l = layOut(field.style, field.box, text, q);
   l.used = frame;
   return cache_.emplace(std::move(key), l).first->second;
+}
+
+bool TextCache::has(const rt::Symbol& field, const std::string& text, int q, uint64_t frame) {
+  Turn lock(*this);
+  auto it = cache_.find(Key{&field, q, text});
+  if (it == cache_.end()) return false;
+  it->second.used = frame;
+  return true;
 }
 
 Laid TextCache::layOut(const rt::TextStyle& st, const rt::Rect& box, const std::string& text, int q) {
@@ -137,7 +147,7 @@ Laid TextCache::layOut(const rt::TextStyle& st, const rt::Rect& box, const std::
 }
 
 void TextCache::sweep(uint64_t frame) {
-  std::lock_guard<std::mutex> lock(mu_);
+  Turn lock(*this);
   if (cache_.size() < 64) return;
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second.used + 30 < frame) {
@@ -150,7 +160,7 @@ void TextCache::sweep(uint64_t frame) {
 }
 
 void TextCache::show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha) {
-  std::lock_guard<std::mutex> lock(mu_);
+  Turn lock(*this);
   uint32_t c = field.style.color;
   cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
   cairo_move_to(cr, laid.x, laid.y);

@@ -38,6 +38,8 @@ class TextCache {
   // The layout of text in field at quality level q; valid until the next
   // sweep.
   const Laid& get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame);
+  // Whether that layout is kept, counting as a use of it when it is.
+  bool has(const rt::Symbol& field, const std::string& text, int q, uint64_t frame);
   // Forgets layouts not used for a while, so changing scores do not pile up.
   void sweep(uint64_t frame);
   void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
@@ -53,6 +55,18 @@ class TextCache {
   // Every use of the font map goes through this lock: the warming thread
   // shares it with the one that draws.
   std::mutex mu_;
+  std::atomic<int> waiting_{0};  // drawing-thread uses waiting for the lock
+  struct Turn {                  // the lock, taken ahead of the warming thread
+    explicit Turn(TextCache& t) : t_(t) {
+      ++t_.waiting_;
+      t_.mu_.lock();
+      --t_.waiting_;
+    }
+    ~Turn() { t_.mu_.unlock(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    TextCache& t_;
+  };
   std::thread warmer_;
   std::atomic<bool> stop_{false};
   PangoFontMap* map_ = nullptr;
