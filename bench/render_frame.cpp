@@ -374,6 +374,7 @@ BENCHMARK_CAPTURE(frame, fullhd_BEST_spinning, 1920, 1080, "BEST", Spinning)->Un
 BENCHMARK_CAPTURE(frame, fullhd_LOW, 1920, 1080, "LOW", Still)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  render::mapBigBlocksApart();  // as the window does
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       std::string csv;

@@ -428,6 +428,7 @@ long processAgeMs() {
 
 int run(const rt::Library& lib, const Options& opts) {
   const uint64_t t0 = SDL_GetPerformanceCounter();
+  render::mapBigBlocksApart();
   // Without a GPU, SDL's default on X11 probes OpenGL with a hidden window
   // before it settles for the shared-memory buffer; the probe alone costs a
   // few hundred milliseconds and tens of megabytes. Cairo draws on the CPU

@@ -1,5 +1,7 @@
 #include "runtime/render/render.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -447,6 +449,8 @@ struct Renderer::Impl : rt::DrawSink {
     }
   }
 };
+
+void mapBigBlocksApart() { ::mallopt(M_MMAP_THRESHOLD, 128 << 10); }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;

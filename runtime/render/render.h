@@ -23,6 +23,13 @@ constexpr double kFlashAlpha = 0.25;
 constexpr double kBlinkFloor = 0.5;  // a blinking clip never fainter than this
 constexpr int kFlashesPerSecond = 3;
 
+// Has the process's allocator map each block as big as a picture or a
+// layer on its own, given back to the system when freed. In glibc's heaps,
+// a freed picture would stay resident among the small blocks around it,
+// and the next screen's pictures (made while the last ones are still kept)
+// would come on top. Once, before drawing.
+void mapBigBlocksApart();
+
 // What a caller of Renderer::prepare keeps back of a frame's spare time, so
 // that preparing seldom makes the frame late (its first picture is made
 // whatever the budget).
