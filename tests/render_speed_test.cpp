@@ -289,6 +289,33 @@ TEST(RenderAhead, APreparedScreenIsEnteredWithCopiesOnly) {
   }
 }
 
+// A drawing shrinking a little every frame (the portal's glow) is copied
+// from the picture a step above its own while that one is kept: one picture
+// for the whole shrink rather than one at every step it passes.
+TEST(RenderKept, AShrinkingDrawingKeepsToThePictureAStepAbove) {
+  Window win(1, 570, 450);
+  win.place("disc", 1, 200.5, 150.25);
+  rt::Ref disc = win.at("disc1");
+  auto sized = [&](double percent) {
+    disc.set("_xscale", percent);
+    disc.set("_yscale", percent);
+    return win.frame();
+  };
+  // Its own size first, then the first step's picture (lent the first time
+  // from the one at its own size).
+  for (double p : {200, 198, 196}) sized(p);
+  const size_t kept = win.renderer.picturesKept();
+  std::vector<uint32_t> last;
+  for (double p = 194; p >= 150; p -= 2) last = sized(p);
+  EXPECT_EQ(win.renderer.picturesKept(), kept) << "no picture made while it shrinks by a quarter";
+  Window exact(1, 570, 450);
+  exact.place("disc", 1, 200.5, 150.25);
+  rt::Ref still = exact.at("disc1");
+  still.set("_xscale", 150);
+  still.set("_yscale", 150);
+  EXPECT_LE(worstChannel(last, exact.frame()), 64) << "shrunk smoothly";
+}
+
 // --- which pictures are kept -------------------------------------------------------
 
 // A recording of a w x h rectangle from the origin: one colour, or two.
@@ -365,6 +392,11 @@ TEST(RenderKept, TurnedAndGrowingDrawingsShareUprightPicturesInSteps) {
     EXPECT_EQ(up.a, up.d);
     EXPECT_EQ(up.b, 0);
     EXPECT_EQ(up.tx, 0);
+    // The step above is the one a size just past this step takes.
+    rt::Matrix above, next;
+    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{s, 0, 0, s, 3, 4}, above, 1));
+    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{up.a * 1.001, 0, 0, up.a * 1.001, 0, 0}, next));
+    EXPECT_EQ(above.a, next.a) << s;
   }
   std::set<double> sizes;
   for (int deg = 0; deg < 360; ++deg) {

@@ -134,12 +134,14 @@ void Bitmaps::clear() {
   bytes_ = 0;
 }
 
-bool Bitmaps::uprightOf(const rt::Matrix& m, rt::Matrix& upright) {
+bool Bitmaps::uprightOf(const rt::Matrix& m, rt::Matrix& upright, int stepsUp) {
   const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
   if (!(sx > 1e-4 && sy > 1e-4 && sx < 1e6 && sy < 1e6)) return false;
   // The slack keeps a size held on a step (1, say) on it when its last
   // bits wobble, as those of a turning matrix do.
-  auto stepUp = [](double s) { return std::exp2(std::ceil(std::log2(s) * kSizeSteps - 1e-6) / kSizeSteps); };
+  auto stepUp = [stepsUp](double s) {
+    return std::exp2((std::ceil(std::log2(s) * kSizeSteps - 1e-6) + stepsUp) / kSizeSteps);
+  };
   upright = rt::Matrix{stepUp(sx), 0, 0, stepUp(sy), 0, 0};
   return true;
 }

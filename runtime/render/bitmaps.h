@@ -56,7 +56,8 @@ class Bitmaps {
   // steps a doubling, so that one picture serves every angle and a few
   // frames of growth and is only ever shrunk a little. Its translation is
   // 0. False when m's scales are too small or not finite to picture.
-  static bool uprightOf(const rt::Matrix& m, rt::Matrix& upright);
+  // With stepsUp, that many steps above it.
+  static bool uprightOf(const rt::Matrix& m, rt::Matrix& upright, int stepsUp = 0);
   // Whether the drawing rec, upright under m, is growing or shrinking: drawn
   // in the frame before at other sizes only. One seen at a size for the
   // first time is otherwise drawn exactly (a new screen, a screenshot).

@@ -236,8 +236,7 @@ struct Renderer::Impl : rt::DrawSink {
       // replayed as vectors every frame: take an upright picture of it near
       // its size and turn or scale that while copying, smoothly filtered.
       rt::Matrix from;
-      if (Bitmaps::uprightOf(n.m, from))
-        pic = bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, Bitmaps::Make::First);
+      pic = uprightPicture(rec, *n.art, n.m, from, true);
       if (pic.img) {
         turn = n.m * from.inverse();
         cairo_matrix_t cm = toCairo(turn);
@@ -320,8 +319,24 @@ struct Renderer::Impl : rt::DrawSink {
     const Bitmaps::Make how = make ? Bitmaps::Make::First : Bitmaps::Make::Never;
     if (n.m.b == 0 && n.m.c == 0) return bitmaps.get(rec, n.art->box, n.m, clip, frame, how);
     rt::Matrix from;
-    if (q == 0 || !Bitmaps::uprightOf(n.m, from)) return {};
-    return bitmaps.get(rec, n.art->box, from, rt::Rect{}, frame, how);
+    return q == 0 ? Picture{} : uprightPicture(rec, *n.art, n.m, from, make);
+  }
+
+  // The upright picture a drawing under m is turned or scaled from, and its
+  // matrix in from: the one a step above when that is kept and its own is
+  // not, so that a shrinking glow makes one picture rather than one at every
+  // step it passes (shrunk by at most 29 % then). Made when missing unless
+  // `make` is false.
+  Picture uprightPicture(cairo_surface_t* rec, const Art& art, const rt::Matrix& m, rt::Matrix& from, bool make) {
+    if (!Bitmaps::uprightOf(m, from)) return {};
+    Picture pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::Never);
+    rt::Matrix above;
+    if (!pic.img && Bitmaps::uprightOf(m, above, 1)) {
+      pic = bitmaps.get(rec, art.box, above, rt::Rect{}, frame, Bitmaps::Make::Never);
+      if (pic.img) from = above;
+    }
+    if (!pic.img && make) pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::First);
+    return pic;
   }
 
   bool prepare(rt::Player& player, double budgetMs) {
