@@ -428,7 +428,6 @@ long processAgeMs() {
 
 int run(const rt::Library& lib, const Options& opts) {
   const uint64_t t0 = SDL_GetPerformanceCounter();
-  render::mapBigBlocksApart();
   // Without a GPU, SDL's default on X11 probes OpenGL with a hidden window
   // before it settles for the shared-memory buffer; the probe alone costs a
   // few hundred milliseconds and tens of megabytes. Cairo draws on the CPU
@@ -707,6 +706,9 @@ int run(const rt::Library& lib, const Options& opts) {
   // does each screen the main timeline leaves: given back at once, it does
   // not pile up into the next screen's peak.
   ::malloc_trim(0);
+  // Only once the first picture is up and the drawings are parsed: mapping
+  // each big block of start-up on its own made it some 10 ms slower.
+  render::mapBigBlocksApart();
   int screen = player.root().currentFrame();
   // Full screen as the player left it, over what the first frame asks.
   if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
