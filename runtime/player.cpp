@@ -486,9 +486,19 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
   if (group) sink.endGroup();
 }
 
-void Player::drawAhead(int frame, DrawSink& sink) const {
-  if (!root_ || frame < 1 || frame > root_->sym->frames || frame == root_->frame) return;
-  drawPlaced(*root_->sym, frame, root_->frame, Matrix{} * root_->localMatrix(), sink, 0);
+void Player::drawAhead(DrawSink& sink) const {
+  if (root_) drawAheadOf(*root_, Matrix{}, sink);
+}
+
+void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink) const {
+  if (!c.tf.visible || c.removed() || c.sym->kind != SymbolKind::Movie) return;
+  const Matrix m = parentM * c.localMatrix();
+  if (!finite(m)) return;
+  // The main timeline mostly stands still on a screen until a script moves
+  // it on to the next.
+  if (c.sym->frames > 1 && (c.playing || &c == root_.get()))
+    drawPlaced(*c.sym, c.frame % c.sym->frames + 1, c.frame, m, sink, 0);
+  for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink);
 }
 
 // The placements of s on `frame` that are not on `kept` too, and theirs on

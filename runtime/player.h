@@ -74,12 +74,14 @@ class Player {
   // One complete frame cycle (without drawing), then due timers.
   void step();
   void draw(DrawSink& sink);
-  // What entering the main timeline's frame `frame` would add to the
-  // picture, as its placements stand before any script has run: the
-  // instances it makes (not those kept from the current frame), each at its
-  // first frame. Scripts may yet move or hide them; this is for the renderer
-  // to picture a screen in the spare time before it is entered.
-  void drawAhead(int frame, DrawSink& sink) const;
+  // What the next frame would add to the picture, as the placements stand
+  // before any script has run: the instances made by the main timeline's
+  // next frame (the next screen) and by the next frame of each clip playing
+  // (the next picture of an explosion), not those kept from the current
+  // frame, each at its first frame. A clip at its last frame goes on to its
+  // first. Scripts may yet move, hide or skip them; this is for the renderer
+  // to make their pictures in spare time.
+  void drawAhead(DrawSink& sink) const;
 
   // Input, delivered between frames. Coordinates are stage pixels.
   void keyDown(int code);
@@ -159,6 +161,7 @@ class Player {
   Clip* buttonAt(Clip& c, double x, double y);
   void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
+  void drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink) const;
   void drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink, int nesting) const;
   void runTimers();
   void compact();

@@ -204,9 +204,10 @@ TEST_F(ListFixture, ScriptDepthsReplaceAndSitAboveTheTimeline) {
   EXPECT_FALSE(root.attach("no such linkage", "x", 4).valid());
 }
 
-// What entering a main-timeline frame adds, told before it is entered, is
-// what the frame then draws of its new instances, matrix for matrix.
-TEST(DrawAhead, IsWhatEnteringTheFrameAdds) {
+// What the next frame adds, told before it comes, is what it then draws of
+// its new instances, matrix for matrix: the main timeline's next screen,
+// and inside it the next frame of each clip playing.
+TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   struct Seen : rt::DrawSink {
     std::vector<std::string> items;  // "name x y a d" of each leaf
     void beginGroup(double) override {}
@@ -225,13 +226,17 @@ TEST(DrawAhead, IsWhatEnteringTheFrameAdds) {
   for (const char* d : {"kept", "new", "inner", "later", "hidden"}) lib.drawing(d, "", rt::Rect::of(0, 10, 0, 10));
   lib.text("label", rt::Rect::of(0, 50, 0, 20), "Hello");
   lib.field("score", rt::Rect::of(0, 50, 0, 20), "n");
-  auto& holder = lib.clip("holder", 2);
-  holder.stopEveryFrame();
+  auto& holder = lib.clip("holder", 2);  // playing
   holder.place(Placement{.depth = 1, .symbol = "inner", .tf = {.x = 5, .rotation = 30}});
   holder.place(Placement{.depth = 2, .symbol = "later", .first = 2, .last = 2});
+  auto& still = lib.clip("still", 2);  // stopped: its next frame comes only if a script says
+  still.stopEveryFrame();
+  still.place(Placement{.depth = 1, .symbol = "later", .first = 2, .last = 2});
   root.place(Placement{.depth = 1, .symbol = "kept", .first = 1, .last = 2});
   root.place(Placement{.depth = 2, .symbol = "new", .first = 2, .last = 2, .tf = {.x = 10.25, .y = 3}});
-  root.place(Placement{.depth = 3, .symbol = "holder", .first = 2, .last = 3, .tf = {.x = 100, .xscale = 200}});
+  root.place(
+      Placement{.depth = 3, .name = "h", .symbol = "holder", .first = 2, .last = 3, .tf = {.x = 100, .xscale = 200}});
+  root.place(Placement{.depth = 8, .symbol = "still", .first = 2, .last = 3});
   root.place(Placement{.depth = 4, .symbol = "hidden", .first = 2, .last = 2, .tf = {.visible = false}});
   root.place(Placement{.depth = 5, .symbol = "label", .first = 2, .last = 2, .tf = {.y = 40}});
   root.place(Placement{.depth = 6, .symbol = "score", .first = 2, .last = 2});
@@ -243,7 +248,7 @@ TEST(DrawAhead, IsWhatEnteringTheFrameAdds) {
   rt::Player p(lib, {});
   p.start();
   Seen ahead;
-  p.drawAhead(2, ahead);
+  p.drawAhead(ahead);
   p.root().gotoAndStop(2);
   Seen entered;
   p.draw(entered);
@@ -254,11 +259,24 @@ TEST(DrawAhead, IsWhatEnteringTheFrameAdds) {
   ASSERT_EQ(ahead.items.size(), 3u);
   EXPECT_EQ(ahead.items[2].rfind("label:Hello", 0), 0u);
 
-  for (int frame : {0, 2, 4, -1}) {
-    Seen none;
-    p.drawAhead(frame, none);
-    EXPECT_TRUE(none.items.empty()) << "frame " << frame << ": the current one, or none";
-  }
+  // On the main timeline's frame 2, whose next adds nothing: the playing
+  // holder's next frame, where it stands; not the stopped one's.
+  Seen inner;
+  p.drawAhead(inner);
+  Ref holderClip = p.root().child("h");
+  ASSERT_TRUE(holderClip.valid());
+  holderClip.gotoAndStop(2);
+  Seen later;
+  p.draw(later);
+  ASSERT_EQ(inner.items.size(), 1u);
+  EXPECT_NE(std::find(later.items.begin(), later.items.end(), inner.items[0]), later.items.end()) << inner.items[0];
+
+  // A clip at its last frame goes on to its first.
+  p.root().gotoAndStop(3);
+  Seen wrapped;
+  p.drawAhead(wrapped);
+  EXPECT_TRUE(std::any_of(wrapped.items.begin(), wrapped.items.end(),
+                          [](const std::string& i) { return i.rfind("kept ", 0) == 0; }));
 }
 
 TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {

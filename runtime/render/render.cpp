@@ -347,7 +347,7 @@ struct Renderer::Impl : rt::DrawSink {
     open.clear();
     aheadTexts.clear();
     rehearsing = true;
-    player.drawAhead(player.root().currentFrame() + 1, *this);
+    player.drawAhead(*this);
     rehearsing = false;
     open.clear();
     std::swap(nodes, ahead);
