@@ -316,6 +316,32 @@ TEST(RenderKept, AShrinkingDrawingKeepsToThePictureAStepAbove) {
   EXPECT_LE(worstChannel(last, exact.frame()), 64) << "shrunk smoothly";
 }
 
+// A drawing held at an angle is copied turned from its upright picture at
+// first, then from a picture of its own made at that angle: the two look
+// the same.
+TEST(RenderKept, APictureMadeTurnedLooksAsTurningWhileCopying) {
+  // On the quarter-pixel grid of the output, where kept pictures stand.
+  struct Case {
+    double scale, x, y;
+  };
+  for (const Case& c : {Case{1, 200.25, 150.5}, Case{2.4, 200, 150}}) {
+    SCOPED_TRACE(c.scale);
+    Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+    win.lib.drawing("square", "square");  // around its registration point
+    win.place("square", 1, c.x, c.y);
+    rt::Ref drawing = win.at("square1");
+    drawing.set("_rotation", 30);
+    const size_t before = win.renderer.picturesKept();
+    const auto turning = win.frame();
+    EXPECT_EQ(win.renderer.picturesKept(), before + 1) << "the upright picture only";
+    win.frame();
+    win.frame();
+    const auto kept = win.frame();
+    EXPECT_EQ(win.renderer.picturesKept(), before + 2) << "and one at the angle";
+    EXPECT_LE(worstChannel(turning, kept), 3);
+  }
+}
+
 // --- which pictures are kept -------------------------------------------------------
 
 // A recording of a w x h rectangle from the origin: one colour, or two.

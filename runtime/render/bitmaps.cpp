@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/render/turn.h"
+
 namespace render {
 
 namespace {
@@ -250,15 +252,20 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       if (u != map_.end() && u->second.img) up = &u->second;
     }
     const rt::Matrix from = up ? place * upright.inverse() : place;
-    cairo_matrix_t cm{from.a, from.b, from.c, from.d, from.tx, from.ty};
-    cairo_set_matrix(cr, &cm);
-    if (up) {
-      cairo_set_source_surface(cr, up->img, up->ox, up->oy);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    } else {
-      cairo_set_source_surface(cr, rec, 0, 0);
+    // Turned with our own loop, a few times quicker than pixman's (a turned
+    // beam as tall as the stage cost 5 ms to make), else by cairo.
+    if (!up ||
+        !turnedOver(img, 0, 0, w, h, up->img, from * rt::Matrix{1, 0, 0, 1, double(up->ox), double(up->oy)}, 1)) {
+      cairo_matrix_t cm{from.a, from.b, from.c, from.d, from.tx, from.ty};
+      cairo_set_matrix(cr, &cm);
+      if (up) {
+        cairo_set_source_surface(cr, up->img, up->ox, up->oy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      } else {
+        cairo_set_source_surface(cr, rec, 0, 0);
+      }
+      cairo_paint(cr);
     }
-    cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(img);
     int cx = 0, cy = 0;
