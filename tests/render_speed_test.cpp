@@ -532,13 +532,48 @@ TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   b.get(huge.rec, huge.box, m, clip, 3);
   render::Picture p = b.get(huge.rec, huge.box, m, clip, 4);
   ASSERT_NE(p.img, nullptr);
-  EXPECT_LE(cairo_image_surface_get_width(p.img), 552);
-  EXPECT_LE(cairo_image_surface_get_height(p.img), 452);
+  // The clip and a pixel round, out to a 32-pixel grid.
+  EXPECT_LE(cairo_image_surface_get_width(p.img), 552 + 64);
+  EXPECT_LE(cairo_image_surface_get_height(p.img), 452 + 64);
   EXPECT_LE(p.x, 0);
   EXPECT_LE(p.y, 0);
   EXPECT_GE(p.x + cairo_image_surface_get_width(p.img), 550);
   EXPECT_GE(p.y + cairo_image_surface_get_height(p.img), 450);
-  EXPECT_LT(b.bytes(), size_t(600 * 500 * 4));
+  EXPECT_LT(b.bytes(), size_t(620 * 520 * 4));
+  // Shaken by a few pixels, it is the same part: none made again.
+  const size_t kept = b.count();
+  for (double d : {3.0, -4.0, 6.0, -2.0, 0.0})
+    for (uint64_t frame : {5, 6}) {
+      render::Picture shaken = b.get(huge.rec, huge.box, rt::Matrix{1, 0, 0, 1, -1000 + d, -500 - d}, clip, frame);
+      ASSERT_NE(shaken.img, nullptr) << d;
+    }
+  EXPECT_LE(b.count(), kept + 3) << "at most the parts across the grid lines near it";
+}
+
+// The stage mask: black all round a blank hole as big as the stage, kept as
+// its part in the clip with a margin: blank where the hole is, so that where
+// the hole holds the whole clip nothing is drawn.
+TEST(RenderKept, AFrameWithAWideRimIsBlankInside) {
+  cairo_rectangle_t ext{-1000, -1000, 2550, 2450};
+  cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
+  cairo_t* cr = cairo_create(rec);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, -1000, -1000, 2550, 2450);
+  cairo_rectangle(cr, 0, 0, 550, 450);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  render::Bitmaps b;
+  const rt::Rect clip = rt::Rect::of(0, 550, 0, 450);
+  const rt::Rect box = rt::Rect::of(-1000, 1550, -1000, 1450);
+  b.get(rec, box, rt::Matrix{1, 0, 0, 1, 0, 0}, clip, 1);
+  render::Picture p = b.get(rec, box, rt::Matrix{1, 0, 0, 1, 0, 0}, clip, 2);
+  ASSERT_NE(p.img, nullptr);
+  EXPECT_TRUE(p.hollow);
+  EXPECT_EQ(p.coreX0, 0);
+  EXPECT_EQ(p.coreY0, 0);
+  EXPECT_EQ(p.coreX1, 550);
+  EXPECT_EQ(p.coreY1, 450);
+  cairo_surface_destroy(rec);
 }
 
 TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {

@@ -23,6 +23,8 @@ constexpr uint64_t kBigIdleFrames = 300;
 // its part in the clip. One that fits is kept whole even when mostly
 // outside, so that one scrolling by (the flight's strips) is made once for
 // each phase, not at every step.
+// The part of it kept reaches out to the lines of a grid this fine.
+constexpr double kCutGrid = 32;
 // A turned picture is worth making for an angle seen again within this
 // many frames.
 constexpr uint64_t kTurnedReturn = 40;
@@ -91,6 +93,23 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
           hollow = alpha == 0;
           break;
         }
+  if (!opaque && core[2] == 0 && nw >= kCoreMinSide && nh >= kCoreMinSide) {
+    // A frame with a wide rim (the stage mask cut with a margin): the blank
+    // rectangle its centre row and column reach.
+    auto alphaAt = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(d + size_t(y) * stride)[x] >> 24; };
+    const int mx = x0 + nw / 2, my = y0 + nh / 2;
+    if (alphaAt(mx, my) == 0) {
+      int l = mx, r = mx, t = my, b = my;
+      while (l > x0 && alphaAt(l - 1, my) == 0) --l;
+      while (r < x1 && alphaAt(r + 1, my) == 0) ++r;
+      while (t > y0 && alphaAt(mx, t - 1) == 0) --t;
+      while (b < y1 && alphaAt(mx, b + 1) == 0) ++b;
+      if (r - l + 1 >= kCoreMinSide && b - t + 1 >= kCoreMinSide && alphaIn(d, stride, l, t, r, b, 0)) {
+        core[0] = l - x0, core[1] = t - y0, core[2] = r - x0 + 1, core[3] = b - y0 + 1;
+        hollow = true;
+      }
+    }
+  }
   if (core[2] > 0 && !hollow) {
     const uint32_t first =
         reinterpret_cast<const uint32_t*>(d + size_t(y0 + core[1]) * stride)[x0 + core[0]] & 0xffffff;
@@ -185,11 +204,16 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
   double whole = (x1 - x0) * (y1 - y0);
   if (whole > kMaxPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
-    // The clip in the picture's own pixels, and a pixel round.
-    x0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
-    y0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
-    x1 = std::min(x1, std::ceil(clip.xmax - double(ix)) + 1);
-    y1 = std::min(y1, std::ceil(clip.ymax - double(iy)) + 1);
+    // The clip in the picture's own pixels, a pixel round, out to the next
+    // lines of a grid: a stage shaking by a few pixels then meets the same
+    // few parts again rather than a new one every frame (the stage mask cost
+    // 8 ms a frame to cut again at full HD).
+    auto down = [](double v) { return std::floor(v / kCutGrid) * kCutGrid; };
+    auto up = [](double v) { return std::ceil(v / kCutGrid) * kCutGrid; };
+    x0 = std::max(x0, down(std::floor(clip.xmin - double(ix)) - 1));
+    y0 = std::max(y0, down(std::floor(clip.ymin - double(iy)) - 1));
+    x1 = std::min(x1, up(std::ceil(clip.xmax - double(ix)) + 1));
+    y1 = std::min(y1, up(std::ceil(clip.ymax - double(iy)) + 1));
     if (x1 <= x0 || y1 <= y0) return {};
     key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
   }
