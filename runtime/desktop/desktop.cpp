@@ -522,7 +522,7 @@ int run(const rt::Library& lib, const Options& opts) {
   const uint64_t freq = SDL_GetPerformanceFrequency();
   FramePacer pacer(freq, rt::Player::kFps, kMaxCatchUp);
   bool minimised = false, redraw = false, quit = false, paused = false;
-  bool ahead = false;  // the next screen is still to prepare after this frame
+  bool ahead = false;  // what the next frame brings is still to picture
   Overlay overlay;
   uint64_t noticeUntil = 0;
   int lastW = w, lastH = h;  // the last size out of full screen
@@ -742,8 +742,9 @@ int run(const rt::Library& lib, const Options& opts) {
         continue;
       }
       uint64_t perMs = std::max<uint64_t>(freq / 1000, 1);
-      // The spare time of a frame pictures the next screen, once a frame,
-      // leaving a little for waking on time.
+      // The spare time of a frame pictures what the next brings (a new
+      // screen, the next picture of an explosion), once a frame, leaving a
+      // little for waking on time.
       if (ahead && !minimised) {
         ahead = false;
         double spare = double(due - now) / double(perMs) - render::kSpareMarginMs;

@@ -112,7 +112,7 @@ struct Renderer::Impl : rt::DrawSink {
 
   // Per frame.
   std::vector<Node> nodes;
-  std::vector<Node> ahead;  // what the next screen adds, while preparing it
+  std::vector<Node> ahead;  // what the next frame adds, while preparing it
   std::vector<std::pair<const rt::Symbol*, std::string>> aheadTexts;
   bool rehearsing = false;
   std::vector<int> open;
