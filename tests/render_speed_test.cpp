@@ -532,7 +532,7 @@ TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   b.get(huge.rec, huge.box, m, clip, 3);
   render::Picture p = b.get(huge.rec, huge.box, m, clip, 4);
   ASSERT_NE(p.img, nullptr);
-  // The clip and a pixel round, out to a 32-pixel grid.
+  // The clip and a pixel round, with room for a shake.
   EXPECT_LE(cairo_image_surface_get_width(p.img), 552 + 64);
   EXPECT_LE(cairo_image_surface_get_height(p.img), 452 + 64);
   EXPECT_LE(p.x, 0);
@@ -540,14 +540,15 @@ TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   EXPECT_GE(p.x + cairo_image_surface_get_width(p.img), 550);
   EXPECT_GE(p.y + cairo_image_surface_get_height(p.img), 450);
   EXPECT_LT(b.bytes(), size_t(620 * 520 * 4));
-  // Shaken by a few pixels, it is the same part: none made again.
+  // Shaken by a few pixels, to other quarter pixels, it is the same part.
   const size_t kept = b.count();
   for (double d : {3.0, -4.0, 6.0, -2.0, 0.0})
     for (uint64_t frame : {5, 6}) {
-      render::Picture shaken = b.get(huge.rec, huge.box, rt::Matrix{1, 0, 0, 1, -1000 + d, -500 - d}, clip, frame);
+      render::Picture shaken =
+          b.get(huge.rec, huge.box, rt::Matrix{1, 0, 0, 1, -1000 + d + 0.25, -500 - d}, clip, frame);
       ASSERT_NE(shaken.img, nullptr) << d;
     }
-  EXPECT_LE(b.count(), kept + 3) << "at most the parts across the grid lines near it";
+  EXPECT_EQ(b.count(), kept) << "the part made at rest is lent";
 }
 
 // The stage mask: black all round a blank hole as big as the stage, kept as

@@ -23,8 +23,8 @@ constexpr uint64_t kBigIdleFrames = 300;
 // its part in the clip. One that fits is kept whole even when mostly
 // outside, so that one scrolling by (the flight's strips) is made once for
 // each phase, not at every step.
-// The part of it kept reaches out to the lines of a grid this fine.
-constexpr double kCutGrid = 32;
+// The part of it kept reaches this far round the clip.
+constexpr double kCutMargin = 32;
 // A turned picture is worth making for an angle seen again within this
 // many frames.
 constexpr uint64_t kTurnedReturn = 40;
@@ -150,6 +150,7 @@ void Bitmaps::clear() {
   for (auto& [k, e] : map_)
     if (e.img) cairo_surface_destroy(e.img);
   map_.clear();
+  parts_.clear();
   seen_.clear();
   sizes_.clear();
   bytes_ = 0;
@@ -204,17 +205,35 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
   double whole = (x1 - x0) * (y1 - y0);
   if (whole > kMaxPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
-    // The clip in the picture's own pixels, a pixel round, out to the next
-    // lines of a grid: a stage shaking by a few pixels then meets the same
-    // few parts again rather than a new one every frame (the stage mask cost
+    // The clip in the picture's own pixels, and a pixel round.
+    const double nx0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
+    const double ny0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
+    const double nx1 = std::min(x1, std::ceil(clip.xmax - double(ix)) + 1);
+    const double ny1 = std::min(y1, std::ceil(clip.ymax - double(iy)) + 1);
+    if (nx1 <= nx0 || ny1 <= ny0) return {};
+    // A part kept that holds it, at any phase, is lent at the nearest whole
+    // pixel: a stage shaking by a few pixels, to a new quarter pixel every
+    // frame of a hit, meets the part made for it at rest (the stage mask cost
     // 8 ms a frame to cut again at full HD).
-    auto down = [](double v) { return std::floor(v / kCutGrid) * kCutGrid; };
-    auto up = [](double v) { return std::ceil(v / kCutGrid) * kCutGrid; };
-    x0 = std::max(x0, down(std::floor(clip.xmin - double(ix)) - 1));
-    y0 = std::max(y0, down(std::floor(clip.ymin - double(iy)) - 1));
-    x1 = std::min(x1, up(std::ceil(clip.xmax - double(ix)) + 1));
-    y1 = std::min(y1, up(std::ceil(clip.ymax - double(iy)) + 1));
-    if (x1 <= x0 || y1 <= y0) return {};
+    Key group = key;
+    group.phase = 0;
+    std::vector<Key>& parts = parts_[group];
+    for (auto k = parts.begin(); k != parts.end();) {
+      auto part = map_.find(*k);
+      if (part == map_.end() || !part->second.img) {
+        k = parts.erase(k);
+        continue;
+      }
+      const long long dx = nearestPixel(px, k->phase / 4), dy = nearestPixel(py, k->phase % 4);
+      if (k->cx0 + dx <= nx0 && k->cy0 + dy <= ny0 && k->cx1 + dx >= nx1 && k->cy1 + dy >= ny1) {
+        part->second.used = frame;
+        return picture(part->second, ix + dx, iy + dy);
+      }
+      ++k;
+    }
+    // Or one is made with room round the clip for such a shake.
+    x0 = std::max(x0, nx0 - kCutMargin), y0 = std::max(y0, ny0 - kCutMargin);
+    x1 = std::min(x1, nx1 + kCutMargin), y1 = std::min(y1, ny1 + kCutMargin);
     key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
   }
   auto it = map_.find(key);
@@ -296,6 +315,11 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.big = whole > kAlwaysLent;
+    if (key.cx0 || key.cy0 || key.cx1 || key.cy1) {
+      Key group = key;
+      group.phase = group.cx0 = group.cy0 = group.cx1 = group.cy1 = 0;
+      parts_[group].push_back(key);
+    }
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
@@ -316,9 +340,13 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
   return out;
 }
 
+long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }
+
 Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame) {
-  // Only whole, upright pictures: a cut one is keyed by where it stands.
-  if (key.b != 0 || key.c != 0 || key.cx0 || key.cy0 || key.cx1 || key.cy1) return {};
+  // Upright pictures only. A part cut to the clip reaches a pixel or more
+  // past it, so that lent a pixel off it still covers the clip (the stage
+  // mask, shaken to a new quarter pixel every frame of a hit).
+  if (key.b != 0 || key.c != 0) return {};
   const Entry* best = nullptr;
   int bestQx = 0, bestQy = 0, bestDist = 1 << 30;
   Key k = key;
@@ -333,7 +361,7 @@ Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long
   if (!best) return {};
   const_cast<Entry*>(best)->used = frame;
   // The kept picture stands (q - p) / 4 pixels off; the nearest whole pixel.
-  const long long dx = (px - bestQx + (px >= bestQx ? 2 : -1)) / 4, dy = (py - bestQy + (py >= bestQy ? 2 : -1)) / 4;
+  const long long dx = nearestPixel(px, bestQx), dy = nearestPixel(py, bestQy);
   return picture(*best, ix + dx, iy + dy);
 }
 

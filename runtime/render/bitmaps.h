@@ -95,7 +95,13 @@ class Bitmaps {
   };
   static Picture picture(const Entry& e, long long ix, long long iy);
   Picture nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame);
+  // Whole pixels a picture kept at quarter-pixel phase q stands off one
+  // wanted at phase p, rounded to the nearest.
+  static long long nearestPixel(int p, int q);
   std::unordered_map<Key, Entry, KeyHash> map_;
+  // The parts kept of each drawing too big to keep whole, by its scale and
+  // angle (phase and part 0 in the key).
+  std::unordered_map<Key, std::vector<Key>, KeyHash> parts_;
   // Scales and angles seen (phase 0 in the key): the second sighting, at
   // any phase, makes a picture; the third for a turned one.
   struct Seen {
