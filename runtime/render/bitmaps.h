@@ -39,7 +39,8 @@ class Bitmaps {
 
   // The picture of rec under device matrix m; the translation is rounded
   // to a quarter pixel. A picture far larger than the device clip (the
-  // stage mask) is made of its part inside the clip only. Null the first
+  // stage mask) is made of its part in the clip and a margin round it, and
+  // that part serves any clip it holds (a shaking stage). Null the first
   // time a scale and angle are seen (a drawing spinning or growing would
   // only fill the cache; it is drawn as vectors), for a turned one until
   // its angle has come back twice within a loop's length, and when it is
