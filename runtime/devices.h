@@ -39,6 +39,9 @@ class DrawSink {
   virtual void endGroup() = 0;
   virtual void drawArt(const Symbol& drawing, const Matrix& m, int32_t tint) = 0;
   virtual void drawText(const Symbol& field, const std::string& text, const Matrix& m) = 0;
+  // Told ahead only (Player::drawAhead): a drawing that stays, and in the
+  // next frame takes the size or angle of m.
+  virtual void drawResized(const Symbol& /*drawing*/, const Matrix& /*m*/) {}
   // The least alpha, 0..1, at which a clip whose symbol blinks is drawn.
   virtual double blinkFloor() const { return 0; }
 };

@@ -508,12 +508,20 @@ void Player::drawPlaced(const Symbol& s, int frame, int kept, const Matrix& pare
   if (nesting > 32) return;  // a symbol placing itself
   for (int i : s.placementsByDepth()) {
     const Placement& p = s.placements[i];
-    if (!p.contains(frame) || p.contains(kept)) continue;
+    if (!p.contains(frame)) continue;
     const Symbol* sym = lib_.find(p.symbol);
     const Transform tf = p.at(frame);
     if (!sym || !tf.visible) continue;
     const Matrix m = parentM * tf.matrix();
     if (!finite(m) || (sym->kind != SymbolKind::Movie && !drawable(m))) continue;
+    if (p.contains(kept)) {
+      // One that stays, tweened to another size or angle (the portal's glow).
+      const Transform was = p.at(kept);
+      if (sym->kind == SymbolKind::Drawing && !p.keys.empty() &&
+          (was.xscale != tf.xscale || was.yscale != tf.yscale || was.rotation != tf.rotation))
+        sink.drawResized(*sym, m);
+      continue;
+    }
     switch (sym->kind) {
       case SymbolKind::Drawing: sink.drawArt(*sym, m, -1); break;
       case SymbolKind::Text:

@@ -289,6 +289,27 @@ TEST(RenderAhead, APreparedScreenIsEnteredWithCopiesOnly) {
   }
 }
 
+// A drawing tweened to grow (the portal's glow) has the picture of each
+// size step it reaches made in the spare time before.
+TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {
+  Window win(1, 570, 450);
+  win.lib.clip("grower", 20)
+      .place(rt::Placement{.symbol = "disc",
+                           .last = 20,
+                           .keys = {{1, {.xscale = 100, .yscale = 100}}, {20, {.xscale = 400, .yscale = 400}}}});
+  win.place("grower", 1, 200, 150);
+  win.frame();
+  size_t made = 0;
+  for (int i = 0; i < 18; ++i) {
+    win.renderer.prepare(*win.player, 100);
+    const size_t before = win.renderer.picturesKept();
+    win.player->step();
+    win.frame();
+    made += win.renderer.picturesKept() - before;
+  }
+  EXPECT_EQ(made, 0u);
+}
+
 // A drawing shrinking a little every frame (the portal's glow) is copied
 // from the picture a step above its own while that one is kept: one picture
 // for the whole shrink rather than one at every step it passes.

@@ -219,11 +219,18 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
     }
     void drawArt(const rt::Symbol& s, const rt::Matrix& m, int32_t) override { put(s.name, m); }
     void drawText(const rt::Symbol& s, const std::string& t, const rt::Matrix& m) override { put(s.name + ":" + t, m); }
+    void drawResized(const rt::Symbol& s, const rt::Matrix& m) override {
+      put(s.name, m);
+      resized.push_back(items.back());
+      items.pop_back();
+    }
+    std::vector<std::string> resized;  // staying, at the next frame's size
   };
   Library lib;
   auto& root = lib.clip("_root", 3);
   root.stopEveryFrame();
-  for (const char* d : {"kept", "new", "inner", "later", "hidden"}) lib.drawing(d, "", rt::Rect::of(0, 10, 0, 10));
+  for (const char* d : {"kept", "new", "inner", "later", "hidden", "grow"})
+    lib.drawing(d, "", rt::Rect::of(0, 10, 0, 10));
   lib.text("label", rt::Rect::of(0, 50, 0, 20), "Hello");
   lib.field("score", rt::Rect::of(0, 50, 0, 20), "n");
   auto& holder = lib.clip("holder", 2);  // playing
@@ -245,6 +252,11 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
                        .first = 1,
                        .last = 3,
                        .keys = {{1, {.x = 0}}, {3, {.x = 100}}}});  // moving, but kept
+  root.place(Placement{.depth = 9,
+                       .symbol = "grow",
+                       .first = 1,
+                       .last = 3,
+                       .keys = {{1, {.xscale = 100}}, {3, {.xscale = 300}}}});  // kept, growing
   rt::Player p(lib, {});
   p.start();
   Seen ahead;
@@ -254,8 +266,12 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   p.draw(entered);
   std::vector<std::string> added;
   for (auto& item : entered.items)
-    if (item.rfind("kept ", 0) != 0 && item.rfind("score:", 0) != 0) added.push_back(item);
+    if (item.rfind("kept ", 0) != 0 && item.rfind("score:", 0) != 0 && item.rfind("grow ", 0) != 0)
+      added.push_back(item);
   EXPECT_EQ(ahead.items, added) << "a kept instance, a hidden one and a bound field are not told";
+  ASSERT_EQ(ahead.resized.size(), 1u) << "only the kept one tweened to a new size";
+  EXPECT_NE(std::find(entered.items.begin(), entered.items.end(), ahead.resized[0]), entered.items.end())
+      << ahead.resized[0];
   ASSERT_EQ(ahead.items.size(), 3u);
   EXPECT_EQ(ahead.items[2].rfind("label:Hello", 0), 0u);
 

@@ -57,6 +57,7 @@ struct Node {
   int end = 0;
   double alpha = 1;
   double flashScale = 1;  // a softened flash's share of its own alpha
+  bool resized = false;   // told ahead: staying, at a new size or angle
   const Art* art = nullptr;
   const rt::Symbol* sym = nullptr;
   const Laid* laid = nullptr;
@@ -191,6 +192,11 @@ struct Renderer::Impl : rt::DrawSink {
     }
     leaf(std::move(n));
   }
+  void drawResized(const rt::Symbol& drawing, const rt::Matrix& m) override {
+    if (!rehearsing) return;
+    drawArt(drawing, m, -1);
+    if (!nodes.empty() && nodes.back().sym == &drawing) nodes.back().resized = true;
+  }
   void drawText(const rt::Symbol& field, const std::string& t, const rt::Matrix& m) override {
     if (t.empty()) return;
     if (rehearsing) {  // laid out within the budget
@@ -317,7 +323,8 @@ struct Renderer::Impl : rt::DrawSink {
   Picture pictureFor(const Node& n, bool make) {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     const Bitmaps::Make how = make ? Bitmaps::Make::First : Bitmaps::Make::Never;
-    if (n.m.b == 0 && n.m.c == 0) return bitmaps.get(rec, n.art->box, n.m, clip, frame, how);
+    // One resizing is copied from an upright picture at a size step.
+    if (n.m.b == 0 && n.m.c == 0 && !n.resized) return bitmaps.get(rec, n.art->box, n.m, clip, frame, how);
     rt::Matrix from;
     return q == 0 ? Picture{} : uprightPicture(rec, *n.art, n.m, from, make);
   }
