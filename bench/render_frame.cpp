@@ -281,7 +281,7 @@ struct FrameTimes {
   long long frame;
   int screen;  // the main timeline's frame
   double cycleUs, stageMs, fullhdMs;
-  double stageSpareMs = 0, fullhdSpareMs = 0;  // preparing the next screen after it
+  double stageSpareMs = 0, fullhdSpareMs = 0;  // picturing what the next frame brings, after it
 };
 
 int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig, long long from,
@@ -323,7 +323,7 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
       auto t2 = clock::now();
       if (drawBig && drawn) big.draw(rb, p);
       auto t3 = clock::now();
-      // The spare time of each frame prepares the next screen, as the
+      // The spare time of each frame pictures what the next brings, as the
       // window does; timed apart, since it is not the frame's own.
       if (drawSmall && drawn) rs.prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
       auto t4 = clock::now();

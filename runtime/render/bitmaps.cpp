@@ -215,9 +215,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // pixel: a stage shaking by a few pixels, to a new quarter pixel every
     // frame of a hit, meets the part made for it at rest (the stage mask cost
     // 8 ms a frame to cut again at full HD).
-    Key group = key;
-    group.phase = 0;
-    std::vector<Key>& parts = parts_[group];
+    std::vector<Key>& parts = parts_[partsKey(key)];
     for (auto k = parts.begin(); k != parts.end();) {
       auto part = map_.find(*k);
       if (part == map_.end() || !part->second.img) {
@@ -315,11 +313,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.big = whole > kAlwaysLent;
-    if (key.cx0 || key.cy0 || key.cx1 || key.cy1) {
-      Key group = key;
-      group.phase = group.cx0 = group.cy0 = group.cx1 = group.cy1 = 0;
-      parts_[group].push_back(key);
-    }
+    if (key.cx0 || key.cy0 || key.cx1 || key.cy1) parts_[partsKey(key)].push_back(key);
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
@@ -338,6 +332,11 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
   out.flat = e.flat;
   out.colour = e.colour;
   return out;
+}
+
+Bitmaps::Key Bitmaps::partsKey(Key k) {
+  k.phase = k.cx0 = k.cy0 = k.cx1 = k.cy1 = 0;
+  return k;
 }
 
 long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }

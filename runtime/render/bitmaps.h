@@ -101,7 +101,8 @@ class Bitmaps {
   static long long nearestPixel(int p, int q);
   std::unordered_map<Key, Entry, KeyHash> map_;
   // The parts kept of each drawing too big to keep whole, by its scale and
-  // angle (its phase and cut bounds zero in the key).
+  // angle: partsKey, its phase and cut bounds zero.
+  static Key partsKey(Key k);
   std::unordered_map<Key, std::vector<Key>, KeyHash> parts_;
   // Scales and angles seen (phase 0 in the key): the second sighting, at
   // any phase, makes a picture; the third for a turned one.

@@ -194,8 +194,9 @@ struct Renderer::Impl : rt::DrawSink {
   }
   void drawResized(const rt::Symbol& drawing, const rt::Matrix& m) override {
     if (!rehearsing) return;
+    const size_t before = nodes.size();
     drawArt(drawing, m, -1);
-    if (!nodes.empty() && nodes.back().sym == &drawing) nodes.back().resized = true;
+    if (nodes.size() > before) nodes.back().resized = true;
   }
   void drawText(const rt::Symbol& field, const std::string& t, const rt::Matrix& m) override {
     if (t.empty()) return;

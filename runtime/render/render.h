@@ -27,7 +27,8 @@ constexpr int kFlashesPerSecond = 3;
 // layer on its own, given back to the system when freed. In glibc's heaps,
 // a freed picture would stay resident among the small blocks around it,
 // and the next screen's pictures (made while the last ones are still kept)
-// would come on top. Once, before drawing.
+// would come on top. Once; the window does it after its first frame, which
+// this would delay.
 void mapBigBlocksApart();
 
 // What a caller of Renderer::prepare keeps back of a frame's spare time, so
@@ -55,10 +56,11 @@ class Renderer {
   // pixelScale is output pixels per stage pixel (for caches and hinting).
   void draw(rt::Player& player, cairo_t* cr, double pixelScale);
   void setStyle(const Style& style);
-  // For the spare time after a frame is shown: pictures what entering the
-  // main timeline's next frame will show (a new screen's backdrop, ground,
-  // carriers), at the size of the last frame drawn, so that its first frame
-  // is copies rather than a rasterising of every drawing. Makes pictures
+  // For the spare time after a frame is shown: pictures what the next frame
+  // brings (Player::drawAhead: a new screen's backdrop, ground and carriers,
+  // an explosion's next picture, a tweened glow's next size), at the size of
+  // the last frame drawn, so that it is copied rather than rasterised when
+  // it comes. Makes pictures
   // for about budgetMs (at least one when any is missing); true when some
   // are left for the next call. What is made is kept while this is called.
   bool prepare(rt::Player& player, double budgetMs);
