@@ -256,6 +256,9 @@ void Ref::prevFrame() const {
 int Ref::currentFrame() const { return valid() ? c_->frame : 0; }
 int Ref::totalFrames() const { return valid() ? c_->sym->frames : 0; }
 bool Ref::isPlaying() const { return valid() && c_->playing; }
+void Ref::foresee(int f) const {
+  if (valid()) c_->foreseen = std::clamp(f, 0, c_->sym->frames);
+}
 
 // --- Ref: display list -------------------------------------------------------------
 

@@ -220,6 +220,7 @@ void Player::syncChildren(Clip& c) {
 
 void Player::setFrame(Clip& c, int frame) {
   c.frame = frame;
+  c.foreseen = 0;
   if (&c == root_.get()) traceEvent("frame " + std::to_string(frame));
   syncChildren(c);
 }
@@ -498,6 +499,8 @@ void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink) c
   // it on to the next.
   if (c.sym->frames > 1 && (c.playing || &c == root_.get()))
     drawPlaced(*c.sym, c.frame % c.sym->frames + 1, c.frame, m, sink, 0);
+  if (c.foreseen > 0 && c.foreseen != c.frame && c.foreseen != c.frame % c.sym->frames + 1)
+    drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
   for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink);
 }
 

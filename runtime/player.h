@@ -79,8 +79,9 @@ class Player {
   // next frame (the next screen) and by the next frame of each clip playing
   // (the next picture of an explosion), not those kept from the current
   // frame, each at its first frame. A clip at its last frame goes on to its
-  // first. A drawing that stays but is tweened to a new size or angle is
-  // told by drawResized. Scripts may yet move, hide or skip them; this is for
+  // first. A frame a script foresaw (Ref::foresee) is told as well. A
+  // drawing that stays but is tweened to a new size or angle is told by
+  // drawResized. Scripts may yet move, hide or skip them; this is for
   // the renderer to make their pictures in spare time.
   void drawAhead(DrawSink& sink) const;
 

@@ -7,6 +7,7 @@
 #include "game/motion.h"
 #include "game/names.h"
 #include "game/screens_button.h"
+#include "game/timeline.h"
 #include "runtime/player.h"
 
 namespace stages {
@@ -47,6 +48,8 @@ void walk(rt::Ref self) {
   if (!self.hitTest(game::find(root, game::inst::kEndLine))) return;
   self.player().stopAllSounds();
   game::find(root, game::inst::kEndingFade).play();
+  // The fade's end jumps past the game-over screen to the credits.
+  root.foresee(game::kCredits);
 }
 
 rt::Handlers handlers(const game::Row&, const game::Stage&) {

@@ -293,6 +293,23 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   p.drawAhead(wrapped);
   EXPECT_TRUE(std::any_of(wrapped.items.begin(), wrapped.items.end(),
                           [](const std::string& i) { return i.rfind("kept ", 0) == 0; }));
+
+  // A frame foreseen past the next one is told after it, as entering it
+  // draws it, until the timeline next moves.
+  p.root().gotoAndStop(1);
+  p.root().foresee(3);
+  Seen foreseen;
+  p.drawAhead(foreseen);
+  ASSERT_EQ(foreseen.items.size(), ahead.items.size() + 1) << "frame 3 adds the holder's inner drawing to frame 1";
+  p.root().gotoAndStop(3);
+  Seen third;
+  p.draw(third);
+  EXPECT_NE(std::find(third.items.begin(), third.items.end(), foreseen.items.back()), third.items.end())
+      << foreseen.items.back();
+  p.root().gotoAndStop(1);
+  Seen forgotten;
+  p.drawAhead(forgotten);
+  EXPECT_EQ(forgotten.items, ahead.items);
 }
 
 TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {
