@@ -12,7 +12,8 @@
 // --fullhd-only] [--frames A-B] plays an automation script and draws every
 // frame at both sizes (or one, or none to time the cycles alone; or only the
 // frames A to B, to profile one stretch), then names the slowest frames, so
-// that the worst of the real game can be found and added here.
+// that the worst of the real game can be found and added here. Frame 0 is
+// the picture the window puts up at start-up, before the first cycle.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -311,26 +312,32 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
   auto ms = [](clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
+  // Draws the frame the player stands on, as the window presents it, then
+  // pictures what the next brings in the frame's spare time, as the window
+  // does; timed apart, since it is not the frame's own.
+  auto drawFrame = [&](double cycleUs) {
+    const long long n = (long long)p.framesDone();
+    const bool drawn = n >= from && n <= to;
+    auto t1 = clock::now();
+    if (drawSmall && drawn) small.draw(rs, p);
+    auto t2 = clock::now();
+    if (drawBig && drawn) big.draw(rb, p);
+    auto t3 = clock::now();
+    if (drawSmall && drawn) rs.prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
+    auto t4 = clock::now();
+    if (drawBig && drawn) rb.prepare(p, kFrameMs - ms(t2, t3) - render::kSpareMarginMs);
+    auto t5 = clock::now();
+    times.push_back({n, p.root().currentFrame(), cycleUs, ms(t1, t2), ms(t2, t3), ms(t3, t4), ms(t4, t5)});
+  };
+  // Frame 0 is the start-up picture, drawn before the first cycle.
+  drawFrame(0);
   for (;;) {
     long long frames = runner.runUntilWait(p);
     if (frames == 0 && runner.done()) break;
     for (long long i = 0; i < frames; ++i) {
       auto t0 = clock::now();
       p.step();
-      auto t1 = clock::now();
-      const bool drawn = (long long)p.framesDone() >= from && (long long)p.framesDone() <= to;
-      if (drawSmall && drawn) small.draw(rs, p);
-      auto t2 = clock::now();
-      if (drawBig && drawn) big.draw(rb, p);
-      auto t3 = clock::now();
-      // The spare time of each frame pictures what the next brings, as the
-      // window does; timed apart, since it is not the frame's own.
-      if (drawSmall && drawn) rs.prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
-      auto t4 = clock::now();
-      if (drawBig && drawn) rb.prepare(p, kFrameMs - ms(t2, t3) - render::kSpareMarginMs);
-      auto t5 = clock::now();
-      times.push_back({(long long)p.framesDone(), p.root().currentFrame(), ms(t0, t1) * 1e3, ms(t1, t2), ms(t2, t3),
-                       ms(t3, t4), ms(t4, t5)});
+      drawFrame(ms(t0, clock::now()) * 1e3);
     }
   }
   if (!csv.empty()) {

@@ -47,7 +47,7 @@ class Clip : public std::enable_shared_from_this<Clip> {
   uint8_t locked = 0;
   int frame = 1;
   bool playing = true;
-  int foreseen = 0;  // a frame a script said the timeline goes to next; 0 = none
+  int foreseen = 0;  // a frame a script said the timeline goes to soon; 0 = none
   VarMap vars;
   Handlers handlers;
   Script onEnterFrame;  // the per-frame function a script installs
@@ -144,7 +144,7 @@ class Ref {
   bool isPlaying() const;
   // Says that a script will soon move this timeline to `frame` (a jump the
   // next frame does not show, such as a fade's end going to the credits), so
-  // that its pictures are made ahead, until the timeline next moves.
+  // that its pictures are made ahead, until it shows that frame; 0 forgets.
   void foresee(int frame) const;
 
   // Display list.

@@ -220,7 +220,7 @@ void Player::syncChildren(Clip& c) {
 
 void Player::setFrame(Clip& c, int frame) {
   c.frame = frame;
-  c.foreseen = 0;
+  if (frame == c.foreseen) c.foreseen = 0;
   if (&c == root_.get()) traceEvent("frame " + std::to_string(frame));
   syncChildren(c);
 }
@@ -488,20 +488,26 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
 }
 
 void Player::drawAhead(DrawSink& sink) const {
-  if (root_) drawAheadOf(*root_, Matrix{}, sink);
+  if (!root_) return;
+  drawAheadOf(*root_, Matrix{}, sink, false);
+  // Foreseen jumps last: they come later than the next frame.
+  drawAheadOf(*root_, Matrix{}, sink, true);
 }
 
-void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink) const {
+void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink, bool foreseen) const {
   if (!c.tf.visible || c.removed() || c.sym->kind != SymbolKind::Movie) return;
   const Matrix m = parentM * c.localMatrix();
   if (!finite(m)) return;
-  // The main timeline mostly stands still on a screen until a script moves
-  // it on to the next.
-  if (c.sym->frames > 1 && (c.playing || &c == root_.get()))
-    drawPlaced(*c.sym, c.frame % c.sym->frames + 1, c.frame, m, sink, 0);
-  if (c.foreseen > 0 && c.foreseen != c.frame && c.foreseen != c.frame % c.sym->frames + 1)
-    drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
-  for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink);
+  const int next = c.frame % c.sym->frames + 1;
+  if (foreseen) {
+    if (c.foreseen > 0 && c.foreseen != c.frame && c.foreseen != next)
+      drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
+  } else if (c.sym->frames > 1 && (c.playing || &c == root_.get())) {
+    // The main timeline mostly stands still on a screen until a script
+    // moves it on to the next.
+    drawPlaced(*c.sym, next, c.frame, m, sink, 0);
+  }
+  for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink, foreseen);
 }
 
 // The placements of s on `frame` that are not on `kept` too, and theirs on

@@ -94,6 +94,8 @@ void buildPortal(rt::Library& lib, const std::string& name, bool delayed) {
   } else {
     s.script(21, freeze);
   }
+  // The overlay started there moves it on from its loop to the arrival.
+  s.script(22, [](rt::Ref self) { self.foresee(49); });
   s.script(48, [](rt::Ref self) { self.gotoAndPlay(15); });
   s.script(52, [](rt::Ref self) { game::find(self.root(), inst::kHero).setVisible(true); });
   s.script(86, [](rt::Ref self) { self.stop(); });

@@ -310,6 +310,45 @@ TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {
   EXPECT_EQ(made, 0u);
 }
 
+// With spare time given, a drawing that comes to rest after a tween is
+// copied from its size step's picture on the first frame it rests, and its
+// own picture is made in the spare time after: the frame makes nothing and
+// the next one is exact.
+TEST(RenderAhead, ADrawingComingToRestWaitsForSpareTimeForItsPicture) {
+  auto make = [] {
+    auto win = std::make_unique<Window>(2.4, 1340, 1080);
+    win->lib.clip("grower", 20)
+        .place(rt::Placement{.symbol = "disc",
+                             .last = 20,
+                             .keys = {{1, {.xscale = 100, .yscale = 100}}, {6, {.xscale = 150, .yscale = 150}}}});
+    win->place("grower", 1, 200, 150);
+    return win;
+  };
+  auto exact = make();
+  exact->start();
+  for (int i = 0; i < 6; ++i) exact->player->step();
+  const auto expected = exact->frame();
+
+  auto win = make();
+  win->frame();
+  std::vector<uint32_t> resting;
+  for (int i = 0; i < 6; ++i) {  // to frame 7, the first it rests on
+    win->renderer.prepare(*win->player, 100);
+    win->player->step();
+    const size_t before = win->renderer.picturesKept();
+    resting = win->frame();
+    if (i == 5) {
+      EXPECT_EQ(win->renderer.picturesKept(), before) << "its step's picture stands in";
+    }
+  }
+  EXPECT_LE(worstChannel(resting, expected), 64) << "and looks nearly the same";
+  const size_t before = win->renderer.picturesKept();
+  win->renderer.prepare(*win->player, 100);
+  EXPECT_EQ(win->renderer.picturesKept(), before + 1) << "its own, made in the spare time";
+  win->player->step();
+  EXPECT_EQ(worstChannel(win->frame(), expected), 0);
+}
+
 // A drawing shrinking a little every frame (the portal's glow) is copied
 // from the picture a step above its own while that one is kept: one picture
 // for the whole shrink rather than one at every step it passes.
@@ -541,6 +580,63 @@ TEST(RenderKept, ANewPhaseBorrowsTheNearestKeptOneAtAWholePixel) {
   ASSERT_NE(keptTurned, nullptr);
   const rt::Matrix turnedMoved = rt::Matrix::fromTransform(10.5, 20, 100, 100, 30);
   EXPECT_NE(b.get(r.rec, r.box, turnedMoved, stage, 6).img, keptTurned);
+}
+
+// With spare time given, what a frame can do without waits for it: a new
+// quarter-pixel phase met again is lent, a turned angle that came back is
+// turned from its upright picture, and one asked for with Make::Spare is
+// not made. Each is made by makeWanted, while it can afford to, and is then
+// kept. Spare time not given for a second, all is made in the frame again.
+TEST(RenderKept, WhatAFrameCanDoWithoutIsMadeInSpareTime) {
+  using Make = render::Bitmaps::Make;
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  const rt::Matrix at{1, 0, 0, 1, 10, 20}, moved{1, 0, 0, 1, 10.5, 20};
+  const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
+  struct Case {
+    const char* what;
+    rt::Matrix m;
+    Make make;
+    std::vector<uint64_t> before;  // frames it is drawn on before the one that waits
+    bool lent;                     // whether that frame copies a stand-in from the kept picture
+  };
+  const Case cases[] = {
+      {"a phase met again", moved, Make::Again, {2}, true},
+      {"an angle come back", turned, Make::Spare, {2, 3}, false},
+      {"held at a new size, with a stand-in", rt::Matrix{2, 0, 0, 2, 10, 20}, Make::Spare, {}, false},
+  };
+  auto afford = [](int& calls, bool yes) { return [&calls, yes] { return ++calls, yes; }; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(40, 30, true);
+    render::Bitmaps b;
+    b.giveSpareTime(1);
+    const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, Make::First);
+    ASSERT_NE(kept.img, nullptr);
+    const rt::Matrix& m = c.m;
+    for (uint64_t f : c.before) b.get(r.rec, r.box, m, stage, f, c.make);
+    const uint64_t waits = c.before.empty() ? 2 : c.before.back() + 1;
+    const size_t count = b.count();
+    const render::Picture now = b.get(r.rec, r.box, m, stage, waits, c.make);
+    EXPECT_EQ(now.img, c.lent ? kept.img : nullptr);
+    EXPECT_EQ(b.count(), count) << "nothing made in the frame";
+    int calls = 0;
+    b.makeWanted(waits, afford(calls, false));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(b.count(), count) << "no time, nothing made";
+    b.get(r.rec, r.box, m, stage, waits + 1, c.make);
+    b.makeWanted(waits + 1, afford(calls, true));
+    const render::Picture own = b.get(r.rec, r.box, m, stage, waits + 2, c.make);
+    ASSERT_NE(own.img, nullptr);
+    EXPECT_NE(own.img, kept.img);
+    b.makeWanted(waits + 2, afford(calls, true));
+    EXPECT_EQ(calls, 2) << "only what is missing is made";
+  }
+  // No spare time for a second: made at once, as without.
+  Recording r(40, 30, true);
+  render::Bitmaps b;
+  b.giveSpareTime(1);
+  EXPECT_EQ(b.get(r.rec, r.box, at, stage, 2, Make::Spare).img, nullptr);
+  EXPECT_NE(b.get(r.rec, r.box, moved, stage, 40, Make::Spare).img, nullptr);
 }
 
 TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {

@@ -153,6 +153,7 @@ void Bitmaps::clear() {
   parts_.clear();
   seen_.clear();
   sizes_.clear();
+  wanted_.clear();
   bytes_ = 0;
 }
 
@@ -243,7 +244,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     uint64_t last = s->second.last;
     int before = s->second.times++;
     s->second.last = frame;
-    if (first && make != Make::First) return {};
+    if (first && make != Make::First && make != Make::Spare) return {};
     // A picture already kept at another quarter-pixel phase is copied at the
     // nearest whole pixel the first time a phase is met, and kept at that
     // phase only when it is met again: a shaking stage would otherwise make
@@ -255,8 +256,11 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       phase.phase += 16;  // apart from the phase-free sightings above
       auto [ps, phaseFirst] = seen_.try_emplace(phase, Seen{frame, 0});
       ps->second.last = frame;
-      if (phaseFirst || whole > kAlwaysLent)
-        if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) return lent;
+      if (phaseFirst || whole > kAlwaysLent || spareTime(frame))
+        if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) {
+          if (!phaseFirst && whole <= kAlwaysLent) wanted_.push_back({rec, box, clip, m, Make::Again});
+          return lent;
+        }
     }
     // A turned picture is made only for an angle that keeps coming back
     // (held still, or a short loop like the portal's swirl): one turning
@@ -264,6 +268,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // would make a picture every frame and use it once (the caller turns
     // its upright picture instead).
     if ((m.b != 0 || m.c != 0) && (before < 2 || frame - last > kTurnedReturn)) return {};
+    if (make == Make::Spare && spareTime(frame)) {
+      wanted_.push_back({rec, box, clip, m, Make::First});
+      return {};
+    }
     it = map_.try_emplace(key).first;
   }
   Entry& e = it->second;
@@ -365,6 +373,7 @@ Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long
 }
 
 void Bitmaps::sweep(uint64_t frame) {
+  wanted_.clear();
   auto drop = [this](std::unordered_map<Key, Entry, KeyHash>::iterator it) {
     if (it->second.img) {
       bytes_ -= size_t(cairo_image_surface_get_stride(it->second.img)) *

@@ -48,8 +48,10 @@ class Bitmaps {
   // When a picture is made: the second time, as above; the first time (an
   // upright one only: for a drawing known to be held still, and for the
   // upright pictures below, whose sizes come in steps, so there are few of
-  // them); or never, only a kept one is given.
-  enum class Make { Again, First, Never };
+  // them); or never, only a kept one is given. Spare is First, except that
+  // while spare time is given (below) a picture not kept is noted for it
+  // and nothing is given: the caller has a stand-in (a size step's).
+  enum class Make { Again, First, Never, Spare };
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
               Make make = Make::Again);
   // The upright matrix whose picture a drawing under m is turned or scaled
@@ -63,7 +65,28 @@ class Bitmaps {
   // in the frame before at other sizes only. One seen at a size for the
   // first time is otherwise drawn exactly (a new screen, a screenshot).
   bool resizing(const void* rec, const rt::Matrix& m, uint64_t frame);
-  // Forgets pictures unused for a while, and the oldest beyond the budget.
+  // Once the caller gives spare time between frames, an upright picture met
+  // again at a new quarter-pixel phase is lent from its nearest kept phase
+  // in the frame and noted, as is one asked for with Make::Spare; makeWanted
+  // then makes the frame's noted ones while `afford` says there is time. A
+  // hero falling at fractional pixels meets a fresh phase nearly every
+  // frame, 2 ms each at full HD.
+  // A second without any (frames too slow to leave some) and all is made
+  // in the frame again.
+  void giveSpareTime(uint64_t frame) { spareAt_ = frame; }
+  bool spareTime(uint64_t frame) const { return !making_ && spareAt_ && frame <= spareAt_ + kSpareLapse; }
+  template <class Afford>
+  void makeWanted(uint64_t frame, Afford afford) {
+    std::vector<Wanted> wanted;
+    wanted.swap(wanted_);
+    making_ = true;
+    for (const Wanted& w : wanted)
+      if (!get(w.rec, w.box, w.m, w.clip, frame, Make::Never).img && afford())
+        get(w.rec, w.box, w.m, w.clip, frame, w.make);
+    making_ = false;
+  }
+  // Forgets pictures unused for a while, and the oldest beyond the budget,
+  // and the last frame's wanted phases.
   void sweep(uint64_t frame);
   void clear();
   size_t bytes() const { return bytes_; }
@@ -118,6 +141,16 @@ class Bitmaps {
     std::vector<std::pair<double, double>> now, before;
   };
   std::unordered_map<const void*, Sizes> sizes_;
+  struct Wanted {
+    cairo_surface_t* rec;
+    rt::Rect box, clip;
+    rt::Matrix m;
+    Make make;
+  };
+  std::vector<Wanted> wanted_;
+  static constexpr uint64_t kSpareLapse = 30;
+  uint64_t spareAt_ = 0;  // the last frame given spare time
+  bool making_ = false;   // in makeWanted
 };
 
 }  // namespace render

@@ -230,28 +230,36 @@ struct Renderer::Impl : rt::DrawSink {
     // out meets each size twice, and would make a picture every frame.
     const bool upright = n.m.b == 0 && n.m.c == 0;
     const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
+    // With spare time, a picture of a turned one whose angle came back is
+    // made there, its upright picture turned meanwhile; and one that comes to
+    // rest after a tween has its size step's picture kept to stand in.
+    const bool spare = q != 0 && bitmaps.spareTime(frame);
+    const bool standIn = upright && !resizing && spare;
     Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame,
-                              resizing  ? Bitmaps::Make::Never
-                              : upright ? Bitmaps::Make::First
-                                        : Bitmaps::Make::Again);
+                              resizing                         ? Bitmaps::Make::Never
+                              : standIn || (!upright && spare) ? Bitmaps::Make::Spare
+                              : upright                        ? Bitmaps::Make::First
+                                                               : Bitmaps::Make::Again);
     bool turned = false;
     rt::Matrix turn;  // for a turned one, device pixels from its picture's
-    if (pic.img) {
-      cairo_identity_matrix(cr);
-    } else if (q != 0 && (!upright || resizing)) {
+    if (!pic.img && q != 0 && (!upright || resizing || standIn)) {
       // A drawing whose angle or size changes from frame to frame would be
       // replayed as vectors every frame: take an upright picture of it near
       // its size and turn or scale that while copying, smoothly filtered.
       rt::Matrix from;
-      pic = uprightPicture(rec, *n.art, n.m, from, true);
+      pic = uprightPicture(rec, *n.art, n.m, from, !standIn);
       if (pic.img) {
         turn = n.m * from.inverse();
         cairo_matrix_t cm = toCairo(turn);
         cairo_set_matrix(cr, &cm);
         turned = true;
+      } else if (standIn) {
+        pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, Bitmaps::Make::First);
       }
     }
-    if (!pic.img) {
+    if (pic.img && !turned) {
+      cairo_identity_matrix(cr);
+    } else if (!pic.img) {
       cairo_matrix_t cm = toCairo(n.m);
       cairo_set_matrix(cr, &cm);
     }
@@ -350,6 +358,7 @@ struct Renderer::Impl : rt::DrawSink {
   bool prepare(rt::Player& player, double budgetMs) {
     if (frame == 0) return false;  // nothing drawn yet: no size to picture at
     const auto t0 = std::chrono::steady_clock::now();
+    bitmaps.giveSpareTime(frame);
     std::swap(nodes, ahead);
     nodes.clear();
     open.clear();
@@ -371,6 +380,8 @@ struct Renderer::Impl : rt::DrawSink {
       if (n.kind == Node::Drawing && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
     for (auto& [field, t] : aheadTexts)
       if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
+    // Then the phases this frame only borrowed, for when they come back.
+    bitmaps.makeWanted(frame, afford);
     return left;
   }
 
