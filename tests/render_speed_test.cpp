@@ -494,6 +494,87 @@ TEST(RenderKept, TurnedAndGrowingDrawingsShareUprightPicturesInSteps) {
     EXPECT_FALSE(render::Bitmaps::uprightOf(rt::Matrix{bad, 0, 0, 1, 0, 0}, up)) << bad;
 }
 
+// A drawing pictured upright as it came on (a new screen's carriers, made
+// ahead before their scripts turn them) stands in for its size step's
+// picture when it turns: any kept upright one from its own size up to the
+// step above, at any phase, mirrored or not.
+TEST(RenderKept, AnUprightPictureNearItsSizeServesATurnedDrawing) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  struct Case {
+    const char* what;
+    double keptX, keptY;  // the kept picture's scales
+    bool serves;
+  };
+  const Case cases[] = {
+      {"at its own size", 1.8, 1.8, true},
+      {"mirrored", -1.8, 1.8, true},
+      {"a little bigger, under its step", 1.95, 1.95, true},
+      {"bigger, under the step above", 2.3, 2.3, true},
+      {"smaller: it would be enlarged", 1.7, 1.8, false},
+      {"past the step above: shrunk too much", 2.5, 2.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(40, 30, true);
+    render::Bitmaps b;
+    const rt::Matrix at{c.keptX, 0, 0, c.keptY, 200.25, 150.5};
+    const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, render::Bitmaps::Make::First);
+    ASSERT_NE(kept.img, nullptr);
+    // Turned two degrees at 1.8: its scales' last bits differ from 1.8's.
+    const rt::Matrix turned = rt::Matrix::fromTransform(100, 100, 180, 180, 2);
+    rt::Matrix from;
+    const render::Picture near = b.keptNear(r.rec, turned, from, 2);
+    EXPECT_EQ(near.img, c.serves ? kept.img : nullptr);
+    if (!near.img) continue;
+    // Its matrix carries the phase it was made at, so that copying it under
+    // turned * from^-1 puts each pixel where the drawing's is.
+    EXPECT_EQ(from.a, c.keptX);
+    EXPECT_EQ(from.d, c.keptY);
+    EXPECT_EQ(from.tx, 0.25);
+    EXPECT_EQ(from.ty, 0.5);
+    EXPECT_EQ(near.x - kept.x, -200);
+    EXPECT_EQ(near.y - kept.y, -150);
+  }
+}
+
+// In the window: pictured at rest and then turned, it is copied turned from
+// that picture, with nothing made, and stands where turning its step's
+// picture puts it (the two differ in softness only, so their inks' centres
+// are compared).
+TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureMakesNoOther) {
+  auto make = [](double rotation) {
+    auto win = std::make_unique<Window>(1, 570, 450);
+    win->lib.drawing("square", "square");  // around its registration point
+    win->place("square", 1, 200.25, 150.5);
+    rt::Ref sq = win->at("square1");
+    sq.set("_xscale", 180);
+    sq.set("_yscale", 180);
+    sq.set("_rotation", rotation);
+    return win;
+  };
+  auto cold = make(2);
+  const auto expected = cold->frame();
+  auto win = make(0);
+  win->frame();
+  const size_t kept = win->renderer.picturesKept();
+  win->at("square1").set("_rotation", 2);
+  const auto turned = win->frame();
+  EXPECT_EQ(win->renderer.picturesKept(), kept);
+  const auto under = Window(1, 570, 450).frame();
+  auto centre = [&](const std::vector<uint32_t>& img) {
+    double sum = 0, sx = 0, sy = 0;
+    for (size_t i = 0; i < img.size(); ++i) {
+      const double ink = worstChannel({img[i]}, {under[i]});
+      sum += ink, sx += ink * double(i % 570), sy += ink * double(i / 570);
+    }
+    return std::make_pair(sx / sum, sy / sum);
+  };
+  const auto [x, y] = centre(turned);
+  const auto [wantX, wantY] = centre(expected);
+  EXPECT_NEAR(x, wantX, 0.05);
+  EXPECT_NEAR(y, wantY, 0.05);
+}
+
 TEST(RenderKept, GrowingIsToldFromHeldAtSeveralSizes) {
   struct Case {
     const char* what;

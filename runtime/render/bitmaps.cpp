@@ -151,6 +151,7 @@ void Bitmaps::clear() {
     if (e.img) cairo_surface_destroy(e.img);
   map_.clear();
   parts_.clear();
+  uprights_.clear();
   seen_.clear();
   sizes_.clear();
   wanted_.clear();
@@ -321,7 +322,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.big = whole > kAlwaysLent;
-    if (key.cx0 || key.cy0 || key.cx1 || key.cy1) parts_[partsKey(key)].push_back(key);
+    if (key.cx0 || key.cy0 || key.cx1 || key.cy1)
+      parts_[partsKey(key)].push_back(key);
+    else if (key.b == 0 && key.c == 0)
+      uprights_[rec].push_back(key);
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
     bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
@@ -345,6 +349,34 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
 Bitmaps::Key Bitmaps::partsKey(Key k) {
   k.phase = k.cx0 = k.cy0 = k.cx1 = k.cy1 = 0;
   return k;
+}
+
+Picture Bitmaps::keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix& from, uint64_t frame) {
+  auto list = uprights_.find(rec);
+  if (list == uprights_.end()) return {};
+  rt::Matrix step;
+  if (!uprightOf(m, step, 1)) return {};
+  const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  // Never enlarged: the last bits of a turning matrix's scales may wobble.
+  constexpr double kSlack = 1e-9;
+  std::vector<Key>& keys = list->second;
+  for (auto k = keys.begin(); k != keys.end();) {
+    auto e = map_.find(*k);
+    if (e == map_.end() || !e->second.img) {
+      k = keys.erase(k);
+      continue;
+    }
+    // A mirrored one serves too: the copy's matrix flips it back.
+    const double kx = std::fabs(k->a), ky = std::fabs(k->d);
+    if (kx >= sx * (1 - kSlack) && ky >= sy * (1 - kSlack) && kx <= step.a * (1 + kSlack) &&
+        ky <= step.d * (1 + kSlack)) {
+      from = rt::Matrix{k->a, 0, 0, k->d, (k->phase / 4) / 4.0, (k->phase % 4) / 4.0};
+      e->second.used = frame;
+      return picture(e->second, 0, 0);
+    }
+    ++k;
+  }
+  return {};
 }
 
 long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }
@@ -389,6 +421,10 @@ void Bitmaps::sweep(uint64_t frame) {
       it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
     for (auto it = sizes_.begin(); it != sizes_.end();)
       it = it->second.frame + kIdleFrames < frame ? sizes_.erase(it) : std::next(it);
+    for (auto it = uprights_.begin(); it != uprights_.end();) {
+      std::erase_if(it->second, [this](const Key& k) { return !map_.count(k); });
+      it = it->second.empty() ? uprights_.erase(it) : std::next(it);
+    }
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

@@ -61,6 +61,12 @@ class Bitmaps {
   // 0. False when m's scales are too small or not finite to picture.
   // With stepsUp, that many steps above it.
   static bool uprightOf(const rt::Matrix& m, rt::Matrix& upright, int stepsUp = 0);
+  // An upright picture of rec kept at scales from m's own up to the size
+  // step above theirs (a screen's first frame makes them at the drawing's
+  // size, before its scripts turn it), to stand in for the one at m's size
+  // step; its matrix, translation its phase, in `from`. Null when none is
+  // kept.
+  Picture keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix& from, uint64_t frame);
   // Whether the drawing rec, upright under m, is growing or shrinking: drawn
   // in the frame before at other sizes only. One seen at a size for the
   // first time is otherwise drawn exactly (a new screen, a screenshot).
@@ -127,6 +133,8 @@ class Bitmaps {
   // angle: partsKey, its phase and cut bounds zero.
   static Key partsKey(Key k);
   std::unordered_map<Key, std::vector<Key>, KeyHash> parts_;
+  // The whole upright pictures kept of each drawing, for keptNear.
+  std::unordered_map<const void*, std::vector<Key>> uprights_;
   // Scales and angles seen (phase 0 in the key): the second sighting, at
   // any phase, makes a picture; the third for a turned one.
   struct Seen {

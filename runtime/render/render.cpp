@@ -341,8 +341,9 @@ struct Renderer::Impl : rt::DrawSink {
   // The upright picture a drawing under m is turned or scaled from, and its
   // matrix in from: the one a step above when that is kept and its own is
   // not, so that a shrinking glow makes one picture rather than one at every
-  // step it passes (shrunk by at most 29 % then). Made when missing unless
-  // `make` is false.
+  // step it passes (shrunk by at most 29 % then); or else any kept upright
+  // one between its size and the step above (a carrier pictured as it came on,
+  // turned by its script since). Made when missing unless `make` is false.
   Picture uprightPicture(cairo_surface_t* rec, const Art& art, const rt::Matrix& m, rt::Matrix& from, bool make) {
     if (!Bitmaps::uprightOf(m, from)) return {};
     Picture pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::Never);
@@ -351,6 +352,7 @@ struct Renderer::Impl : rt::DrawSink {
       pic = bitmaps.get(rec, art.box, above, rt::Rect{}, frame, Bitmaps::Make::Never);
       if (pic.img) from = above;
     }
+    if (!pic.img) pic = bitmaps.keptNear(rec, m, from, frame);
     if (!pic.img && make) pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::First);
     return pic;
   }
