@@ -61,6 +61,8 @@ void build(rt::Library& lib) {
   // The timer: 220 frames looping from the stage's entry; the spin winds
   // up over its frames 60 to 159.
   rt::Symbol& timer = lib.clip("enemies.spinTimer", 220);
+  // The blades' picture is made ahead, a few frames before they come out.
+  timer.script(50, [](rt::Ref self) { self.root().find(kBodyPath).foresee(2); });
   timer.script(60, [](rt::Ref self) { self.root().set(var::kSpinning, 1); });
   timer.script(160, [](rt::Ref self) { self.root().set(var::kSpinning, 0); });
   lib.clip("enemies.spinControl", 1);

@@ -499,14 +499,13 @@ void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink, b
   const Matrix m = parentM * c.localMatrix();
   if (!finite(m)) return;
   const int next = c.frame % c.sym->frames + 1;
-  if (foreseen) {
-    if (c.foreseen > 0 && c.foreseen != c.frame && c.foreseen != next)
-      drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
-  } else if (c.sym->frames > 1 && (c.playing || &c == root_.get())) {
-    // The main timeline mostly stands still on a screen until a script
-    // moves it on to the next.
+  // The main timeline mostly stands still on a screen until a script moves
+  // it on to the next.
+  const bool goesOn = c.sym->frames > 1 && (c.playing || &c == root_.get());
+  if (!foreseen && goesOn)
     drawPlaced(*c.sym, next, c.frame, m, sink, 0);
-  }
+  else if (foreseen && c.foreseen > 0 && c.foreseen != c.frame && !(goesOn && c.foreseen == next))
+    drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
   for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink, foreseen);
 }
 

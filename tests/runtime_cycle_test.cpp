@@ -243,7 +243,7 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   root.place(Placement{.depth = 2, .symbol = "new", .first = 2, .last = 2, .tf = {.x = 10.25, .y = 3}});
   root.place(
       Placement{.depth = 3, .name = "h", .symbol = "holder", .first = 2, .last = 3, .tf = {.x = 100, .xscale = 200}});
-  root.place(Placement{.depth = 8, .symbol = "still", .first = 2, .last = 3});
+  root.place(Placement{.depth = 8, .name = "s", .symbol = "still", .first = 2, .last = 3});
   root.place(Placement{.depth = 4, .symbol = "hidden", .first = 2, .last = 2, .tf = {.visible = false}});
   root.place(Placement{.depth = 5, .symbol = "label", .first = 2, .last = 2, .tf = {.y = 40}});
   root.place(Placement{.depth = 6, .symbol = "score", .first = 2, .last = 2});
@@ -310,6 +310,18 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   Seen forgotten;
   p.drawAhead(forgotten);
   EXPECT_EQ(forgotten.items, ahead.items);
+
+  // A stopped clip's next frame, foreseen, is told.
+  p.root().gotoAndStop(2);
+  p.root().child("h").gotoAndStop(1);
+  Seen before;
+  p.drawAhead(before);
+  for (Ref c : {p.root().child("h"), p.root().child("s")}) ASSERT_TRUE(c.valid());
+  p.root().child("s").foresee(2);
+  Seen told;
+  p.drawAhead(told);
+  ASSERT_EQ(told.items.size(), before.items.size() + 1);
+  EXPECT_EQ(told.items.back().rfind("later ", 0), 0u) << told.items.back();
 }
 
 TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {
