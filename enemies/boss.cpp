@@ -198,6 +198,8 @@ void buildBar(rt::Library& lib) {
       v.setX(self.parent().x());
       v.gotoAndStop(2);
     });
+  // One hit from destroyed: its explosion is pictured ahead.
+  bar.script(kBarFrames - 1, [](rt::Ref self) { self.parent().foresee(2); });
   bar.script(kBarFrames, [](rt::Ref self) { self.parent().gotoAndStop(2); });
 }
 

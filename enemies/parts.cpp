@@ -122,6 +122,10 @@ void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::
     drawing(lib, sym, std::string("enemies/blood_") + fills[size_t(f - 1)]);
     bar.place({.depth = 1, .symbol = sym, .first = f, .last = f});
   }
+  // One hit from wrecked: the wreck is pictured ahead.
+  bar.script(frames - 1, [wrecks](rt::Ref self) {
+    for (const char* w : wrecks) game::find(self.root(), w).foresee(2);
+  });
   bar.script(frames, [wrecks](rt::Ref self) {
     for (const char* w : wrecks) game::find(self.root(), w).gotoAndStop(2);
   });
