@@ -73,12 +73,11 @@ class Bitmaps {
   bool resizing(const void* rec, const rt::Matrix& m, uint64_t frame);
   // Once the caller gives spare time between frames, an upright picture met
   // again at a new quarter-pixel phase is lent from its nearest kept phase
-  // in the frame and noted, as is one asked for with Make::Spare; makeWanted
-  // then makes the frame's noted ones while `afford` says there is time. A
-  // hero falling at fractional pixels meets a fresh phase nearly every
-  // frame, 2 ms each at full HD.
-  // A second without any (frames too slow to leave some) and all is made
-  // in the frame again.
+  // in the frame and noted (a hero falling at fractional pixels meets a
+  // fresh phase nearly every frame, 2 ms each at full HD), as is one asked
+  // for with Make::Spare. makeWanted then makes the frame's noted ones while
+  // `afford` says there is time. After a second without spare time (frames
+  // too slow to leave any), all is made in the frame again.
   void giveSpareTime(uint64_t frame) { spareAt_ = frame; }
   bool spareTime(uint64_t frame) const { return !making_ && spareAt_ && frame <= spareAt_ + kSpareLapse; }
   template <class Afford>
