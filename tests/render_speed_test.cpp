@@ -289,6 +289,34 @@ TEST(RenderAhead, APreparedScreenIsEnteredWithCopiesOnly) {
   }
 }
 
+// What an opaque picture over the whole stage hides (the intro's sky under
+// its black cover) is neither painted nor pictured; it is pictured in the
+// spare time after, so that the cover lifting is copies only.
+TEST(RenderAhead, WhatAnOpaqueCoverHidesIsPicturedInSpareTime) {
+  auto make = [](bool backdrop, double coverAlpha) {
+    auto win = std::make_unique<Window>(1, 570, 450);
+    if (backdrop) win->place("backdrop", 1, 100, 80);
+    // In a clip of its own, as a cover is: the clip holding it is painted.
+    win->lib.clip("cover", 1).place(rt::Placement{.symbol = "flash"});
+    win->place("cover", 2, 0, 0, coverAlpha);
+    return win;
+  };
+  auto bare = make(false, 100);
+  const auto coverOnly = bare->frame();
+  auto win = make(true, 100);
+  EXPECT_EQ(worstChannel(win->frame(), coverOnly), 0);
+  EXPECT_EQ(win->renderer.picturesKept(), bare->renderer.picturesKept()) << "the backdrop is not pictured";
+  win->renderer.prepare(*win->player, 100);
+  const size_t prepared = win->renderer.picturesKept();
+  EXPECT_EQ(prepared, bare->renderer.picturesKept() + 1) << "but it is in the spare time";
+  win->at("cover2").setAlpha(50);
+  const auto lifted = win->frame();
+  EXPECT_EQ(win->renderer.picturesKept(), prepared) << "copies only";
+  auto cold = make(true, 50);
+  EXPECT_EQ(worstChannel(lifted, cold->frame()), 0);
+  EXPECT_GT(worstChannel(lifted, coverOnly), 0) << "the backdrop shows";
+}
+
 // A drawing tweened to grow (the portal's glow) has the picture of each
 // size step it reaches made in the spare time before.
 TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {

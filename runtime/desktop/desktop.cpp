@@ -684,6 +684,7 @@ int run(const rt::Library& lib, const Options& opts) {
 
   player.start();
   window.present(player);
+  ahead = true;
   const uint64_t firstFrame = SDL_GetPerformanceCounter();
   const long firstFrameAge = processAgeMs();
   if (!quietly([&] { return sound.open(why); }))

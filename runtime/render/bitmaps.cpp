@@ -68,13 +68,11 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
   bool opaque = true;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    int first = -1, last = -1;
-    for (int x = 0; x < w; ++x)
-      if (row[x] >> 24) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    if (first < 0) continue;
+    // From each end: a backdrop's or a frame's rows are inked at both.
+    int first = 0, last = w - 1;
+    while (first < w && !(row[first] >> 24)) ++first;
+    if (first == w) continue;
+    while (!(row[last] >> 24)) --last;
     x0 = std::min(x0, first), x1 = std::max(x1, last);
     y0 = std::min(y0, y), y1 = y;
   }

@@ -116,6 +116,8 @@ struct Renderer::Impl : rt::DrawSink {
   std::vector<Node> ahead;  // what the next frame adds, while preparing it
   std::vector<std::pair<const rt::Symbol*, std::string>> aheadTexts;
   bool rehearsing = false;
+  // The nodes before this one, but those holding it, are hidden this frame.
+  int hiddenBelow = 0;
   std::vector<int> open;
   rt::Matrix base;
   rt::Rect clip;
@@ -218,6 +220,35 @@ struct Renderer::Impl : rt::DrawSink {
 
   // --- painting ---------------------------------------------------------------
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
+  bool hidden(int i) const { return i < hiddenBelow && !(nodes[i].kind == Node::Group && nodes[i].end > hiddenBelow); }
+
+  // The topmost drawing that covers the whole clip with an opaque picture
+  // (a fade at its end, the intro's black cover) hides all before it but
+  // the groups holding it: they are not painted, nor pictured. Its picture
+  // is made to know; one growing or turned is not looked at.
+  int coverIndex() {
+    std::vector<double> shownAlpha(nodes.size(), 1);
+    std::vector<std::pair<int, double>> groups;  // end, alpha within
+    for (int i = 0; i < int(nodes.size()); ++i) {
+      while (!groups.empty() && groups.back().first <= i) groups.pop_back();
+      shownAlpha[size_t(i)] = groups.empty() ? 1 : groups.back().second;
+      if (nodes[i].kind == Node::Group) groups.emplace_back(nodes[i].end, shownAlpha[size_t(i)] * nodes[i].alpha);
+    }
+    for (int i = int(nodes.size()) - 1; i > 0; --i) {
+      const Node& n = nodes[size_t(i)];
+      if (n.kind != Node::Drawing || shownAlpha[size_t(i)] < 1 || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 ||
+          n.m.c != 0 ||
+          !(n.box.xmin <= clip.xmin && n.box.ymin <= clip.ymin && n.box.xmax >= clip.xmax && n.box.ymax >= clip.ymax))
+        continue;
+      cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+      if (bitmaps.resizing(rec, n.m, frame)) continue;
+      const Picture pic = pictureFor(n, true);
+      if (pic.img && pic.hasCore() && !pic.hollow && pic.coreX0 <= clip.xmin && pic.coreY0 <= clip.ymin &&
+          pic.coreX1 >= clip.xmax && pic.coreY1 >= clip.ymax)
+        return i;
+    }
+    return 0;
+  }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
@@ -378,6 +409,12 @@ struct Renderer::Impl : rt::DrawSink {
       if (made && spent >= budgetMs) return left = true, false;
       return made = true;
     };
+    // What this frame did not paint for being hidden comes first: a cover
+    // lifting shows it next (the intro's sky under its black).
+    for (int i = 0; i < hiddenBelow; ++i)
+      if (hidden(i) && nodes[i].kind == Node::Drawing && shown(nodes[i]) && !pictureFor(nodes[i], false).img &&
+          afford())
+        pictureFor(nodes[i], true);
     for (const Node& n : ahead)
       if (n.kind == Node::Drawing && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
     for (auto& [field, t] : aheadTexts)
@@ -412,7 +449,7 @@ struct Renderer::Impl : rt::DrawSink {
   void paintRange(cairo_t* cr, int i, int end, double alpha) {
     while (i < end) {
       const Node& n = nodes[i];
-      if (!shown(n)) {
+      if (!shown(n) || hidden(i)) {
         i = next(i);
         continue;
       }
@@ -475,6 +512,7 @@ struct Renderer::Impl : rt::DrawSink {
     open.clear();
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
+    hiddenBelow = coverIndex();
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
     // The other fonts are found once the first picture is up, so that it
