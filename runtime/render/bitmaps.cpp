@@ -122,6 +122,14 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
     }
     colour = first;
   }
+  // One of one colour is filled, not copied: kept as it was made, its blank
+  // edge a rim round the core, as cutting it costs a fade's first frame a
+  // copy of the whole stage.
+  if (flat) {
+    core[0] += x0, core[1] += y0, core[2] += x0, core[3] += y0;
+    cx = cy = 0;
+    return img;
+  }
   if (nw == w && nh == h && !opaque) return img;
   cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
   cairo_t* cr = cairo_create(out);
