@@ -3,6 +3,8 @@
 #   scripts/measure.sh startup [BIN] [RUNS]  median time to the first frame (the start-up probe)
 #   scripts/measure.sh memory [BIN]          peak resident memory (VmHWM) on the title, stage 1,
 #                                            the flight, the final stage and a run through the game
+#   scripts/measure.sh cpu [BIN] [SECONDS]   the share of one core the game takes on stage 2, in
+#                                            its window at the stage's own size, over SECONDS (60)
 # BIN defaults to build/murkvale. Sound goes to SDL's dummy device, which mixes as a real one does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,13 +50,34 @@ memory() {
   for s in title stage1 flight final whole; do peak "$s" "$tmp/$s.txt"; done
 }
 
+# Processor time (user and system) of the process, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+cpu() {
+  local seconds=${1:-60}
+  printf 'goto 6\nwait %d\n' $(((seconds + 20) * 30)) >"$tmp/stage2.txt"
+  printf '[window]\nwidth = 550\nheight = 450\nfullscreen = false\n' >"$tmp/settings.ini"
+  SDL_AUDIODRIVER=dummy "$bin" --script "$tmp/stage2.txt" "${common[@]}" >/dev/null 2>"$tmp/err" &
+  local pid=$!
+  sleep 6 # past start-up and the stage's entry
+  local before
+  before=$(ticks "$pid")
+  sleep "$seconds"
+  local after
+  after=$(ticks "$pid")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "stage 2 in a 550 x 450 window: $(awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN {printf "%.1f", 100 * t / hz / s}') % of one core over $seconds s"
+}
+
 case "$what" in
-  startup | memory)
+  startup | memory | cpu)
     export what bin
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -p tmp common; declare -f median startup peak memory); $what ${3:-}"
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -p tmp common; declare -f median startup peak memory ticks cpu); $what ${3:-}"
     ;;
   *)
-    echo "usage: scripts/measure.sh startup|memory [BIN] [RUNS]" >&2
+    echo "usage: scripts/measure.sh startup|memory|cpu [BIN] [RUNS|SECONDS]" >&2
     exit 2
     ;;
 esac

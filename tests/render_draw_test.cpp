@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -603,6 +605,26 @@ TEST(RenderScreenshot, WritesTheStageAsPng) {
   p.start();
   EXPECT_FALSE(render::writeScreenshot(bad, p, kArt, png, err));
   EXPECT_NE(err.find("absent.svg"), std::string::npos) << err;
+}
+
+// A screenshot's renderer is kept until the program ends, so no thread of
+// it may still be finding fonts then: the text libraries free what it reads
+// as the program ends.
+TEST(RenderScreenshot, LeavesNoThreadBehind) {
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+  };
+  Scene s;
+  rt::TextStyle st;
+  st.size = 17;
+  s.lib.text("label", rt::Rect::of(0, 300, 0, 40), "Fonts", st);
+  s.root().place(Scene::at("label", 1, 20, 20));
+  const std::string png = testing::TempDir() + "render_threads.png";
+  const auto before = threads();
+  std::string err;
+  ASSERT_TRUE(render::writeScreenshot(s.lib, s.player(), kArt, png, err)) << err;
+  EXPECT_EQ(threads(), before);
+  std::remove(png.c_str());
 }
 
 }  // namespace

@@ -584,6 +584,7 @@ void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { im
 void Renderer::setStyle(const Style& style) { impl_->style = style; }
 
 bool Renderer::prepare(rt::Player& player, double budgetMs) { return impl_->prepare(player, budgetMs); }
+void Renderer::stopWarming() { impl_->text.stopWarming(); }
 
 size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }
 
@@ -627,6 +628,9 @@ bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::stri
   cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
   cairo_clip(cr);
   r->draw(player, cr, 1);
+  // This renderer lives until the program ends, when the text libraries
+  // free what a thread still finding fonts would read.
+  r->stopWarming();
   cairo_destroy(cr);
   cairo_surface_flush(img);
   // Our own file, so that a failure can say what the system said.

@@ -56,14 +56,19 @@ class Renderer {
   // pixelScale is output pixels per stage pixel (for caches and hinting).
   void draw(rt::Player& player, cairo_t* cr, double pixelScale);
   void setStyle(const Style& style);
-  // For the spare time after a frame is shown: pictures what the next frame
-  // brings (Player::drawAhead: a new screen's backdrop, ground and carriers,
-  // an explosion's next picture, a tweened glow's next size), at the size of
-  // the last frame drawn, so that it is copied rather than rasterised when
-  // it comes. Makes pictures
-  // for about budgetMs (at least one when any is missing); true when some
-  // are left for the next call. What is made is kept while this is called.
+  // For the spare time after a frame is shown: pictures what that frame left
+  // unpainted under an opaque cover, what the next frame brings
+  // (Player::drawAhead: a new screen's backdrop, ground and carriers, an
+  // explosion's next picture, a tweened glow's next size) and what the frame
+  // only borrowed (a phase met again, a turned angle come back, a drawing
+  // come to rest), at the size of the last frame drawn, so that it is copied
+  // rather than rasterised when it comes. Once it has been called, frames
+  // leave such pictures to it. Makes pictures for about budgetMs (at least
+  // one when any is missing); true when some are left for the next call.
+  // What is made is kept while this is called.
   bool prepare(rt::Player& player, double budgetMs);
+  // Stops finding fonts in the background, which the first frame starts.
+  void stopWarming();
   // How many pictures are kept, for measuring the caches.
   size_t picturesKept() const;
 

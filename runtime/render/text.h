@@ -48,9 +48,10 @@ class TextCache {
   // of font matching, which a screen's first frame would otherwise pay for
   // each of its texts.
   void warm(const std::vector<const rt::Symbol*>& fields);
+  // Stops it between two fonts and waits for it.
+  void stopWarming();
 
  private:
-  void stopWarming();
   Laid layOut(const rt::TextStyle& st, const rt::Rect& box, const std::string& text, int q);
   // Every use of the font map goes through this lock: the warming thread
   // shares it with the one that draws.
