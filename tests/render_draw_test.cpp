@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/player.h"
 #include "runtime/render/render.h"
+#include "runtime/render/text.h"
 
 namespace {
 
@@ -611,19 +612,27 @@ TEST(RenderScreenshot, WritesTheStageAsPng) {
 // it may still be finding fonts then: the text libraries free what it reads
 // as the program ends.
 TEST(RenderScreenshot, LeavesNoThreadBehind) {
-  auto threads = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+  auto warming = [] {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      if (std::getline(comm, name) && name == render::TextCache::kWarmerName) ++n;
+    }
+    return n;
   };
   Scene s;
-  rt::TextStyle st;
-  st.size = 17;
-  s.lib.text("label", rt::Rect::of(0, 300, 0, 40), "Fonts", st);
-  s.root().place(Scene::at("label", 1, 20, 20));
+  // Many sizes, each a font to find: a while of finding.
+  for (int size = 8; size < 48; ++size) {
+    rt::TextStyle st;
+    st.size = size;
+    s.lib.text("label" + std::to_string(size), rt::Rect::of(0, 300, 0, 40), "Fonts", st);
+  }
+  s.root().place(Scene::at("label17", 1, 20, 20));
   const std::string png = testing::TempDir() + "render_threads.png";
-  const auto before = threads();
   std::string err;
   ASSERT_TRUE(render::writeScreenshot(s.lib, s.player(), kArt, png, err)) << err;
-  EXPECT_EQ(threads(), before);
+  EXPECT_EQ(warming(), 0);
   std::remove(png.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/render/text.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace render {
@@ -87,6 +89,7 @@ void TextCache::warm(const std::vector<const rt::Symbol*>& fields) {
       g_object_unref(l.layout);
     }
   });
+  ::pthread_setname_np(warmer_.native_handle(), kWarmerName);  // to be told apart in a debugger
 }
 
 const Laid& TextCache::get(const rt::Symbol& field, const std::string& text, int q, uint64_t frame) {

@@ -48,6 +48,7 @@ class TextCache {
   // of font matching, which a screen's first frame would otherwise pay for
   // each of its texts.
   void warm(const std::vector<const rt::Symbol*>& fields);
+  static constexpr const char* kWarmerName = "mv-fonts";  // that thread's name
   // Stops it between two fonts and waits for it.
   void stopWarming();
 
