@@ -489,12 +489,14 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
 
 void Player::drawAhead(DrawSink& sink) const {
   if (!root_) return;
-  drawAheadOf(*root_, Matrix{}, sink, false);
+  std::vector<std::pair<const Clip*, Matrix>> foreseen;
+  drawAheadOf(*root_, Matrix{}, sink, foreseen);
   // Foreseen jumps last: they come later than the next frame.
-  drawAheadOf(*root_, Matrix{}, sink, true);
+  for (auto& [c, m] : foreseen) drawPlaced(*c->sym, c->foreseen, c->frame, m, sink, 0);
 }
 
-void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink, bool foreseen) const {
+void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,
+                         std::vector<std::pair<const Clip*, Matrix>>& foreseen) const {
   if (!c.tf.visible || c.removed() || c.sym->kind != SymbolKind::Movie) return;
   const Matrix m = parentM * c.localMatrix();
   if (!finite(m)) return;
@@ -502,10 +504,8 @@ void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink, b
   // The main timeline mostly stands still on a screen until a script moves
   // it on to the next.
   const bool goesOn = c.sym->frames > 1 && (c.playing || &c == root_.get());
-  if (!foreseen && goesOn)
-    drawPlaced(*c.sym, next, c.frame, m, sink, 0);
-  else if (foreseen && c.foreseen > 0 && c.foreseen != c.frame && !(goesOn && c.foreseen == next))
-    drawPlaced(*c.sym, c.foreseen, c.frame, m, sink, 0);
+  if (goesOn) drawPlaced(*c.sym, next, c.frame, m, sink, 0);
+  if (c.foreseen > 0 && c.foreseen != c.frame && !(goesOn && c.foreseen == next)) foreseen.emplace_back(&c, m);
   for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink, foreseen);
 }
 

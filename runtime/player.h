@@ -163,7 +163,8 @@ class Player {
   Clip* buttonAt(Clip& c, double x, double y);
   void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
-  void drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink, bool foreseen) const;
+  void drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,
+                   std::vector<std::pair<const Clip*, Matrix>>& foreseen) const;
   void drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink, int nesting) const;
   void runTimers();
   void compact();

@@ -192,6 +192,20 @@ bool Bitmaps::resizing(const void* rec, const rt::Matrix& m, uint64_t frame) {
   return !s.before.empty() && std::find(s.before.begin(), s.before.end(), size) == s.before.end();
 }
 
+template <class Fits>
+Bitmaps::Map::iterator Bitmaps::firstKept(std::vector<Key>& keys, Fits fits) {
+  for (auto k = keys.begin(); k != keys.end();) {
+    auto e = map_.find(*k);
+    if (e == map_.end() || !e->second.img) {
+      k = keys.erase(k);
+      continue;
+    }
+    if (fits(*k)) return e;
+    ++k;
+  }
+  return map_.end();
+}
+
 Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip,
                      uint64_t frame, Make make) {
   if (box.empty) return {};
@@ -223,19 +237,15 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // pixel: a stage shaking by a few pixels, to a new quarter pixel every
     // frame of a hit, meets the part made for it at rest (the stage mask cost
     // 8 ms a frame to cut again at full HD).
-    std::vector<Key>& parts = parts_[partsKey(key)];
-    for (auto k = parts.begin(); k != parts.end();) {
-      auto part = map_.find(*k);
-      if (part == map_.end() || !part->second.img) {
-        k = parts.erase(k);
-        continue;
-      }
-      const long long dx = nearestPixel(px, k->phase / 4), dy = nearestPixel(py, k->phase % 4);
-      if (k->cx0 + dx <= nx0 && k->cy0 + dy <= ny0 && k->cx1 + dx >= nx1 && k->cy1 + dy >= ny1) {
-        part->second.used = frame;
-        return picture(part->second, ix + dx, iy + dy);
-      }
-      ++k;
+    auto shift = [&](const Key& k) { return std::pair{nearestPixel(px, k.phase / 4), nearestPixel(py, k.phase % 4)}; };
+    auto part = firstKept(parts_[partsKey(key)], [&](const Key& k) {
+      const auto [dx, dy] = shift(k);
+      return k.cx0 + dx <= nx0 && k.cy0 + dy <= ny0 && k.cx1 + dx >= nx1 && k.cy1 + dy >= ny1;
+    });
+    if (part != map_.end()) {
+      part->second.used = frame;
+      const auto [dx, dy] = shift(part->first);
+      return picture(part->second, ix + dx, iy + dy);
     }
     // Or one is made with room round the clip for such a shake.
     x0 = std::max(x0, nx0 - kCutMargin), y0 = std::max(y0, ny0 - kCutMargin);
@@ -365,24 +375,17 @@ Picture Bitmaps::keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix&
   const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
   // Never enlarged: the last bits of a turning matrix's scales may wobble.
   constexpr double kSlack = 1e-9;
-  std::vector<Key>& keys = list->second;
-  for (auto k = keys.begin(); k != keys.end();) {
-    auto e = map_.find(*k);
-    if (e == map_.end() || !e->second.img) {
-      k = keys.erase(k);
-      continue;
-    }
+  auto e = firstKept(list->second, [&](const Key& k) {
     // A mirrored one serves too: the copy's matrix flips it back.
-    const double kx = std::fabs(k->a), ky = std::fabs(k->d);
-    if (kx >= sx * (1 - kSlack) && ky >= sy * (1 - kSlack) && kx <= step.a * (1 + kSlack) &&
-        ky <= step.d * (1 + kSlack)) {
-      from = rt::Matrix{k->a, 0, 0, k->d, (k->phase / 4) / 4.0, (k->phase % 4) / 4.0};
-      e->second.used = frame;
-      return picture(e->second, 0, 0);
-    }
-    ++k;
-  }
-  return {};
+    const double kx = std::fabs(k.a), ky = std::fabs(k.d);
+    return kx >= sx * (1 - kSlack) && ky >= sy * (1 - kSlack) && kx <= step.a * (1 + kSlack) &&
+           ky <= step.d * (1 + kSlack);
+  });
+  if (e == map_.end()) return {};
+  const Key& k = e->first;
+  from = rt::Matrix{k.a, 0, 0, k.d, (k.phase / 4) / 4.0, (k.phase % 4) / 4.0};
+  e->second.used = frame;
+  return picture(e->second, 0, 0);
 }
 
 long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }
@@ -412,7 +415,7 @@ Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long
 
 void Bitmaps::sweep(uint64_t frame) {
   wanted_.clear();
-  auto drop = [this](std::unordered_map<Key, Entry, KeyHash>::iterator it) {
+  auto drop = [this](Map::iterator it) {
     if (it->second.img) {
       bytes_ -= size_t(cairo_image_surface_get_stride(it->second.img)) *
                 size_t(cairo_image_surface_get_height(it->second.img));
@@ -427,10 +430,14 @@ void Bitmaps::sweep(uint64_t frame) {
       it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
     for (auto it = sizes_.begin(); it != sizes_.end();)
       it = it->second.frame + kIdleFrames < frame ? sizes_.erase(it) : std::next(it);
-    for (auto it = uprights_.begin(); it != uprights_.end();) {
-      std::erase_if(it->second, [this](const Key& k) { return !map_.count(k); });
-      it = it->second.empty() ? uprights_.erase(it) : std::next(it);
-    }
+    auto prune = [this](auto& lists) {
+      for (auto it = lists.begin(); it != lists.end();) {
+        firstKept(it->second, [](const Key&) { return false; });
+        it = it->second.empty() ? lists.erase(it) : std::next(it);
+      }
+    };
+    prune(parts_);
+    prune(uprights_);
   }
   if (bytes_ <= kBudget) return;
   // Over budget: the least recently used go first.

@@ -127,7 +127,12 @@ class Bitmaps {
   // Whole pixels a picture kept at quarter-pixel phase q stands off one
   // wanted at phase p, rounded to the nearest.
   static long long nearestPixel(int p, int q);
-  std::unordered_map<Key, Entry, KeyHash> map_;
+  using Map = std::unordered_map<Key, Entry, KeyHash>;
+  Map map_;
+  // The first of keys still kept that `fits` accepts, forgetting those no
+  // longer kept; map_.end() when none.
+  template <class Fits>
+  Map::iterator firstKept(std::vector<Key>& keys, Fits fits);
   // The parts kept of each drawing too big to keep whole, by its scale and
   // angle: partsKey, its phase and cut bounds zero.
   static Key partsKey(Key k);

@@ -222,29 +222,35 @@ struct Renderer::Impl : rt::DrawSink {
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
   bool hidden(int i) const { return i < hiddenBelow && !(nodes[i].kind == Node::Group && nodes[i].end > hiddenBelow); }
 
+  // Whether the device rectangle holds the whole clip.
+  bool holdsClip(double x0, double y0, double x1, double y1) const {
+    return x0 <= clip.xmin && y0 <= clip.ymin && x1 >= clip.xmax && y1 >= clip.ymax;
+  }
+  // The alpha the groups holding node i give it.
+  double heldAlpha(int i) const {
+    double a = 1;
+    for (int j = 0; j < i;) {
+      const bool holds = nodes[j].kind == Node::Group && nodes[j].end > i;
+      if (holds) a *= nodes[j].alpha;
+      j = holds ? j + 1 : next(j);
+    }
+    return a;
+  }
+
   // The topmost drawing that covers the whole clip with an opaque picture
   // (a fade at its end, the intro's black cover) hides all before it but
   // the groups holding it: they are not painted, nor pictured. Its picture
   // is made to know; one growing or turned is not looked at.
   int coverIndex() {
-    std::vector<double> shownAlpha(nodes.size(), 1);
-    std::vector<std::pair<int, double>> groups;  // end, alpha within
-    for (int i = 0; i < int(nodes.size()); ++i) {
-      while (!groups.empty() && groups.back().first <= i) groups.pop_back();
-      shownAlpha[size_t(i)] = groups.empty() ? 1 : groups.back().second;
-      if (nodes[i].kind == Node::Group) groups.emplace_back(nodes[i].end, shownAlpha[size_t(i)] * nodes[i].alpha);
-    }
     for (int i = int(nodes.size()) - 1; i > 0; --i) {
       const Node& n = nodes[size_t(i)];
-      if (n.kind != Node::Drawing || shownAlpha[size_t(i)] < 1 || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 ||
-          n.m.c != 0 ||
-          !(n.box.xmin <= clip.xmin && n.box.ymin <= clip.ymin && n.box.xmax >= clip.xmax && n.box.ymax >= clip.ymax))
+      if (n.kind != Node::Drawing || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 || n.m.c != 0 ||
+          !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) || heldAlpha(i) < 1)
         continue;
       cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
       if (bitmaps.resizing(rec, n.m, frame)) continue;
       const Picture pic = pictureFor(n, true);
-      if (pic.img && pic.hasCore() && !pic.hollow && pic.coreX0 <= clip.xmin && pic.coreY0 <= clip.ymin &&
-          pic.coreX1 >= clip.xmax && pic.coreY1 >= clip.ymax)
+      if (pic.img && pic.hasCore() && !pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1))
         return i;
     }
     return 0;
@@ -322,9 +328,7 @@ struct Renderer::Impl : rt::DrawSink {
       int w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
       int cw = pic.coreX1 - pic.coreX0, ch = pic.coreY1 - pic.coreY0;
       // A frame whose blank inside holds the whole clip shows nothing.
-      if (pic.hollow && pic.coreX0 <= clip.xmin && pic.coreY0 <= clip.ymin && pic.coreX1 >= clip.xmax &&
-          pic.coreY1 >= clip.ymax)
-        return;
+      if (pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
       if (pic.flat) {
         cairo_save(cr);
         uint32_t c = pic.colour;
