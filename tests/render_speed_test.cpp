@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -145,7 +148,8 @@ struct Window {
     std::string err;
     ASSERT_TRUE(renderer.load(lib, kArt, err)) << err;
   }
-  std::vector<uint32_t> frame() {
+  // As the renderer draws it, or as `paint` does in its place.
+  std::vector<uint32_t> frame(const std::function<void(cairo_t*)>& paint = {}) {
     start();
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(img);
@@ -159,7 +163,10 @@ struct Window {
     cairo_scale(cr, scale, scale);
     cairo_rectangle(cr, 0, 0, 550, 450);
     cairo_clip(cr);
-    renderer.draw(*player, cr, scale);
+    if (paint)
+      paint(cr);
+    else
+      renderer.draw(*player, cr, scale);
     cairo_destroy(cr);
     cairo_surface_flush(img);
     const unsigned char* d = cairo_image_surface_get_data(img);
@@ -229,6 +236,150 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
     EXPECT_LE(worstChannel(there, win.frame()), c.tolerance) << "moved";
     moved.setX(c.x);
     EXPECT_LE(worstChannel(here, win.frame()), c.tolerance) << "back";
+  }
+}
+
+// --- solids: upright rectangles of one colour, filled --------------------------
+
+TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
+  const rt::Rect box = rt::Rect::of(-20, 100, -20, 100);
+  auto doc = [](const std::string& shape) {
+    return R"s(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" viewBox="-20 -20 120 120">)s"
+           "\n  <!-- a comment -->\n  " +
+           shape + "\n</svg>\n";
+  };
+  struct Case {
+    const char* what;
+    std::string shape;
+    size_t rings;  // 0: not a solid
+    uint32_t colour = 0;
+    double alpha = 1;
+    bool evenOdd = false;
+  };
+  const Case cases[] = {
+      {"a rect", R"s(<rect x="-10" y="5.5" width="20" height="30" fill="#8fa38a"/>)s", 1, 0x8fa38a},
+      {"a rect at the origin, black as SVG fills it", R"s(<rect width="20" height="30"/>)s", 1, 0},
+      {"three-digit colour, under an opacity", R"s(<rect width="20" height="30" fill="#fa0" fill-opacity="0.5"/>)s", 1,
+       0xffaa00, 0.5},
+      {"a frame, even-odd",
+       R"s(<path fill="#000" fill-rule="evenodd" d="M-20,-20 H100 V100 H-20 Z M0,0 V50 H60 V0 Z"/>)s", 2, 0, 1, true},
+      {"a frame with L and a closing corner", R"s(<path d="M0 0 L10 0 L10 10 L0 10 L0 0 Z"/>)s", 1},
+      {"a stroke", R"s(<rect width="20" height="30" fill="#000" stroke="#fff"/>)s", 0},
+      {"round corners", R"s(<rect width="20" height="30" rx="4"/>)s", 0},
+      {"a transform", R"s(<rect width="20" height="30" transform="rotate(10)"/>)s", 0},
+      {"no paint", R"s(<rect width="20" height="30" fill="none"/>)s", 0},
+      {"a gradient", R"s(<rect width="20" height="30" fill="url(#g)"/>)s", 0},
+      {"a unit", R"s(<rect width="20px" height="30"/>)s", 0},
+      {"no width", R"s(<rect width="0" height="30"/>)s", 0},
+      {"past the viewBox", R"s(<rect x="90" width="20" height="30"/>)s", 0},
+      {"two shapes", R"s(<rect width="20" height="30"/><rect x="30" width="20" height="30"/>)s", 0},
+      {"a group", R"s(<g><rect width="20" height="30"/></g>)s", 0},
+      {"a circle", R"s(<circle r="10"/>)s", 0},
+      {"a slanted edge", R"s(<path d="M0 0 L10 2 L10 10 L0 10 Z"/>)s", 0},
+      {"relative commands", R"s(<path d="m0 0 h10 v10 h-10 z"/>)s", 0},
+      {"a path left open", R"s(<path d="M0 0 H10 V10 H0"/>)s", 0},
+      {"a rectangle folded back", R"s(<path d="M0 0 H10 H0 V10 Z"/>)s", 0},
+      {"an L-shape", R"s(<path d="M0 0 H10 V5 H5 V10 H0 Z"/>)s", 0},
+      {"an attribute twice", R"s(<rect width="20" width="30" height="30"/>)s", 0},
+      {"a number that is not", R"s(<rect width="inf" height="30"/>)s", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Solid s;
+    EXPECT_EQ(render::solidOf(doc(c.shape), box, s), c.rings > 0);
+    ASSERT_EQ(s.rings.size(), c.rings);
+    if (!c.rings) continue;
+    EXPECT_EQ(s.colour, c.colour);
+    EXPECT_EQ(s.alpha, c.alpha);
+    EXPECT_EQ(s.evenOdd, c.evenOdd);
+  }
+  // The frame: the outer ring turns the other way from the hole.
+  render::Solid frame;
+  ASSERT_TRUE(render::solidOf(doc(cases[3].shape), box, frame));
+  EXPECT_TRUE(frame.rings[0].clockwise);
+  EXPECT_FALSE(frame.rings[1].clockwise);
+  EXPECT_EQ(frame.rings[1].r.xmax, 60);
+  EXPECT_EQ(frame.rings[1].r.ymax, 50);
+  render::Solid none;
+  EXPECT_FALSE(render::solidOf("<svg viewBox=\"0 0 10 10\" style=\"x\"><rect width=\"5\" height=\"5\"/></svg>",
+                               rt::Rect::of(0, 10, 0, 10), none))
+      << "styled";
+  EXPECT_FALSE(render::solidOf("<svg viewBox=\"0 0 10 10\">x<rect width=\"5\" height=\"5\"/></svg>",
+                               rt::Rect::of(0, 10, 0, 10), none))
+      << "text";
+}
+
+// Filled, a solid looks as its vectors do, and keeps no picture.
+TEST(RenderSolid, FilledAsTheVectorsDrawThem) {
+  struct Case {
+    const char* what;
+    const char* drawing;
+    double scale, x, y, xscale, rotation, alpha;
+    int quality;
+    int32_t tint;
+  };
+  const Case cases[] = {
+      {"one colour over the stage, off the pixel grid", "flash", 1, 0.3, 0.6, 100, 0, 100, -1, -1},
+      {"under alpha in a full HD window", "flash", 2.4, 3.3, -2.7, 100, 0, 45, -1, -1},
+      {"turned and shrunk", "flash", 1, 200, 100, 40, 30, 100, -1, -1},
+      {"crisp", "flash", 2.4, 0.3, 0.6, 100, 0, 100, 0, -1},
+      {"tinted", "flash", 1, 0.3, 0.6, 100, 0, 70, -1, 0x3366cc},
+      {"the frame round the stage", "frame", 1, 0, 0, 100, 0, 100, -1, -1},
+      {"the frame shaken in a full HD window", "frame", 2.4, 3.3, 2.7, 100, 0, 100, -1, -1},
+      {"the frame mirrored under alpha", "frame", 2.4, 545, 0, -100, 0, 40, -1, -1},
+      {"the frame crisp", "frame", 2.4, 3.3, 2.7, 100, 0, 100, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+    win.place("disc", 1, 200, 200);
+    win.place(c.drawing, 2, c.x, c.y, c.alpha);
+    win.renderer.setStyle({.quality = c.quality});
+    rt::Ref ref = win.at(std::string(c.drawing) + "2");
+    ref.set("_xscale", c.xscale);
+    ref.set("_yscale", std::abs(c.xscale));
+    ref.set("_rotation", c.rotation);
+    if (c.tint >= 0) ref.setRGB(uint32_t(c.tint));
+    const auto filled = win.frame();
+    win.frame();
+    // The vectors: the disc alone, then the file drawn by librsvg over it.
+    Window under(c.scale, win.w, win.h);
+    under.place("disc", 1, 200, 200);
+    under.renderer.setStyle({.quality = c.quality});
+    under.frame();
+    EXPECT_LE(win.renderer.picturesKept(), under.renderer.picturesKept()) << "the disc's at most";
+    const std::string path = kArt + "/" + c.drawing + ".svg";
+    render::Art art;
+    std::string err;
+    ASSERT_TRUE(art.load(path, err)) << err;
+    ASSERT_TRUE(art.solid.is());
+    RsvgHandle* svg = rsvg_handle_new_from_file(path.c_str(), nullptr);
+    ASSERT_NE(svg, nullptr);
+    static const char kCrisp[] = "* { shape-rendering: crispEdges; }";
+    if (c.quality == 0) {
+      ASSERT_TRUE(rsvg_handle_set_stylesheet(svg, reinterpret_cast<const guint8*>(kCrisp), sizeof kCrisp - 1, nullptr));
+    }
+    const auto drawn = under.frame([&](cairo_t* cr) {
+      under.renderer.draw(*under.player, cr, c.scale);
+      const rt::Matrix m = rt::Matrix::fromTransform(c.x, c.y, c.xscale, std::abs(c.xscale), c.rotation);
+      cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+      cairo_transform(cr, &cm);
+      cairo_push_group(cr);
+      RsvgRectangle vp{art.box.xmin, art.box.ymin, art.box.width(), art.box.height()};
+      EXPECT_TRUE(rsvg_handle_render_document(svg, cr, &vp, nullptr));
+      cairo_pattern_t* drawing = cairo_pop_group(cr);
+      if (c.tint >= 0) {
+        cairo_set_source_rgba(cr, ((c.tint >> 16) & 255) / 255.0, ((c.tint >> 8) & 255) / 255.0, (c.tint & 255) / 255.0,
+                              c.alpha / 100);
+        cairo_mask(cr, drawing);
+      } else {
+        cairo_set_source(cr, drawing);
+        cairo_paint_with_alpha(cr, c.alpha / 100);
+      }
+      cairo_pattern_destroy(drawing);
+    });
+    g_object_unref(svg);
+    EXPECT_LE(worstChannel(filled, drawn), 1);
   }
 }
 
@@ -415,9 +566,9 @@ TEST(RenderKept, APictureMadeTurnedLooksAsTurningWhileCopying) {
   for (const Case& c : {Case{1, 200.25, 150.5}, Case{2.4, 200, 150}}) {
     SCOPED_TRACE(c.scale);
     Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
-    win.lib.drawing("square", "square");  // around its registration point
-    win.place("square", 1, c.x, c.y);
-    rt::Ref drawing = win.at("square1");
+    win.lib.drawing("tile", "tile");  // around its registration point
+    win.place("tile", 1, c.x, c.y);
+    rt::Ref drawing = win.at("tile1");
     drawing.set("_rotation", 30);
     const size_t before = win.renderer.picturesKept();
     const auto turning = win.frame();
@@ -572,9 +723,9 @@ TEST(RenderKept, AnUprightPictureNearItsSizeServesATurnedDrawing) {
 TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureMakesNoOther) {
   auto make = [](double rotation) {
     auto win = std::make_unique<Window>(1, 570, 450);
-    win->lib.drawing("square", "square");  // around its registration point
-    win->place("square", 1, 200.25, 150.5);
-    rt::Ref sq = win->at("square1");
+    win->lib.drawing("tile", "tile");  // around its registration point
+    win->place("tile", 1, 200.25, 150.5);
+    rt::Ref sq = win->at("tile1");
     sq.set("_xscale", 180);
     sq.set("_yscale", 180);
     sq.set("_rotation", rotation);
@@ -585,7 +736,7 @@ TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureMakesNoOther) {
   auto win = make(0);
   win->frame();
   const size_t kept = win->renderer.picturesKept();
-  win->at("square1").set("_rotation", 2);
+  win->at("tile1").set("_rotation", 2);
   const auto turned = win->frame();
   EXPECT_EQ(win->renderer.picturesKept(), kept);
   const auto under = Window(1, 570, 450).frame();

@@ -2,8 +2,13 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 
 namespace render {
@@ -82,6 +87,143 @@ std::string flattenOpacity(const std::string& svg) {
   return out;
 }
 
+namespace {
+
+// A plain number, as the whole of s: no unit, nothing after.
+bool number(const std::string& s, double& v) {
+  const char* b = s.c_str();
+  while (*b == ' ') ++b;
+  if (!*b || !(std::isdigit(static_cast<unsigned char>(*b)) || *b == '-' || *b == '+' || *b == '.')) return false;
+  char* e = nullptr;
+  v = std::strtod(b, &e);
+  while (*e == ' ') ++e;
+  return *e == 0 && std::isfinite(v);
+}
+
+// A tag's attributes, each once, all of them; false when anything else is
+// there.
+bool attributes(const std::string& text, std::map<std::string, std::string>& out) {
+  static const std::regex kAttr(R"re(^\s+([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*"([^"<>]*)")re");
+  std::smatch m;
+  auto from = text.cbegin();
+  while (std::regex_search(from, text.cend(), m, kAttr)) {
+    if (!out.emplace(m[1].str(), m[2].str()).second) return false;
+    from = m[0].second;
+  }
+  return std::all_of(from, text.cend(), [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
+}
+
+// "#rgb" or "#rrggbb".
+bool plainColour(const std::string& s, uint32_t& rgb) {
+  static const std::regex kHex("#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})");
+  std::smatch m;
+  if (!std::regex_match(s, m, kHex)) return false;
+  std::string h = m[1].str();
+  if (h.size() == 3) h = {h[0], h[0], h[1], h[1], h[2], h[2]};
+  rgb = uint32_t(std::strtoul(h.c_str(), nullptr, 16));
+  return true;
+}
+
+// Absolute M, H, V, L and Z only, each subpath closed and an upright
+// rectangle.
+bool rectangles(const std::string& d, std::vector<Solid::Ring>& rings) {
+  static const std::regex kToken(R"re(^[\s,]*([MHVLZ]|[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))re");
+  std::vector<std::string> tokens;
+  std::smatch m;
+  auto from = d.cbegin();
+  while (std::regex_search(from, d.cend(), m, kToken)) {
+    tokens.push_back(m[1].str());
+    from = m[0].second;
+  }
+  if (!std::all_of(from, d.cend(), [](char c) { return c == ' ' || c == ',' || c == '\n' || c == '\t'; })) return false;
+  size_t i = 0;
+  auto num = [&](double& v) { return i < tokens.size() && number(tokens[i++], v); };
+  while (i < tokens.size()) {
+    std::vector<std::pair<double, double>> pts(1);
+    if (tokens[i++] != "M" || !num(pts[0].first) || !num(pts[0].second)) return false;
+    for (;;) {
+      if (i >= tokens.size()) return false;  // left open
+      const std::string c = tokens[i++];
+      if (c == "Z") break;
+      auto p = pts.back();
+      bool ok = c == "H" ? num(p.first) : c == "V" ? num(p.second) : c == "L" && num(p.first) && num(p.second);
+      if (!ok) return false;
+      pts.push_back(p);
+    }
+    if (pts.size() == 5 && pts[4] == pts[0]) pts.pop_back();
+    if (pts.size() != 4) return false;
+    double area = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto &a = pts[k], &b = pts[(k + 1) % 4];
+      // Edges upright and turning: a rectangle, not a line folded back.
+      const auto& c = pts[(k + 2) % 4];
+      const bool across = a.first != b.first, down = a.second != b.second;
+      if (across == down || across == (b.first != c.first)) return false;
+      area += a.first * b.second - b.first * a.second;
+    }
+    Solid::Ring ring{rt::Rect{}, area > 0};
+    for (const auto& p : pts) ring.r.add(p.first, p.second);
+    rings.push_back(ring);
+  }
+  return !rings.empty();
+}
+
+}  // namespace
+
+bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
+  out = Solid{};
+  static const std::regex kComment(R"re(<!--[\s\S]*?-->|<\?xml[^<>]*\?>)re");
+  const std::string text = std::regex_replace(svg, kComment, " ");
+  static const std::regex kTag(R"re(<(/?)([A-Za-z]+)([^<>]*?)(/?)>)re");
+  std::vector<std::smatch> tags;
+  auto from = text.cbegin();
+  for (std::smatch m; std::regex_search(from, text.cend(), m, kTag); from = m[0].second) {
+    if (!std::all_of(from, m[0].first, [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+      return false;  // text between tags
+    tags.push_back(m);
+  }
+  if (tags.size() != 3 || tags[0][2] != "svg" || tags[0][1] != "" || tags[0][4] != "" || tags[2][1] != "/" ||
+      tags[2][2] != "svg" || tags[1][1] != "" || tags[1][4] != "/")
+    return false;
+  std::map<std::string, std::string> root, shape;
+  if (!attributes(tags[0][3].str(), root) || !attributes(tags[1][3].str(), shape)) return false;
+  for (auto& [k, v] : root)
+    if (k != "xmlns" && k != "viewBox" && k != "width" && k != "height") return false;
+  const std::string kind = tags[1][2].str();
+  Solid s;
+  auto take = [&](const char* name, std::string& v) {
+    auto it = shape.find(name);
+    if (it == shape.end()) return false;
+    v = it->second;
+    shape.erase(it);
+    return true;
+  };
+  std::string v;
+  // SVG's own defaults: filled black, the non-zero rule.
+  if (take("fill", v) && !plainColour(v, s.colour)) return false;
+  if (take("fill-opacity", v) && (!number(v, s.alpha) || s.alpha < 0 || s.alpha > 1)) return false;
+  if (kind == "rect") {
+    double x = 0, y = 0, w = 0, h = 0;
+    if ((take("x", v) && !number(v, x)) || (take("y", v) && !number(v, y))) return false;
+    if (!take("width", v) || !number(v, w) || !take("height", v) || !number(v, h) || !(w > 0) || !(h > 0)) return false;
+    s.rings.push_back({rt::Rect::of(x, x + w, y, y + h), true});
+  } else if (kind == "path") {
+    if (take("fill-rule", v)) {
+      if (v != "evenodd" && v != "nonzero") return false;
+      s.evenOdd = v == "evenodd";
+    }
+    if (!take("d", v) || !rectangles(v, s.rings)) return false;
+  } else {
+    return false;
+  }
+  if (!shape.empty()) return false;  // a stroke, a transform, a style…
+  // Inside the viewBox: what lies past it would be cut off.
+  for (const Solid::Ring& r : s.rings)
+    if (r.r.xmin < box.xmin || r.r.ymin < box.ymin || r.r.xmax > box.xmax || r.r.ymax > box.ymax) return false;
+  out = std::move(s);
+  return true;
+}
+
 Art::~Art() {
   if (smooth) cairo_surface_destroy(smooth);
   if (crisp) cairo_surface_destroy(crisp);
@@ -124,6 +266,7 @@ bool Art::load(const std::string& path, std::string& err) {
     }
   }
   g_object_unref(h);
+  solidOf(data, box, solid);
   if (!smooth || !crisp) {
     err = path + ": " + (why.empty() ? std::string("cannot be drawn") : why);
     return false;

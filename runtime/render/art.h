@@ -3,11 +3,33 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/geometry.h"
 
 namespace render {
+
+// A drawing of one colour made only of upright rectangles (a cover, a flash,
+// the frame round the stage), known from its file: filled as such, which is
+// cheaper than copying a picture of it, keeps none and is exact at any size.
+struct Solid {
+  struct Ring {
+    rt::Rect r;
+    bool clockwise;  // on screen, y downward: it counts for the non-zero rule
+  };
+  std::vector<Ring> rings;  // none: not solid
+  bool evenOdd = false;
+  uint32_t colour = 0;  // 0xRRGGBB
+  double alpha = 1;
+  bool is() const { return !rings.empty(); }
+};
+
+// The solid an SVG text draws: one rect or one path of upright rectangles,
+// filled with one plain colour, inside the viewBox `box`, and nothing else
+// (no stroke, transform, style, group). False, out left empty, otherwise.
+bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out);
 
 // One SVG, recorded twice: once as the file draws it (smooth edges) and
 // once with every shape forced to crisp edges, because librsvg chooses the
@@ -16,11 +38,14 @@ struct Art {
   rt::Rect box;  // the viewBox, around the registration point
   cairo_surface_t* smooth = nullptr;
   cairo_surface_t* crisp = nullptr;
+  Solid solid;
 
   Art() = default;
   Art(const Art&) = delete;
   Art& operator=(const Art&) = delete;
-  Art(Art&& o) noexcept : box(o.box), smooth(o.smooth), crisp(o.crisp) { o.smooth = o.crisp = nullptr; }
+  Art(Art&& o) noexcept : box(o.box), smooth(o.smooth), crisp(o.crisp), solid(std::move(o.solid)) {
+    o.smooth = o.crisp = nullptr;
+  }
   ~Art();
 
   // Parses path. False with "path: reason" in err.

@@ -247,6 +247,12 @@ struct Renderer::Impl : rt::DrawSink {
       if (n.kind != Node::Drawing || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 || n.m.c != 0 ||
           !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) || heldAlpha(i) < 1)
         continue;
+      if (const Solid& s = n.art->solid; s.is()) {
+        if (s.rings.size() != 1 || s.alpha < 1) continue;
+        const rt::Rect r = n.m.map(s.rings[0].r);
+        if (holdsClip(r.xmin, r.ymin, r.xmax, r.ymax)) return i;
+        continue;
+      }
       cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
       if (bitmaps.resizing(rec, n.m, frame)) continue;
       const Picture pic = pictureFor(n, true);
@@ -257,8 +263,40 @@ struct Renderer::Impl : rt::DrawSink {
   }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
+  // A solid is filled as its rectangles, as the vectors would fill them.
+  void paintSolid(cairo_t* cr, const Node& n, double alpha) {
+    const Solid& s = n.art->solid;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(n.m);
+    cairo_set_matrix(cr, &cm);
+    cairo_new_path(cr);
+    for (const Solid::Ring& ring : s.rings) {
+      const rt::Rect& r = ring.r;
+      cairo_move_to(cr, r.xmin, r.ymin);
+      if (ring.clockwise) {
+        cairo_line_to(cr, r.xmax, r.ymin);
+        cairo_line_to(cr, r.xmax, r.ymax);
+        cairo_line_to(cr, r.xmin, r.ymax);
+      } else {
+        cairo_line_to(cr, r.xmin, r.ymax);
+        cairo_line_to(cr, r.xmax, r.ymax);
+        cairo_line_to(cr, r.xmax, r.ymin);
+      }
+      cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, s.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    // The smooth recording keeps the anti-aliasing librsvg chose, whatever
+    // the quality; the crisp one has none.
+    cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    const uint32_t c = n.tint >= 0 ? uint32_t(n.tint) : s.colour;
+    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha * s.alpha);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     alpha *= n.flashScale;
+    if (n.art->solid.is()) return paintSolid(cr, n, alpha);
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     // An upright drawing held at its size is pictured the first time it is
     // seen, which costs about what drawing its vectors would, so that a new
@@ -362,6 +400,9 @@ struct Renderer::Impl : rt::DrawSink {
     }
   }
 
+  // Whether n is a drawing painted from pictures: a solid is filled.
+  static bool pictured(const Node& n) { return n.kind == Node::Drawing && !n.art->solid.is(); }
+
   // The picture paintArt would copy n from, when it would copy one: made
   // now unless `make` is false; null when n is drawn as vectors.
   Picture pictureFor(const Node& n, bool make) {
@@ -416,11 +457,10 @@ struct Renderer::Impl : rt::DrawSink {
     // What this frame did not paint for being hidden comes first: a cover
     // lifting shows it next (the intro's sky under its black).
     for (int i = 0; i < hiddenBelow; ++i)
-      if (hidden(i) && nodes[i].kind == Node::Drawing && shown(nodes[i]) && !pictureFor(nodes[i], false).img &&
-          afford())
+      if (hidden(i) && pictured(nodes[i]) && shown(nodes[i]) && !pictureFor(nodes[i], false).img && afford())
         pictureFor(nodes[i], true);
     for (const Node& n : ahead)
-      if (n.kind == Node::Drawing && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
+      if (pictured(n) && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
     for (auto& [field, t] : aheadTexts)
       if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
     // Then the phases this frame only borrowed, for when they come back.
