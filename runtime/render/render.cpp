@@ -239,8 +239,9 @@ struct Renderer::Impl : rt::DrawSink {
 
   // The topmost drawing that covers the whole clip with an opaque picture
   // (a fade at its end, the intro's black cover) hides all before it but
-  // the groups holding it: they are not painted, nor pictured. Its picture
-  // is made to know; one growing or turned is not looked at.
+  // the groups holding it: they are not painted, nor pictured. A solid's
+  // rectangle says so; another's picture is made to know, and one growing
+  // or turned is not looked at.
   int coverIndex() {
     for (int i = int(nodes.size()) - 1; i > 0; --i) {
       const Node& n = nodes[size_t(i)];
