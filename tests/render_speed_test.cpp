@@ -282,6 +282,7 @@ TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
       {"an L-shape", R"s(<path d="M0 0 H10 V5 H5 V10 H0 Z"/>)s", 0},
       {"an attribute twice", R"s(<rect width="20" width="30" height="30"/>)s", 0},
       {"a number that is not", R"s(<rect width="inf" height="30"/>)s", 0},
+      {"a number in hex", R"s(<rect width="0x10" height="30"/>)s", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -91,13 +91,10 @@ namespace {
 
 // A plain number, as the whole of s: no unit, nothing after.
 bool number(const std::string& s, double& v) {
-  const char* b = s.c_str();
-  while (*b == ' ') ++b;
-  if (!*b || !(std::isdigit(static_cast<unsigned char>(*b)) || *b == '-' || *b == '+' || *b == '.')) return false;
-  char* e = nullptr;
-  v = std::strtod(b, &e);
-  while (*e == ' ') ++e;
-  return *e == 0 && std::isfinite(v);
+  static const std::regex kNumber(R"re(\s*[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?\s*)re");
+  if (!std::regex_match(s, kNumber)) return false;
+  v = std::strtod(s.c_str(), nullptr);
+  return std::isfinite(v);
 }
 
 // A tag's attributes, each once, all of them; false when anything else is
@@ -172,6 +169,11 @@ bool rectangles(const std::string& d, std::vector<Solid::Ring>& rings) {
 
 bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
   out = Solid{};
+  // Three tags, besides comments: most files are told at a glance.
+  int opened = 0;
+  for (size_t at = svg.find('<'); at != std::string::npos && opened <= 3; at = svg.find('<', at + 1))
+    if (svg.compare(at, 4, "<!--") != 0 && svg.compare(at, 2, "<?") != 0) ++opened;
+  if (opened != 3) return false;
   static const std::regex kComment(R"re(<!--[\s\S]*?-->|<\?xml[^<>]*\?>)re");
   const std::string text = std::regex_replace(svg, kComment, " ");
   static const std::regex kTag(R"re(<(/?)([A-Za-z]+)([^<>]*?)(/?)>)re");
@@ -217,9 +219,13 @@ bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
     return false;
   }
   if (!shape.empty()) return false;  // a stroke, a transform, a style…
-  // Inside the viewBox: what lies past it would be cut off.
+  // Inside the viewBox: what lies past it would be cut off. librsvg reads
+  // the viewBox less exactly than strtod does.
+  constexpr double kSlack = 1e-3;
   for (const Solid::Ring& r : s.rings)
-    if (r.r.xmin < box.xmin || r.r.ymin < box.ymin || r.r.xmax > box.xmax || r.r.ymax > box.ymax) return false;
+    if (r.r.xmin < box.xmin - kSlack || r.r.ymin < box.ymin - kSlack || r.r.xmax > box.xmax + kSlack ||
+        r.r.ymax > box.ymax + kSlack)
+      return false;
   out = std::move(s);
   return true;
 }
