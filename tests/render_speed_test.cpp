@@ -127,7 +127,7 @@ struct Window {
 
   Window(double s, int width, int height) : w(width), h(height), scale(s), ox((width - 550 * s) / 2) {
     lib.clip("_root", 1);
-    for (const char* d : {"backdrop", "frame", "flash", "disc"}) lib.drawing(d, d);
+    for (const char* d : {"backdrop", "frame", "frames", "flash", "disc"}) lib.drawing(d, d);
   }
   void place(const std::string& sym, int depth, double x, double y, double alpha = 100) {
     rt::Placement p;
@@ -241,7 +241,7 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
 
 // --- solids: upright rectangles of one colour, filled --------------------------
 
-TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
+TEST(RenderSolid, FilesOfUprightRectanglesInPlainColoursAreKnown) {
   const rt::Rect box = rt::Rect::of(-20, 100, -20, 100);
   auto doc = [](const std::string& shape) {
     return R"s(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" viewBox="-20 -20 120 120">)s"
@@ -251,7 +251,7 @@ TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
   struct Case {
     const char* what;
     std::string shape;
-    size_t rings;  // 0: not a solid
+    size_t rings;  // of its last shape; 0: not a solid
     uint32_t colour = 0;
     double alpha = 1;
     bool evenOdd = false;
@@ -272,7 +272,9 @@ TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
       {"a unit", R"s(<rect width="20px" height="30"/>)s", 0},
       {"no width", R"s(<rect width="0" height="30"/>)s", 0},
       {"past the viewBox", R"s(<rect x="90" width="20" height="30"/>)s", 0},
-      {"two shapes", R"s(<rect width="20" height="30"/><rect x="30" width="20" height="30"/>)s", 0},
+      {"two shapes, the last on top",
+       R"s(<rect width="20" height="30"/><rect x="30" width="20" height="30" fill="#fff"/>)s", 1, 0xffffff},
+      {"a solid shape and another", R"s(<rect width="20" height="30"/><circle r="10"/>)s", 0},
       {"a group", R"s(<g><rect width="20" height="30"/></g>)s", 0},
       {"a circle", R"s(<circle r="10"/>)s", 0},
       {"a slanted edge", R"s(<path d="M0 0 L10 2 L10 10 L0 10 Z"/>)s", 0},
@@ -288,19 +290,23 @@ TEST(RenderSolid, FilesOfUprightRectanglesInOneColourAreKnown) {
     SCOPED_TRACE(c.what);
     render::Solid s;
     EXPECT_EQ(render::solidOf(doc(c.shape), box, s), c.rings > 0);
-    ASSERT_EQ(s.rings.size(), c.rings);
+    ASSERT_EQ(s.is(), c.rings > 0);
     if (!c.rings) continue;
-    EXPECT_EQ(s.colour, c.colour);
-    EXPECT_EQ(s.alpha, c.alpha);
-    EXPECT_EQ(s.evenOdd, c.evenOdd);
+    const render::Solid::Fill& f = s.fills.back();
+    ASSERT_EQ(f.rings.size(), c.rings);
+    EXPECT_EQ(f.colour, c.colour);
+    EXPECT_EQ(f.alpha, c.alpha);
+    EXPECT_EQ(f.evenOdd, c.evenOdd);
   }
   // The frame: the outer ring turns the other way from the hole.
   render::Solid frame;
   ASSERT_TRUE(render::solidOf(doc(cases[3].shape), box, frame));
-  EXPECT_TRUE(frame.rings[0].clockwise);
-  EXPECT_FALSE(frame.rings[1].clockwise);
-  EXPECT_EQ(frame.rings[1].r.xmax, 60);
-  EXPECT_EQ(frame.rings[1].r.ymax, 50);
+  ASSERT_EQ(frame.fills.size(), 1u);
+  const auto& rings = frame.fills[0].rings;
+  EXPECT_TRUE(rings[0].clockwise);
+  EXPECT_FALSE(rings[1].clockwise);
+  EXPECT_EQ(rings[1].r.xmax, 60);
+  EXPECT_EQ(rings[1].r.ymax, 50);
   render::Solid none;
   EXPECT_FALSE(render::solidOf("<svg viewBox=\"0 0 10 10\" style=\"x\"><rect width=\"5\" height=\"5\"/></svg>",
                                rt::Rect::of(0, 10, 0, 10), none))
@@ -329,6 +335,9 @@ TEST(RenderSolid, FilledAsTheVectorsDrawThem) {
       {"the frame shaken in a full HD window", "frame", 2.4, 3.3, 2.7, 100, 0, 100, -1, -1},
       {"the frame mirrored under alpha", "frame", 2.4, 545, 0, -100, 0, 40, -1, -1},
       {"the frame crisp", "frame", 2.4, 3.3, 2.7, 100, 0, 100, 0, -1},
+      {"two shapes over each other", "frames", 2.4, 3.3, 2.7, 100, 0, 100, -1, -1},
+      {"two shapes over each other under alpha", "frames", 2.4, 3.3, 2.7, 100, 0, 40, -1, -1},
+      {"two shapes tinted under alpha", "frames", 1, 0.3, 0.6, 100, 0, 60, -1, 0x3366cc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

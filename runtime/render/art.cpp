@@ -169,11 +169,13 @@ bool rectangles(const std::string& d, std::vector<Solid::Ring>& rings) {
 
 bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
   out = Solid{};
-  // Three tags, besides comments: most files are told at a glance.
+  // The svg, a few shapes and its end, besides comments: most files are
+  // told at a glance.
+  constexpr int kMostShapes = 8;
   int opened = 0;
-  for (size_t at = svg.find('<'); at != std::string::npos && opened <= 3; at = svg.find('<', at + 1))
+  for (size_t at = svg.find('<'); at != std::string::npos && opened <= kMostShapes + 2; at = svg.find('<', at + 1))
     if (svg.compare(at, 4, "<!--") != 0 && svg.compare(at, 2, "<?") != 0) ++opened;
-  if (opened != 3) return false;
+  if (opened < 3 || opened > kMostShapes + 2) return false;
   static const std::regex kComment(R"re(<!--[\s\S]*?-->|<\?xml[^<>]*\?>)re");
   const std::string text = std::regex_replace(svg, kComment, " ");
   static const std::regex kTag(R"re(<(/?)([A-Za-z]+)([^<>]*?)(/?)>)re");
@@ -184,48 +186,59 @@ bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
       return false;  // text between tags
     tags.push_back(m);
   }
-  if (tags.size() != 3 || tags[0][2] != "svg" || tags[0][1] != "" || tags[0][4] != "" || tags[2][1] != "/" ||
-      tags[2][2] != "svg" || tags[1][1] != "" || tags[1][4] != "/")
+  const size_t n = tags.size();
+  if (n < 3 || tags[0][2] != "svg" || tags[0][1] != "" || tags[0][4] != "" || tags[n - 1][1] != "/" ||
+      tags[n - 1][2] != "svg" ||
+      !std::all_of(from, text.cend(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
     return false;
-  std::map<std::string, std::string> root, shape;
-  if (!attributes(tags[0][3].str(), root) || !attributes(tags[1][3].str(), shape)) return false;
+  std::map<std::string, std::string> root;
+  if (!attributes(tags[0][3].str(), root)) return false;
   for (auto& [k, v] : root)
     if (k != "xmlns" && k != "viewBox" && k != "width" && k != "height") return false;
-  const std::string kind = tags[1][2].str();
   Solid s;
-  auto take = [&](const char* name, std::string& v) {
-    auto it = shape.find(name);
-    if (it == shape.end()) return false;
-    v = it->second;
-    shape.erase(it);
-    return true;
-  };
-  std::string v;
-  // SVG's own defaults: filled black, the non-zero rule.
-  if (take("fill", v) && !plainColour(v, s.colour)) return false;
-  if (take("fill-opacity", v) && (!number(v, s.alpha) || s.alpha < 0 || s.alpha > 1)) return false;
-  if (kind == "rect") {
-    double x = 0, y = 0, w = 0, h = 0;
-    if ((take("x", v) && !number(v, x)) || (take("y", v) && !number(v, y))) return false;
-    if (!take("width", v) || !number(v, w) || !take("height", v) || !number(v, h) || !(w > 0) || !(h > 0)) return false;
-    s.rings.push_back({rt::Rect::of(x, x + w, y, y + h), true});
-  } else if (kind == "path") {
-    if (take("fill-rule", v)) {
-      if (v != "evenodd" && v != "nonzero") return false;
-      s.evenOdd = v == "evenodd";
-    }
-    if (!take("d", v) || !rectangles(v, s.rings)) return false;
-  } else {
-    return false;
-  }
-  if (!shape.empty()) return false;  // a stroke, a transform, a style…
-  // Inside the viewBox: what lies past it would be cut off. librsvg reads
-  // the viewBox less exactly than strtod does.
-  constexpr double kSlack = 1e-3;
-  for (const Solid::Ring& r : s.rings)
-    if (r.r.xmin < box.xmin - kSlack || r.r.ymin < box.ymin - kSlack || r.r.xmax > box.xmax + kSlack ||
-        r.r.ymax > box.ymax + kSlack)
+  for (size_t t = 1; t + 1 < n; ++t) {
+    if (tags[t][1] != "" || tags[t][4] != "/") return false;
+    std::map<std::string, std::string> shape;
+    if (!attributes(tags[t][3].str(), shape)) return false;
+    auto take = [&](const char* name, std::string& v) {
+      auto it = shape.find(name);
+      if (it == shape.end()) return false;
+      v = it->second;
+      shape.erase(it);
+      return true;
+    };
+    const std::string kind = tags[t][2].str();
+    Solid::Fill f;
+    std::string v;
+    // SVG's own defaults: filled black, the non-zero rule.
+    if (take("fill", v) && !plainColour(v, f.colour)) return false;
+    if (take("fill-opacity", v) && (!number(v, f.alpha) || f.alpha < 0 || f.alpha > 1)) return false;
+    if (kind == "rect") {
+      double x = 0, y = 0, w = 0, h = 0;
+      if ((take("x", v) && !number(v, x)) || (take("y", v) && !number(v, y))) return false;
+      if (!take("width", v) || !number(v, w) || !take("height", v) || !number(v, h) || !(w > 0) || !(h > 0))
+        return false;
+      f.rings.push_back({rt::Rect::of(x, x + w, y, y + h), true});
+    } else if (kind == "path") {
+      if (take("fill-rule", v)) {
+        if (v != "evenodd" && v != "nonzero") return false;
+        f.evenOdd = v == "evenodd";
+      }
+      if (!take("d", v) || !rectangles(v, f.rings)) return false;
+    } else {
       return false;
+    }
+    if (!shape.empty()) return false;  // a stroke, a transform, a style…
+    // Inside the viewBox: what lies past it would be cut off. librsvg reads
+    // the viewBox less exactly than strtod does.
+    constexpr double kSlack = 1e-3;
+    for (const Solid::Ring& r : f.rings)
+      if (r.r.xmin < box.xmin - kSlack || r.r.ymin < box.ymin - kSlack || r.r.xmax > box.xmax + kSlack ||
+          r.r.ymax > box.ymax + kSlack)
+        return false;
+    s.fills.push_back(std::move(f));
+  }
+  if (s.fills.empty()) return false;
   out = std::move(s);
   return true;
 }

@@ -11,22 +11,27 @@
 
 namespace render {
 
-// A drawing of one colour made only of upright rectangles (a cover, a flash,
-// the frame round the stage), known from its file: filled as such, which is
-// cheaper than copying a picture of it, keeps none and is exact at any size.
+// A drawing made only of upright rectangles, each shape of one plain colour
+// (a cover, a flash, the frames round the stage), known from its file:
+// filled as such, which is cheaper than copying a picture of it, keeps none
+// and is exact at any size.
 struct Solid {
   struct Ring {
     rt::Rect r;
     bool clockwise;  // on screen, y downward: it counts for the non-zero rule
   };
-  std::vector<Ring> rings;  // none: not solid
-  bool evenOdd = false;
-  uint32_t colour = 0;  // 0xRRGGBB
-  double alpha = 1;
-  bool is() const { return !rings.empty(); }
+  // One shape of the file, filled over the ones before it.
+  struct Fill {
+    std::vector<Ring> rings;
+    bool evenOdd = false;
+    uint32_t colour = 0;  // 0xRRGGBB
+    double alpha = 1;
+  };
+  std::vector<Fill> fills;  // none: not solid
+  bool is() const { return !fills.empty(); }
 };
 
-// The solid an SVG text draws: one rect or one path of upright rectangles,
+// The solid an SVG text draws: rects, or paths of upright rectangles, each
 // filled with one plain colour, inside the viewBox `box`, and nothing else
 // (no stroke, transform, style, group). False, out left empty, otherwise.
 bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out);

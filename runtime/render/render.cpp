@@ -248,10 +248,12 @@ struct Renderer::Impl : rt::DrawSink {
       if (n.kind != Node::Drawing || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 || n.m.c != 0 ||
           !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) || heldAlpha(i) < 1)
         continue;
-      if (const Solid& s = n.art->solid; s.is()) {
-        if (s.rings.size() != 1 || s.alpha < 1) continue;
-        const rt::Rect r = n.m.map(s.rings[0].r);
-        if (holdsClip(r.xmin, r.ymin, r.xmax, r.ymax)) return i;
+      if (n.art->solid.is()) {
+        for (const Solid::Fill& f : n.art->solid.fills) {
+          if (f.rings.size() != 1 || f.alpha < 1) continue;
+          const rt::Rect r = n.m.map(f.rings[0].r);
+          if (holdsClip(r.xmin, r.ymin, r.xmax, r.ymax)) return i;
+        }
         continue;
       }
       cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
@@ -266,32 +268,37 @@ struct Renderer::Impl : rt::DrawSink {
 
   // A solid is filled as its rectangles, as the vectors would fill them.
   void paintSolid(cairo_t* cr, const Node& n, double alpha) {
-    const Solid& s = n.art->solid;
+    // Shapes that meet or overlap show through each other under alpha
+    // unless they are laid on a layer of their own first, as a picture is.
+    if (n.art->solid.fills.size() > 1 && alpha < 1) return layer(cr, n, alpha, [&] { paintSolid(cr, n, 1); });
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(n.m);
     cairo_set_matrix(cr, &cm);
-    cairo_new_path(cr);
-    for (const Solid::Ring& ring : s.rings) {
-      const rt::Rect& r = ring.r;
-      cairo_move_to(cr, r.xmin, r.ymin);
-      if (ring.clockwise) {
-        cairo_line_to(cr, r.xmax, r.ymin);
-        cairo_line_to(cr, r.xmax, r.ymax);
-        cairo_line_to(cr, r.xmin, r.ymax);
-      } else {
-        cairo_line_to(cr, r.xmin, r.ymax);
-        cairo_line_to(cr, r.xmax, r.ymax);
-        cairo_line_to(cr, r.xmax, r.ymin);
-      }
-      cairo_close_path(cr);
-    }
-    cairo_set_fill_rule(cr, s.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     // The smooth recording keeps the anti-aliasing librsvg chose, whatever
     // the quality; the crisp one has none.
     cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-    const uint32_t c = n.tint >= 0 ? uint32_t(n.tint) : s.colour;
-    cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha * s.alpha);
-    cairo_fill(cr);
+    for (const Solid::Fill& f : n.art->solid.fills) {
+      cairo_new_path(cr);
+      for (const Solid::Ring& ring : f.rings) {
+        const rt::Rect& r = ring.r;
+        cairo_move_to(cr, r.xmin, r.ymin);
+        if (ring.clockwise) {
+          cairo_line_to(cr, r.xmax, r.ymin);
+          cairo_line_to(cr, r.xmax, r.ymax);
+          cairo_line_to(cr, r.xmin, r.ymax);
+        } else {
+          cairo_line_to(cr, r.xmin, r.ymax);
+          cairo_line_to(cr, r.xmax, r.ymax);
+          cairo_line_to(cr, r.xmax, r.ymin);
+        }
+        cairo_close_path(cr);
+      }
+      cairo_set_fill_rule(cr, f.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      const uint32_t c = n.tint >= 0 ? uint32_t(n.tint) : f.colour;
+      cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
+                            alpha * f.alpha);
+      cairo_fill(cr);
+    }
     cairo_restore(cr);
   }
 
