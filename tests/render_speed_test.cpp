@@ -909,6 +909,35 @@ TEST(RenderKept, WhatAFrameCanDoWithoutIsMadeInSpareTime) {
   EXPECT_NE(b.get(r.rec, r.box, moved, stage, 40, Make::Spare).img, nullptr);
 }
 
+// A picture as big as a glow over the stage is kept unused for longer than
+// another, but only while the screen it was last used on lasts.
+TEST(RenderKept, ABigPictureOutlivesOthersOnlyOnItsOwnScreen) {
+  using Make = render::Bitmaps::Make;
+  struct Case {
+    const char* what;
+    double w, h;
+    uint64_t screenSince;  // the frame the screen on at the sweep began
+    bool kept;
+  };
+  const Case cases[] = {
+      {"big, its screen still on", 500, 400, 0, true},
+      {"big, on the screen that began as it was last used", 500, 400, 2, true},
+      {"big, the screen it was used on left behind", 500, 400, 50, false},
+      {"small, its screen still on", 100, 100, 0, false},
+  };
+  const rt::Matrix m{1, 0, 0, 1, 10, 10};
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recording r(c.w, c.h, true);
+    render::Bitmaps b;
+    b.get(r.rec, r.box, m, stage, 1);
+    ASSERT_NE(b.get(r.rec, r.box, m, stage, 2).img, nullptr);
+    b.sweep(150, c.screenSince);  // 148 frames unused: long for a small one, not for a big one
+    EXPECT_EQ(b.get(r.rec, r.box, m, stage, 151, Make::Never).img != nullptr, c.kept);
+  }
+}
+
 TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   Recording huge(3000, 2000, true);  // 6 million pixels: too big whole
   render::Bitmaps b;

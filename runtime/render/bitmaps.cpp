@@ -413,7 +413,7 @@ Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long
   return picture(*best, ix + dx, iy + dy);
 }
 
-void Bitmaps::sweep(uint64_t frame) {
+void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
   wanted_.clear();
   auto drop = [this](Map::iterator it) {
     if (it->second.img) {
@@ -424,8 +424,11 @@ void Bitmaps::sweep(uint64_t frame) {
     return map_.erase(it);
   };
   if (frame % 30 == 0) {
-    for (auto it = map_.begin(); it != map_.end();)
-      it = it->second.used + (it->second.big ? kBigIdleFrames : kIdleFrames) < frame ? drop(it) : std::next(it);
+    for (auto it = map_.begin(); it != map_.end();) {
+      const Entry& e = it->second;
+      const bool longer = e.big && e.used >= screenSince;
+      it = e.used + (longer ? kBigIdleFrames : kIdleFrames) < frame ? drop(it) : std::next(it);
+    }
     for (auto it = seen_.begin(); it != seen_.end();)
       it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
     for (auto it = sizes_.begin(); it != sizes_.end();)

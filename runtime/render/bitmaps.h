@@ -91,8 +91,11 @@ class Bitmaps {
     making_ = false;
   }
   // Forgets pictures unused for a while, and the oldest beyond the budget,
-  // and the last frame's wanted phases.
-  void sweep(uint64_t frame);
+  // and the last frame's wanted phases. A big picture is kept unused for
+  // longer (a glow comes back with the next hit) while the screen it was
+  // last used on lasts, which began at frame `screenSince`: a backdrop of
+  // the screen left behind goes as soon as any other picture.
+  void sweep(uint64_t frame, uint64_t screenSince = 0);
   void clear();
   size_t bytes() const { return bytes_; }
   size_t count() const { return map_.size(); }

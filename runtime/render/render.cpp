@@ -123,6 +123,9 @@ struct Renderer::Impl : rt::DrawSink {
   rt::Rect clip;
   int q = 2;
   uint64_t frame = 0;
+  // The main timeline's frame (the screen) and the draw it was first seen.
+  int screen = 0;
+  uint64_t screenSince = 0;
   Style style;
   // Reduced flashing counts in game frames, so a picture drawn twice in one
   // frame (a redraw while paused, a screenshot) is still one frame.
@@ -549,7 +552,11 @@ struct Renderer::Impl : rt::DrawSink {
   void draw(rt::Player& player, cairo_t* cr) {
     ++frame;
     text.sweep(frame);
-    bitmaps.sweep(frame);
+    if (const int now = player.root().currentFrame(); now != screen) {
+      screen = now;
+      screenSince = frame;
+    }
+    bitmaps.sweep(frame, screenSince);
     q = style.quality >= 0 ? std::min(style.quality, 2) : qualityLevel(player.quality());
     gameFrame = player.framesDone();
     cairo_save(cr);
