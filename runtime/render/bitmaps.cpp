@@ -17,7 +17,7 @@ constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
 constexpr uint64_t kIdleFrames = 90;            // three seconds unused
 // A picture as big as the stage costs most of a frame to make (a glow or a
 // beam over the stage, tens of ms at full HD) and comes back with the next
-// hit or beam: kept for longer.
+// hit or beam: kept for longer, while the screen it was used on lasts.
 constexpr uint64_t kBigIdleFrames = 300;
 // A picture too big to keep whole (the stage mask, at any size) is kept as
 // its part in the clip. One that fits is kept whole even when mostly
