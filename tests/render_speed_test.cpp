@@ -285,6 +285,8 @@ TEST(RenderSolid, FilesOfUprightRectanglesInPlainColoursAreKnown) {
       {"an attribute twice", R"s(<rect width="20" width="30" height="30"/>)s", 0},
       {"a number that is not", R"s(<rect width="inf" height="30"/>)s", 0},
       {"a number in hex", R"s(<rect width="0x10" height="30"/>)s", 0},
+      {"a comment left open", R"s(<!-- <rect width="20" height="30"/>)s", 0},
+      {"too long a file to be one", "<!--" + std::string(20000, 'x') + R"s(--><rect width="20" height="30"/>)s", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -170,14 +170,28 @@ bool rectangles(const std::string& d, std::vector<Solid::Ring>& rings) {
 bool solidOf(const std::string& svg, const rt::Rect& box, Solid& out) {
   out = Solid{};
   // The svg, a few shapes and its end, besides comments: most files are
-  // told at a glance.
+  // told at a glance. A solid's file is small, and the patterns below are
+  // never run on a long one.
   constexpr int kMostShapes = 8;
+  constexpr size_t kMostBytes = 16 << 10;
+  if (svg.size() > kMostBytes) return false;
   int opened = 0;
   for (size_t at = svg.find('<'); at != std::string::npos && opened <= kMostShapes + 2; at = svg.find('<', at + 1))
     if (svg.compare(at, 4, "<!--") != 0 && svg.compare(at, 2, "<?") != 0) ++opened;
   if (opened < 3 || opened > kMostShapes + 2) return false;
-  static const std::regex kComment(R"re(<!--[\s\S]*?-->|<\?xml[^<>]*\?>)re");
-  const std::string text = std::regex_replace(svg, kComment, " ");
+  // Comments and the XML declaration out.
+  std::string text;
+  for (size_t at = 0; at < svg.size();) {
+    const bool comment = svg.compare(at, 4, "<!--") == 0, declaration = svg.compare(at, 5, "<?xml") == 0;
+    if (!comment && !declaration) {
+      text += svg[at++];
+      continue;
+    }
+    const size_t end = svg.find(comment ? "-->" : "?>", at);
+    if (end == std::string::npos) return false;
+    at = end + (comment ? 3 : 2);
+    text += ' ';
+  }
   static const std::regex kTag(R"re(<(/?)([A-Za-z]+)([^<>]*?)(/?)>)re");
   std::vector<std::smatch> tags;
   auto from = text.cbegin();
