@@ -49,6 +49,11 @@ bool clipBox(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
 rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 cairo_matrix_t toCairo(const rt::Matrix& m) { return cairo_matrix_t{m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
+// Paints in 0xRRGGBB at alpha.
+void setColour(cairo_t* cr, uint32_t rgb, double alpha) {
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, alpha);
+}
+
 // One thing the display list asked for this frame, in device pixels. A
 // group's children follow it up to `end`.
 struct Node {
@@ -297,9 +302,7 @@ struct Renderer::Impl : rt::DrawSink {
         cairo_close_path(cr);
       }
       cairo_set_fill_rule(cr, f.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      const uint32_t c = n.tint >= 0 ? uint32_t(n.tint) : f.colour;
-      cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0,
-                            alpha * f.alpha);
+      setColour(cr, n.tint >= 0 ? uint32_t(n.tint) : f.colour, alpha * f.alpha);
       cairo_fill(cr);
     }
     cairo_restore(cr);
@@ -352,8 +355,7 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_surface_t* src = pic.img ? pic.img : rec;
     if (n.tint >= 0) {
       // A tint is a silhouette: the drawing's coverage in one colour.
-      uint32_t c = uint32_t(n.tint);
-      cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
+      setColour(cr, uint32_t(n.tint), alpha);
       cairo_mask_surface(cr, src, pic.x, pic.y);
       return;
     }
@@ -380,8 +382,7 @@ struct Renderer::Impl : rt::DrawSink {
       if (pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
       if (pic.flat) {
         cairo_save(cr);
-        uint32_t c = pic.colour;
-        cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, alpha);
+        setColour(cr, pic.colour, alpha);
         cairo_rectangle(cr, pic.coreX0, pic.coreY0, cw, ch);
         cairo_fill(cr);
         cairo_restore(cr);
