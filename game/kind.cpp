@@ -151,7 +151,10 @@ void placeRosters(rt::Library& lib) {
   // (frame, band) -> clips placed in that band on that frame; a row kept on
   // into later frames holds its depth on each of them.
   std::map<std::pair<int, int>, int> used;
-  for (const auto& [frame, roster] : reg.rosters) {
+  for (const auto& entry : reg.rosters) {
+    // Named, not bound: the lambdas below capture it.
+    const int frame = entry.first;
+    const auto& roster = entry.second;
     Stage stage{.frame = frame, .touches = {}};
     for (const Row& row : roster.rows) {
       const Kind& k = kind(row.kind);
