@@ -23,7 +23,9 @@ void build(rt::Library& lib) {
   coin.stopEveryFrame();
   coin.place({.depth = 1, .symbol = "stage.art.coin"});
   coin.script(2, [](rt::Ref self) { startSound(self, "coin"); });
-  const double at[3][2] = {{-6, -4}, {6, -2}, {0, 6}};
+  // The body spans 0..16 both ways from the origin; the sparkles burst
+  // within it.
+  const double at[3][2] = {{2, 4}, {14, 6}, {8, 14}};
   for (int i = 0; i < 3; ++i)
     coin.place({.depth = 2 + i, .symbol = kSparkle, .first = 2, .last = 2, .tf = {.x = at[i][0], .y = at[i][1]}});
 }

@@ -80,10 +80,13 @@ inline std::vector<Row> hurtAndDeath(bool blinkWatch = true) {
 // The hidden coin count carried from stage 1 into stage 2.
 inline Row savegame() { return {.kind = "savegame", .name = "savegame", .x = 458, .y = 528}; }
 
-// Coins at these points.
-inline std::vector<Row> coins(std::initializer_list<std::pair<double, double>> at) {
+// Coins at these points, each lying right of and below its origin unless
+// turned.
+inline constexpr double kCoinLeftAbove = 180;   // turned: left of and above its origin
+inline constexpr double kCoinRightAbove = -90;  // turned: right of and above its origin
+inline std::vector<Row> coins(std::initializer_list<std::pair<double, double>> at, double rotation = 0) {
   std::vector<Row> out;
-  for (auto [x, y] : at) out.push_back({.kind = "coin", .x = x, .y = y});
+  for (auto [x, y] : at) out.push_back({.kind = "coin", .x = x, .y = y, .rotation = rotation});
   return out;
 }
 

@@ -163,8 +163,8 @@ TEST(FlightStrips, LeadersScrollAndTheirCopiesFollowOnTheirLeft) {
     stages::Strip strip;
     double y;
   };
-  const Case cases[] = {{"farStrip", "farStripCopy", stages::kFarStrip, 131.6},
-                        {"nearStrip", "nearStripCopy", stages::kNearStrip, 167.9}};
+  const Case cases[] = {{"farStrip", "image3", stages::kFarStrip, 131.6},
+                        {"nearStrip", "image2", stages::kNearStrip, 167.9}};
   Game g;
   fly(g);
   double x[2] = {0, 0};

@@ -62,10 +62,11 @@ TEST_F(Records, SaveInOneRunLoadsInTheNext) {
                                   "wait 1\n"
                                   "expect _root.sasa.text == \"42\"\n"
                                   // GO then enters stage 4 with the loaded score, and the
-                                  // hero appears on a coin, which counts on top.
+                                  // hero appears over the four coins at his left, which
+                                  // count on top.
                                   "click 260 275\nwait 9\n"
                                   "expect _root._currentframe == 10\n"
-                                  "expect _root.sv == 43\n");
+                                  "expect _root.sv == 46\n");
   EXPECT_EQ(load.status, 0) << load.out;
 }
 

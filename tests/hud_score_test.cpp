@@ -90,6 +90,64 @@ TEST(Hud, EveryCoinOfEveryStageCountsOnce) {
   }
 }
 
+// Each coin's body is a square of about 16 px right of and below its
+// origin; eight coins of stage 5 are turned to lie elsewhere round it.
+TEST(Hud, CoinsLieRightOfAndBelowTheirOrigins) {
+  enum Side { RightBelow, LeftAbove, RightAbove };
+  const struct {
+    double x, y;
+    Side side;
+  } turned[] = {{138.4, 370.6, LeftAbove},  {159.2, 364.9, LeftAbove},  {156.5, 342.2, LeftAbove},
+                {146.8, 319.9, LeftAbove},  {167.2, 324.6, RightAbove}, {167.3, 346.1, RightAbove},
+                {189.9, 349.4, RightAbove}, {213.9, 345.9, RightAbove}};
+  for (int frame : {game::kStage1, game::kStage2, game::kStage3, game::kStage4, game::kStage5}) {
+    Game g;
+    g.enter(frame);
+    int turnedSeen = 0;
+    for (Ref& coin : coinsOf(g)) {
+      Side side = RightBelow;
+      for (const auto& t : turned)
+        if (frame == game::kStage5 && std::fabs(coin.x() - t.x) < 1e-9 && std::fabs(coin.y() - t.y) < 1e-9) {
+          side = t.side;
+          ++turnedSeen;
+        }
+      const rt::Rect b = coin.bounds(g.root());
+      SCOPED_TRACE("frame " + std::to_string(frame) + " coin at " + std::to_string(coin.x()) + ", " +
+                   std::to_string(coin.y()));
+      EXPECT_NEAR(b.xmax - b.xmin, 16, 1);
+      EXPECT_NEAR(b.ymax - b.ymin, 16, 1);
+      EXPECT_NEAR(side == LeftAbove ? b.xmax : b.xmin, coin.x(), 1);
+      EXPECT_NEAR(side == RightBelow ? b.ymin : b.ymax, coin.y(), 1);
+    }
+    EXPECT_EQ(turnedSeen, frame == game::kStage5 ? 8 : 0);
+  }
+}
+
+// Walking right on stage 1 from where he lands to x 160.2, he takes each
+// coin in the frame his box first reaches its square right of and below
+// its origin, two columns of them.
+TEST(Hud, WalkingRightTakesEachCoinWhereItsSquareLies) {
+  Game g;
+  g.ready(game::kStage1);
+  const double landed = g.num("sv");
+  std::vector<Ref> coins = coinsOf(g);
+  g.p->keyDown(39);
+  while (g.hero().x() < 160.2 - 1e-9) {
+    std::vector<bool> before;
+    for (Ref& c : coins) before.push_back(c.currentFrame() == 2);
+    g.step();
+    const rt::Rect h = g.box();
+    for (size_t i = 0; i < coins.size(); ++i) {
+      if (before[i]) continue;
+      const double x = coins[i].x(), y = coins[i].y();
+      const bool reaches = h.xmax > x && h.xmin < x + 16 && h.ymax > y && h.ymin < y + 16;
+      EXPECT_EQ(coins[i].currentFrame() == 2, reaches) << "hero at " << g.hero().x() << ", coin at " << x << ", " << y;
+    }
+  }
+  g.p->keyUp(39);
+  EXPECT_EQ(g.num("sv") - landed, 4);
+}
+
 // The HUD starts showing the score carried in; stage 2's copy of the
 // hidden carry is overwritten at once; a loaded 5 becomes 6 at a coin.
 TEST(Hud, ScoreCarriedIn) {
