@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -134,9 +135,6 @@ void windowText(cairo_t* cr, const std::string& text, double size, double cx, do
 }
 
 void drawOverlay(cairo_t* cr, const Overlay& o, const Viewport& v) {
-  if (v.scale <= 0) return;
-  cairo_identity_matrix(cr);
-  cairo_reset_clip(cr);
   const double w = rt::Player::kStageW * v.scale, h = rt::Player::kStageH * v.scale;
   if (o.paused) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
@@ -157,9 +155,13 @@ class GameWindow {
   }
   SDL_Window* sdl() const { return win_; }
 
-  // Draws the current picture and shows it. False when the window has no
-  // buffer to draw into (it is being resized or hidden).
-  bool present(rt::Player& player, const Overlay& overlay = {}) {
+  // What the window draws over the stage, in window pixels, given where
+  // the stage sits in it.
+  using Over = std::function<void(cairo_t*, const Viewport&)>;
+
+  // Draws the current picture, then `over` on top, and shows it. False when
+  // the window has no buffer to draw into (it is being resized or hidden).
+  bool present(rt::Player& player, const Over& over = {}) {
     SDL_Surface* s = SDL_GetWindowSurface(win_);
     if (!s || s->w <= 0 || s->h <= 0) return false;
     drawW_ = s->w;
@@ -194,7 +196,11 @@ class GameWindow {
         cairo_clip(cr);
         renderer_.draw(player, cr, v.scale);
       }
-      drawOverlay(cr, overlay, v);
+      if (over && v.scale > 0) {
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        over(cr, v);
+      }
       cairo_destroy(cr);
       cairo_surface_flush(target);
     }
@@ -424,373 +430,473 @@ long processAgeMs() {
   return long(std::lround((now.tv_sec + now.tv_nsec / 1e9 - started) * 1000));
 }
 
-}  // namespace
+// One windowed run of the game, as a game engine's main loop: set up once,
+// then turn over events, frame steps and present until the game or the
+// player quits. Each part is a member function below, in that order, and
+// owns what its comment says; the state they share is the window's (pause,
+// minimised, what needs redrawing), never the game's.
+class Session {
+ public:
+  Session(const rt::Library& lib, const Options& opts) : lib_(lib), opts_(opts) {}
 
-int run(const rt::Library& lib, const Options& opts) {
-  const uint64_t t0 = SDL_GetPerformanceCounter();
-  // Without a GPU, SDL's default on X11 probes OpenGL with a hidden window
-  // before it settles for the shared-memory buffer; the probe alone costs a
-  // few hundred milliseconds and tens of megabytes. Cairo draws on the CPU
-  // anyway, so the plain buffer is what we want. The environment still wins.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_APP_NAME, "Murkvale");
-  // The names a desktop matches against the menu entry to show the window
-  // with its icon: the X11 class and the Wayland app id.
-  ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
-  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
-
-  // The drawings are parsed in the background while SDL connects to the
-  // display and the window opens: the two are the slow parts of start-up
-  // and share nothing. The first picture parses what it draws itself.
-  render::Renderer renderer;
-  renderer.startLoading(lib, opts.artDir);
-
-  // A write to a display that has gone away would raise SIGPIPE and end the
-  // game without a word; ignored, it is an error Xlib hands to our handler.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Only when a display is named: a machine without X loads no Xlib.
-  if (const char* d = std::getenv("DISPLAY"); d && *d) endOnDisplayLoss();
-  SdlVideo video;
-  if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {
-    std::cerr << "murkvale: no display to open a window on (" << SDL_GetError()
-              << "); use --headless --script FILE to run without one\n";
-    return 1;
-  }
-  video.up = true;
-  // SDL's off-screen and dummy drivers would give a window nobody can see.
-  std::string driverName = lower(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
-  if ((driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") &&
-      !envIs("MURKVALE_ALLOW_OFFSCREEN", "1")) {
-    std::cerr << "murkvale: no display to open a window on (no X11 or Wayland display found); use --headless "
-                 "--script FILE to run without one\n";
-    return 1;
-  }
-  std::string why;
-
-  int w = 0, h = 0;
-  initialSize(w, h);
-  if (opts.windowWidth > 0 && opts.windowHeight > 0) {
-    // As the player left it, but never larger than the desktop has room.
-    w = std::max(opts.windowWidth, rt::Player::kStageW / 4);
-    h = std::max(opts.windowHeight, rt::Player::kStageH / 4);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-      w = std::min(w, usable.w);
-      h = std::min(h, usable.h);
+  // The process exit status.
+  int run() {
+    if (std::optional<int> status = setUp()) return *status;
+    while (!quit_) {
+      const uint64_t now = SDL_GetPerformanceCounter();
+      expireNotice(now);
+      if (paused_) {
+        // The frame cycle stands still; only the window is kept up.
+        presentIfAsked();
+        waitForEvent(100);
+        continue;
+      }
+      const uint64_t due = pacer_->nextDue();
+      if (now < due) {
+        betweenFrames(now, due);
+        continue;
+      }
+      stepFrames(now);
+      if (!quit_ && !minimised_) {
+        redraw_ = false;
+        present();
+        ahead_ = true;
+      }
     }
+    finish();
+    return 0;
   }
-  SDL_Window* sdlWin = SDL_CreateWindow("Murkvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-  if (!sdlWin) {
-    std::cerr << "murkvale: cannot open a window (" << SDL_GetError()
-              << "); use --headless --script FILE to run without one\n";
-    return 1;
+
+ private:
+  // ---- Set-up: the display, the window, pads, sound and the player, up to
+  // the first picture. A status when the run ends there.
+  std::optional<int> setUp() {
+    t0_ = SDL_GetPerformanceCounter();
+    hints();
+    // The drawings are parsed in the background while SDL connects to the
+    // display and the window opens: the two are the slow parts of start-up
+    // and share nothing. The first picture parses what it draws itself.
+    renderer_.startLoading(lib_, opts_.artDir);
+    if (!openDisplay() || !openWindow()) return 1;
+    startGame();
+    return firstPicture();
   }
-  renderer.setStyle(opts.style);
-  GameWindow window(sdlWin, renderer);
-  SDL_SetWindowMinimumSize(sdlWin, rt::Player::kStageW / 4, rt::Player::kStageH / 4);
-  SDL_StopTextInput();
 
-  // Gamepads are a bonus: a machine where they cannot start plays without.
-  Pads pads;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts.padMappings.empty()) Pads::addMappings(opts.padMappings);
+  // Before any other thread runs: setenv is not safe beside them.
+  static void hints() {
+    // Without a GPU, SDL's default on X11 probes OpenGL with a hidden window
+    // before it settles for the shared-memory buffer; the probe alone costs a
+    // few hundred milliseconds and tens of megabytes. Cairo draws on the CPU
+    // anyway, so the plain buffer is what we want. The environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Murkvale");
+    // The names a desktop matches against the menu entry to show the window
+    // with its icon: the X11 class and the Wayland app id.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
+  }
 
-  SdlAudio sound(opts.soundDir, opts.prebuiltDir);
-  LateAudio late(sound);
-  rt::AudioDevice* audio = &late;
-  int volume = std::clamp(opts.volume, 0, 100);
-  bool muted = opts.muted;
+  bool openDisplay() {
+    // A write to a display that has gone away would raise SIGPIPE and end the
+    // game without a word; ignored, it is an error Xlib hands to our handler.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Only when a display is named: a machine without X loads no Xlib.
+    if (const char* d = std::getenv("DISPLAY"); d && *d) endOnDisplayLoss();
+    if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {
+      std::cerr << "murkvale: no display to open a window on (" << SDL_GetError()
+                << "); use --headless --script FILE to run without one\n";
+      return false;
+    }
+    video_.up = true;
+    freq_ = SDL_GetPerformanceFrequency();
+    // SDL's off-screen and dummy drivers would give a window nobody can see.
+    std::string driverName = lower(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
+    if ((driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") &&
+        !envIs("MURKVALE_ALLOW_OFFSCREEN", "1")) {
+      std::cerr << "murkvale: no display to open a window on (no X11 or Wayland display found); use --headless "
+                   "--script FILE to run without one\n";
+      return false;
+    }
+    return true;
+  }
 
-  WindowHost host;
-  rt::PlayerOptions po;
-  po.seed = opts.seed;
-  po.dataDir = opts.dataDir;
-  po.musicDir = opts.musicDir;
-  po.audio = audio;
-  po.host = &host;
-  rt::Player* pp = nullptr;
-  if (opts.trace) po.trace = [&](const std::string& line) { opts.trace(pp ? pp->framesDone() : 0, line); };
-  rt::Player player(lib, po);
-  pp = &player;
+  bool openWindow() {
+    int w = 0, h = 0;
+    initialSize(w, h);
+    if (opts_.windowWidth > 0 && opts_.windowHeight > 0) {
+      // As the player left it, but never larger than the desktop has room.
+      w = std::max(opts_.windowWidth, rt::Player::kStageW / 4);
+      h = std::max(opts_.windowHeight, rt::Player::kStageH / 4);
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        w = std::min(w, usable.w);
+        h = std::min(h, usable.h);
+      }
+    }
+    SDL_Window* sdlWin = SDL_CreateWindow("Murkvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!sdlWin) {
+      std::cerr << "murkvale: cannot open a window (" << SDL_GetError()
+                << "); use --headless --script FILE to run without one\n";
+      return false;
+    }
+    lastW_ = w;
+    lastH_ = h;
+    renderer_.setStyle(opts_.style);
+    window_.emplace(sdlWin, renderer_);
+    SDL_SetWindowMinimumSize(sdlWin, rt::Player::kStageW / 4, rt::Player::kStageH / 4);
+    SDL_StopTextInput();
+    return true;
+  }
 
-  NoDriver noDriver;
-  Driver& driver = opts.driver ? *opts.driver : noDriver;
-  InputFeed input(player, driver, window);
+  // Pads, the sound (still silent) and the player with its input feed.
+  void startGame() {
+    // Gamepads are a bonus: a machine where they cannot start plays without.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 && !opts_.padMappings.empty())
+      Pads::addMappings(opts_.padMappings);
+    sound_.emplace(opts_.soundDir, opts_.prebuiltDir);
+    late_.emplace(*sound_);
+    volume_ = std::clamp(opts_.volume, 0, 100);
+    muted_ = opts_.muted;
 
-  const uint64_t freq = SDL_GetPerformanceFrequency();
-  FramePacer pacer(freq, rt::Player::kFps, kMaxCatchUp);
-  bool minimised = false, redraw = false, quit = false, paused = false;
-  bool ahead = false;  // what the next frame brings is still to picture
-  Overlay overlay;
-  uint64_t noticeUntil = 0;
-  int lastW = w, lastH = h;  // the last size out of full screen
+    rt::PlayerOptions po;
+    po.seed = opts_.seed;
+    po.dataDir = opts_.dataDir;
+    po.musicDir = opts_.musicDir;
+    po.audio = &*late_;
+    po.host = &host_;
+    if (opts_.trace)
+      po.trace = [this](const std::string& line) { opts_.trace(player_ ? player_->framesDone() : 0, line); };
+    player_.emplace(lib_, po);
+    driver_ = opts_.driver ? opts_.driver : &noDriver_;
+    input_.emplace(*player_, *driver_, *window_);
+    pacer_.emplace(freq_, rt::Player::kFps, kMaxCatchUp);
+  }
 
-  auto isFullscreen = [&] {
-    return (SDL_GetWindowFlags(sdlWin) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  };
-  auto setFullscreen = [&](bool on) {
-    // A request the desktop cannot carry out changes nothing.
-    if (on && !canGoFullscreen(sdlWin)) return;
-    SDL_SetWindowFullscreen(sdlWin, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    redraw = true;
-  };
-  auto notice = [&](const std::string& text) {
-    overlay.notice = text;
-    noticeUntil = SDL_GetPerformanceCounter() + freq * 2;
-    redraw = true;
-  };
-  auto setPaused = [&](bool on) {
-    if (on == paused) return;
-    paused = on;
-    overlay.paused = on;
-    pads.setPaused(on);
-    if (on)
-      input.releaseAllNow();
+  // The first frame shown as soon as it can be, then what may wait for it:
+  // the sound device, the rest of the drawings, full screen.
+  std::optional<int> firstPicture() {
+    player_->start();
+    window_->present(*player_);
+    ahead_ = true;
+    const uint64_t firstFrame = SDL_GetPerformanceCounter();
+    const long firstFrameAge = processAgeMs();
+    std::string why;
+    if (!quietly([&] { return sound_->open(why); }))
+      std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
     else
-      pacer.reset(SDL_GetPerformanceCounter());
-    redraw = true;
-  };
-  auto takeScreenshot = [&] {
-    if (opts.screenshotDir.empty()) return;
-    std::string err;
-    if (!makeDirs(opts.screenshotDir)) {
-      std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts.screenshotDir << ")\n";
+      late_->live = true;
+    sound_->setVolume(muted_ ? 0 : volume_);
+    if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
+      // For measuring start-up: report and leave once the first picture is up.
+      std::cerr << "murkvale: first frame after " << (firstFrame - t0_) * 1000.0 / freq_ << " ms in the window, "
+                << firstFrameAge << " ms since the process started\n";
+      return 0;
+    }
+    // A broken drawing stops the game before its first frame cycle.
+    if (std::string loadWhy; !renderer_.finishLoading(loadWhy)) {
+      std::cerr << "murkvale: broken asset " << loadWhy << "\n";
+      return 1;
+    }
+    // Parsing left much free memory behind in the heaps of its threads, as
+    // does each screen the main timeline leaves: given back at once, it does
+    // not pile up into the next screen's peak.
+    ::malloc_trim(0);
+    // Only once the first picture is up and the drawings are parsed: mapping
+    // each big block of start-up on its own made it some 10 ms slower.
+    render::mapBigBlocksApart();
+    screen_ = player_->root().currentFrame();
+    // Full screen as the player left it, over what the first frame asks.
+    if (opts_.fullscreen) host_.fullscreen = *opts_.fullscreen;
+    // Host commands of the first frame (going full screen) only now: without
+    // a window manager SDL waits 100 ms for one to answer, and the first
+    // picture should not wait for that.
+    applyHost();
+    pacer_->reset(SDL_GetPerformanceCounter());
+    return std::nullopt;
+  }
+
+  // ---- Events: everything SDL delivers. The window's own keys, pause,
+  // focus and size act at once; what is for the game is queued in the input
+  // feed, which hands it over between frame cycles.
+  void waitForEvent(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+  }
+  void pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+
+  void handle(const SDL_Event& e) {
+    padInput_.clear();
+    if (pads_.handle(e, padInput_)) {
+      for (const PadInput& in : padInput_) onPad(in);
       return;
     }
-    std::string path = freshScreenshotPath(opts.screenshotDir);
-    if (window.screenshot(player, path, err)) {
-      std::cerr << "murkvale: screenshot saved to " << path << "\n";
-      notice("Screenshot saved to " + path);
-    } else {
-      std::cerr << "murkvale: cannot save a screenshot to " << path << " (" << err << ")\n";
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_AUDIODEVICEREMOVED:
+        // Unplugged, or its sound server gone: the game goes on silent.
+        if (!e.adevice.iscapture && late_->live && sound_->close()) {
+          late_->live = false;
+          std::cerr << "murkvale: the sound device went away; playing silent\n";
+        }
+        break;
+      case SDL_WINDOWEVENT: onWindow(e.window); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: onKey(e.key); break;
+      case SDL_MOUSEMOTION:
+        if (!paused_) input_->queueMove(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (!paused_ && e.button.button == SDL_BUTTON_LEFT)
+          input_->queueButton(e.type == SDL_MOUSEBUTTONDOWN, std::make_pair(double(e.button.x), double(e.button.y)));
+        break;
     }
-  };
-  auto command = [&](Binding::What what) {
+  }
+
+  void onPad(const PadInput& in) {
+    if (in.kind == PadInput::Pause)
+      setPaused(!paused_);
+    else if (in.kind == PadInput::Resume)
+      setPaused(false);
+    else if (paused_)
+      return;
+    else if (in.kind == PadInput::Key)
+      input_->queueKey(in.down, in.code);
+    else
+      input_->queueButton(in.down, std::nullopt);
+  }
+
+  void onWindow(const SDL_WindowEvent& e) {
+    switch (e.event) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+        minimised_ = false;
+        redraw_ = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!isFullscreen()) SDL_GetWindowSize(window_->sdl(), &lastW_, &lastH_);
+        redraw_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Nobody is watching: the game waits, and nothing stays held.
+        input_->releaseAllLater();
+        setPaused(true);
+        pacer_->reset(SDL_GetPerformanceCounter());
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: pacer_->reset(SDL_GetPerformanceCounter()); break;
+      case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    }
+  }
+
+  // A key is the window's own (Alt+Enter, or bound to a window command) or
+  // goes to the game, as bound or as its own code.
+  void onKey(const SDL_KeyboardEvent& e) {
+    // A held key's autorepeat is not a new press.
+    if (e.repeat) return;
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = e.keysym.sym;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
+      if (down) command(Binding::Fullscreen);
+      return;
+    }
+    auto bound = opts_.keys.find(int(sym));
+    if (bound != opts_.keys.end() && bound->second.what != Binding::Code) {
+      if (down) command(bound->second.what);
+      return;
+    }
+    if (paused_) return;
+    input_->queueKey(down, bound != opts_.keys.end() ? bound->second.code : runtimeKeyCode(sym));
+  }
+
+  void command(Binding::What what) {
     switch (what) {
-      case Binding::Pause: setPaused(!paused); break;
+      case Binding::Pause: setPaused(!paused_); break;
       case Binding::Mute:
-        muted = !muted;
-        sound.setVolume(muted ? 0 : volume);
-        notice(muted ? "Sound off (M)" : "Sound on");
+        muted_ = !muted_;
+        sound_->setVolume(muted_ ? 0 : volume_);
+        notice(muted_ ? "Sound off (M)" : "Sound on");
         break;
       case Binding::Fullscreen: setFullscreen(!isFullscreen()); break;
       case Binding::Screenshot: takeScreenshot(); break;
       case Binding::Code: break;
     }
-  };
+  }
 
-  auto applyHost = [&] {
-    if (host.fullscreen) {
-      setFullscreen(*host.fullscreen);
-      host.fullscreen.reset();
-      redraw = true;
-    }
-    if (host.redraw) redraw = true;
-    host.redraw = false;
-    if (host.quit) quit = true;
-  };
-  std::vector<PadInput> padInput;
-  auto handle = [&](const SDL_Event& e) {
-    padInput.clear();
-    if (pads.handle(e, padInput)) {
-      for (const PadInput& in : padInput) {
-        if (in.kind == PadInput::Pause)
-          setPaused(!paused);
-        else if (in.kind == PadInput::Resume)
-          setPaused(false);
-        else if (paused)
-          continue;
-        else if (in.kind == PadInput::Key)
-          input.queueKey(in.down, in.code);
-        else
-          input.queueButton(in.down, std::nullopt);
-      }
+  void setPaused(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    overlay_.paused = on;
+    pads_.setPaused(on);
+    if (on)
+      input_->releaseAllNow();
+    else
+      pacer_->reset(SDL_GetPerformanceCounter());
+    redraw_ = true;
+  }
+
+  bool isFullscreen() const {
+    return (SDL_GetWindowFlags(window_->sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  void setFullscreen(bool on) {
+    // A request the desktop cannot carry out changes nothing.
+    if (on && !canGoFullscreen(window_->sdl())) return;
+    SDL_SetWindowFullscreen(window_->sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    redraw_ = true;
+  }
+
+  void takeScreenshot() {
+    if (opts_.screenshotDir.empty()) return;
+    if (!makeDirs(opts_.screenshotDir)) {
+      std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts_.screenshotDir << ")\n";
       return;
     }
-    switch (e.type) {
-      case SDL_QUIT: quit = true; break;
-      case SDL_AUDIODEVICEREMOVED:
-        // Unplugged, or its sound server gone: the game goes on silent.
-        if (!e.adevice.iscapture && late.live && sound.close()) {
-          late.live = false;
-          std::cerr << "murkvale: the sound device went away; playing silent\n";
-        }
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN:
-            minimised = false;
-            redraw = true;
-            break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (!isFullscreen()) SDL_GetWindowSize(sdlWin, &lastW, &lastH);
-            redraw = true;
-            break;
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESIZED: redraw = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Nobody is watching: the game waits, and nothing stays held.
-            input.releaseAllLater();
-            setPaused(true);
-            pacer.reset(SDL_GetPerformanceCounter());
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: pacer.reset(SDL_GetPerformanceCounter()); break;
-          case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        // A held key's autorepeat is not a new press.
-        if (e.key.repeat) break;
-        const bool down = e.type == SDL_KEYDOWN;
-        const SDL_Keycode sym = e.key.keysym.sym;
-        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-          if (down) command(Binding::Fullscreen);
-          break;
-        }
-        auto bound = opts.keys.find(int(sym));
-        if (bound != opts.keys.end() && bound->second.what != Binding::Code) {
-          if (down) command(bound->second.what);
-          break;
-        }
-        if (paused) break;
-        input.queueKey(down, bound != opts.keys.end() ? bound->second.code : runtimeKeyCode(sym));
-        break;
-      }
-      case SDL_MOUSEMOTION:
-        if (!paused) input.queueMove(e.motion.x, e.motion.y);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (!paused && e.button.button == SDL_BUTTON_LEFT)
-          input.queueButton(e.type == SDL_MOUSEBUTTONDOWN, std::make_pair(double(e.button.x), double(e.button.y)));
-        break;
+    std::string path = freshScreenshotPath(opts_.screenshotDir), err;
+    if (window_->screenshot(*player_, path, err)) {
+      std::cerr << "murkvale: screenshot saved to " << path << "\n";
+      notice("Screenshot saved to " + path);
+    } else {
+      std::cerr << "murkvale: cannot save a screenshot to " << path << " (" << err << ")\n";
     }
-  };
-  // The right stick moves the pointer a little every frame it is held.
-  auto padPointer = [&] {
-    double dx = 0, dy = 0;
-    pads.pointerStep(dx, dy);
-    if (dx == 0 && dy == 0) return;
-    input.queueStageMove(std::clamp(player.pointerX() + dx, 0.0, double(rt::Player::kStageW)),
-                         std::clamp(player.pointerY() + dy, 0.0, double(rt::Player::kStageH)));
-  };
-
-  player.start();
-  window.present(player);
-  ahead = true;
-  const uint64_t firstFrame = SDL_GetPerformanceCounter();
-  const long firstFrameAge = processAgeMs();
-  if (!quietly([&] { return sound.open(why); }))
-    std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
-  else
-    late.live = true;
-  sound.setVolume(muted ? 0 : volume);
-  if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
-    // For measuring start-up: report and leave once the first picture is up.
-    std::cerr << "murkvale: first frame after " << (firstFrame - t0) * 1000.0 / freq << " ms in the window, "
-              << firstFrameAge << " ms since the process started\n";
-    return 0;
   }
-  // A broken drawing stops the game before its first frame cycle.
-  if (std::string loadWhy; !renderer.finishLoading(loadWhy)) {
-    std::cerr << "murkvale: broken asset " << loadWhy << "\n";
-    return 1;
-  }
-  // Parsing left much free memory behind in the heaps of its threads, as
-  // does each screen the main timeline leaves: given back at once, it does
-  // not pile up into the next screen's peak.
-  ::malloc_trim(0);
-  // Only once the first picture is up and the drawings are parsed: mapping
-  // each big block of start-up on its own made it some 10 ms slower.
-  render::mapBigBlocksApart();
-  int screen = player.root().currentFrame();
-  // Full screen as the player left it, over what the first frame asks.
-  if (opts.fullscreen) host.fullscreen = *opts.fullscreen;
-  // Host commands of the first frame (going full screen) only now: without
-  // a window manager SDL waits 100 ms for one to answer, and the first
-  // picture should not wait for that.
-  applyHost();
-  pacer.reset(SDL_GetPerformanceCounter());
 
-  while (!quit) {
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (!overlay.notice.empty() && now >= noticeUntil) {
-      overlay.notice.clear();
-      redraw = true;
-    }
-    if (paused) {
-      // The frame cycle stands still; only the window is kept up.
-      if (redraw && !minimised) {
-        redraw = false;
-        window.present(player, overlay);
-      }
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) handle(e);
-      continue;
-    }
-    uint64_t due = pacer.nextDue();
-    if (now < due) {
-      if (redraw && !minimised) {
-        redraw = false;
-        window.present(player, overlay);
-        continue;
-      }
-      uint64_t perMs = std::max<uint64_t>(freq / 1000, 1);
-      // The spare time of a frame pictures what the next brings (a new
-      // screen, the next picture of an explosion), once a frame, leaving a
-      // little for waking on time.
-      if (ahead && !minimised) {
-        ahead = false;
-        double spare = double(due - now) / double(perMs) - render::kSpareMarginMs;
-        if (spare > 0) renderer.prepare(player, spare);
-        continue;
-      }
-      // Sleep until the step is due, waking for window events; rounding
-      // up costs under a millisecond of lateness, never a busy wait, and
-      // the pacer's schedule absorbs it.
-      int ms = int(std::min<uint64_t>((due - now + perMs - 1) / perMs, 100));
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, ms)) handle(e);
-      continue;
-    }
-    int steps = pacer.take(now);
-    for (int i = 0; i < steps && !quit && !paused; ++i) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) handle(e);
-      if (quit || paused) break;
-      driver.beforeFrame(player);
+  // ---- Frame steps: the frame cycles the pacer says are due, each with the
+  // driver's and the window's input delivered before it and the game's host
+  // commands acted on after it.
+  void stepFrames(uint64_t now) {
+    const int steps = pacer_->take(now);
+    for (int i = 0; i < steps && !quit_ && !paused_; ++i) {
+      pollEvents();
+      if (quit_ || paused_) break;
+      driver_->beforeFrame(*player_);
       padPointer();
-      input.deliver();
-      player.step();
-      driver.afterFrame(player);
+      input_->deliver();
+      player_->step();
+      driver_->afterFrame(*player_);
       applyHost();
     }
-    if (int shown = player.root().currentFrame(); shown != screen) {
-      screen = shown;
+    if (int shown = player_->root().currentFrame(); shown != screen_) {
+      screen_ = shown;
       ::malloc_trim(0);
     }
-    if (!quit && !minimised) {
-      redraw = false;
-      window.present(player, overlay);
-      ahead = true;
+  }
+
+  // The right stick moves the pointer a little every frame it is held.
+  void padPointer() {
+    double dx = 0, dy = 0;
+    pads_.pointerStep(dx, dy);
+    if (dx == 0 && dy == 0) return;
+    input_->queueStageMove(std::clamp(player_->pointerX() + dx, 0.0, double(rt::Player::kStageW)),
+                           std::clamp(player_->pointerY() + dy, 0.0, double(rt::Player::kStageH)));
+  }
+
+  // What the game asked of the window during its frame cycles.
+  void applyHost() {
+    if (host_.fullscreen) {
+      setFullscreen(*host_.fullscreen);
+      host_.fullscreen.reset();
+      redraw_ = true;
     }
+    if (host_.redraw) redraw_ = true;
+    host_.redraw = false;
+    if (host_.quit) quit_ = true;
   }
-  if (opts.final) {
-    opts.final->width = lastW;
-    opts.final->height = lastH;
-    opts.final->fullscreen = isFullscreen();
-    opts.final->volume = volume;
-    opts.final->muted = muted;
+
+  // ---- Between frames: a redraw that was asked for, then once a frame the
+  // renderer's look ahead, then sleep until the next step is due.
+  void betweenFrames(uint64_t now, uint64_t due) {
+    if (presentIfAsked()) return;
+    const uint64_t perMs = std::max<uint64_t>(freq_ / 1000, 1);
+    // The spare time of a frame pictures what the next brings (a new
+    // screen, the next picture of an explosion), once a frame, leaving a
+    // little for waking on time.
+    if (ahead_ && !minimised_) {
+      ahead_ = false;
+      double spare = double(due - now) / double(perMs) - render::kSpareMarginMs;
+      if (spare > 0) renderer_.prepare(*player_, spare);
+      return;
+    }
+    // Sleep until the step is due, waking for window events; rounding up
+    // costs under a millisecond of lateness, never a busy wait, and the
+    // pacer's schedule absorbs it.
+    waitForEvent(int(std::min<uint64_t>((due - now + perMs - 1) / perMs, 100)));
   }
-  return 0;
-}
+
+  // ---- Present: the stage as the game left it, and the window's own
+  // overlay (pause, notices) drawn over it in window pixels.
+  void present() {
+    window_->present(*player_, [this](cairo_t* cr, const Viewport& v) { drawOverlay(cr, overlay_, v); });
+  }
+  bool presentIfAsked() {
+    if (!redraw_ || minimised_) return false;
+    redraw_ = false;
+    present();
+    return true;
+  }
+  void notice(const std::string& text) {
+    overlay_.notice = text;
+    noticeUntil_ = SDL_GetPerformanceCounter() + freq_ * 2;
+    redraw_ = true;
+  }
+  void expireNotice(uint64_t now) {
+    if (overlay_.notice.empty() || now < noticeUntil_) return;
+    overlay_.notice.clear();
+    redraw_ = true;
+  }
+
+  // ---- The end: how the window was left, for the settings.
+  void finish() {
+    if (!opts_.final) return;
+    opts_.final->width = lastW_;
+    opts_.final->height = lastH_;
+    opts_.final->fullscreen = isFullscreen();
+    opts_.final->volume = volume_;
+    opts_.final->muted = muted_;
+  }
+
+  const rt::Library& lib_;
+  const Options& opts_;
+  uint64_t t0_ = 0, freq_ = 1;
+  // Declared in the order they come up, so they go down in reverse: the
+  // player before the sound, everything before SDL itself.
+  render::Renderer renderer_;
+  SdlVideo video_;
+  std::optional<GameWindow> window_;
+  Pads pads_;
+  std::optional<SdlAudio> sound_;
+  std::optional<LateAudio> late_;
+  WindowHost host_;
+  std::optional<rt::Player> player_;
+  NoDriver noDriver_;
+  Driver* driver_ = nullptr;
+  std::optional<InputFeed> input_;
+  std::optional<FramePacer> pacer_;
+  std::vector<PadInput> padInput_;
+
+  bool quit_ = false, paused_ = false, minimised_ = false;
+  bool redraw_ = false;  // the picture shown is out of date
+  bool ahead_ = false;   // what the next frame brings is still to picture
+  Overlay overlay_;
+  uint64_t noticeUntil_ = 0;
+  int screen_ = 0;    // the main timeline's frame, to notice a new screen
+  int volume_ = 100;  // percent
+  bool muted_ = false;
+  int lastW_ = 0, lastH_ = 0;  // the last size out of full screen
+};
+
+}  // namespace
+
+int run(const rt::Library& lib, const Options& opts) { return Session(lib, opts).run(); }
 
 std::map<int, Binding> defaultBindings() {
   return {{SDLK_p, {Binding::Pause, 0}},
