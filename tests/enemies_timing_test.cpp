@@ -1,0 +1,205 @@
+// When and which way each mover goes, frame by frame from the stage's
+// entry, on every stage that holds it: the spin of `a` against its 220-frame
+// timer, the turn of each spinning body, the drift of each carrier through
+// the start's freeze and restore, and each freed frog's drift by its pair.
+// The expectations are worked out here from the frame counts alone, so a
+// script moved by one frame or a sign flipped fails at the frame it shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/timeline.h"
+#include "tests/support/game.h"
+
+namespace {
+
+using rt::Ref;
+using testsupport::Game;
+
+const int kSpinStages[] = {game::kStage3, game::kStage4, game::kStage5};
+
+// What `google` and the body's frame are after cycle n (n from 1): the timer
+// says 1 from its frame 60 to 159 of each 220, the control climbs by 1 to 70
+// and falls by 2 to 2, and the blades show from the first climb until the
+// spin is back at 2.
+struct SpinModel {
+  double spin = 0;
+  bool blades = false;
+  void cycle(int n) {
+    const int timerFrame = (n % 220) + 1;  // the timer sits on its frame 1 at entry
+    const bool up = timerFrame >= 60 && timerFrame < 160;
+    if (up) {
+      spin += 1;
+      blades = true;
+    } else {
+      spin -= 2;
+    }
+    if (spin >= 70) {
+      spin = 70;
+    } else if (spin <= 2) {
+      spin = 2;
+      blades = false;
+    }
+  }
+};
+
+TEST(Timing, ASpinFollowsItsTimerFromEntryOnEveryStage) {
+  for (int stage : kSpinStages) {
+    Game g;
+    g.enter(stage);
+    SpinModel m;
+    int firstClimb = 0;
+    double turn = g.at("a.a2").num("_rotation");
+    // Two turns of the timer, the second spin back at 2 on cycle 412 (the
+    // hero, left alone, is killed on stage 4 a little later).
+    for (int n = 1; n <= 420; ++n) {
+      g.step();
+      m.cycle(n);
+      SCOPED_TRACE("stage frame " + std::to_string(stage) + ", cycle " + std::to_string(n));
+      ASSERT_EQ(g.num("google"), m.spin);
+      ASSERT_EQ(g.at("a.a2").currentFrame(), m.blades ? 2 : 1) << "on " << g.num("_currentframe");
+      if (!firstClimb && m.spin > 2) firstClimb = n;
+      // The body turns forward by the spin of this very frame.
+      if (n < 8) {
+        const double now = g.at("a.a2").num("_rotation");
+        EXPECT_NEAR(std::remainder(now - turn - m.spin, 360), 0, 1e-9);
+        turn = now;
+      }
+    }
+    // The timer reaches its frame 60 on the 59th cycle after entry.
+    EXPECT_EQ(firstClimb, 59);
+    EXPECT_EQ(g.num("google"), 2);
+  }
+}
+
+// The other bodies turn one degree forward a frame, every stage they are on.
+TEST(Timing, BodiesTurnForwardOneDegreeAFrame) {
+  const struct {
+    int stage;
+    const char* body;
+  } cases[] = {{game::kStage1, "s.s2"},  {game::kStage2, "s.s2"}, {game::kStage4, "s.s2"}, {game::kStage5, "s.s2"},
+               {game::kStage2, "z.s2"},  {game::kStage6, "z.s2"}, {game::kStage2, "b.b2"}, {game::kStage3, "bq.b2"},
+               {game::kStage4, "bq.b2"}, {game::kStage5, "bq.b2"}};
+  for (const auto& c : cases) {
+    Game g;
+    g.enter(c.stage);
+    SCOPED_TRACE(std::string(c.body) + " on stage frame " + std::to_string(c.stage));
+    double turn = g.at(c.body).num("_rotation");
+    for (int n = 1; n <= 5; ++n) {
+      g.step();
+      const double now = g.at(c.body).num("_rotation");
+      EXPECT_NEAR(std::remainder(now - turn - 1, 360), 0, 1e-9) << n;
+      turn = now;
+    }
+  }
+}
+
+// A carrier's drift from entry: its speeds as they stand (the entry's, or
+// what a wall gave) for 19 cycles, nothing from the freeze (cycle 20) until
+// the restore (cycle 48), then the stage's restored values, each added the
+// way it points.
+TEST(Timing, CarriersDriftThroughTheStartsFreezeAndRestore) {
+  const struct {
+    int stage;
+    const char* carrier;
+    const char *xVar, *yVar;  // root numbers, or a variable of the carrier for the patrols
+    bool own;                 // the speed is the carrier's own variable
+    double sign;              // +1: the speed is added; -1: taken (k runs left)
+    double restoreX, restoreY;
+  } cases[] = {
+      {game::kStage1, "s", "speed", nullptr, true, 1, 3, 0},
+      {game::kStage2, "s", "speed", nullptr, true, 1, 3, 0},
+      {game::kStage4, "s", "speed", nullptr, true, 1, 3, 0},
+      {game::kStage5, "s", "speed", nullptr, true, 1, 3, 0},
+      {game::kStage2, "b", "gho1", "gho2", false, 1, 5, 3.5},
+      {game::kStage3, "bq", "gho1", "gho2", false, 1, 3.5, 3.5},
+      {game::kStage4, "bq", "gho1", "gho2", false, 1, 3.5, 3.5},
+      {game::kStage5, "bq", "gho1", "gho2", false, 1, 4, 3.5},
+      {game::kStage3, "a", "m1", "m2", false, 1, 5, 4},
+      {game::kStage4, "a", "m1", "m2", false, 1, 5, 4},
+      {game::kStage5, "a", "m1", "m2", false, 1, 5, 4},
+      {game::kStage2, "z", nullptr, "speedz", true, 1, 0, 3},
+      {game::kStage6, "k", "speed", nullptr, true, -1, 3.5, 0},
+  };
+  for (const auto& c : cases) {
+    Game g;
+    g.enter(c.stage);
+    Ref carrier = g.at(c.carrier);
+    auto speed = [&](const char* var) -> double {
+      if (!var) return 0;
+      return c.own ? carrier.num(var) : g.num(var);
+    };
+    const double entryX = speed(c.xVar), entryY = speed(c.yVar);
+    EXPECT_TRUE(entryX != 0 || entryY != 0) << c.carrier << " moves from entry";
+    double x = carrier.x(), y = carrier.y();
+    for (int n = 1; n <= 52; ++n) {
+      SCOPED_TRACE(std::string(c.carrier) + " on stage frame " + std::to_string(c.stage) + ", cycle " +
+                   std::to_string(n));
+      const double before[2] = {speed(c.xVar), speed(c.yVar)};
+      g.step();
+      const double dx = carrier.x() - x, dy = carrier.y() - y;
+      x = carrier.x();
+      y = carrier.y();
+      double wantX = before[0], wantY = before[1];
+      if (n >= 20 && n < 48) {
+        wantX = wantY = 0;
+      } else if (n == 48) {
+        wantX = c.restoreX;
+        wantY = c.restoreY;
+      }
+      // `k` swings on its own y; only its x is its patrol.
+      if (c.stage == game::kStage6) wantY = dy;
+      EXPECT_NEAR(dx, c.sign * wantX, 1e-9);
+      EXPECT_NEAR(dy, wantY, 1e-9);
+    }
+  }
+}
+
+// Each freed frog moves by its own pair, in the direction of its signs, in
+// its carrier's space, on every stage it is on.
+TEST(Timing, FreedFrogsDriftByTheirPairs) {
+  const struct {
+    int stage;
+    const char* carrier;
+    int strikes;
+    const char *frog, *xVar, *yVar;
+  } cases[] = {
+      {game::kStage1, "s", 3, "frog", "mokhx", "mokhy"},     {game::kStage2, "s", 3, "frog", "mokhx", "mokhy"},
+      {game::kStage4, "s", 3, "frog", "mokhx", "mokhy"},     {game::kStage5, "s", 3, "frog", "mokhx", "mokhy"},
+      {game::kStage2, "b", 4, "frog2", "mokhx2", "mokhy2"},  {game::kStage3, "bq", 4, "frog2", "mokhx2", "mokhy2"},
+      {game::kStage4, "bq", 4, "frog2", "mokhx2", "mokhy2"}, {game::kStage5, "bq", 4, "frog2", "mokhx2", "mokhy2"},
+      {game::kStage2, "z", 3, "frogx", "tolenx", "toleny"},  {game::kStage6, "z", 3, "frogx", "tolenx", "toleny"},
+      {game::kStage3, "a", 3, "frog3", "se1", "se2"},        {game::kStage3, "a", 3, "frog4", "se3", "se4"},
+      {game::kStage4, "a", 3, "frog3", "se1", "se2"},        {game::kStage4, "a", 3, "frog4", "se3", "se4"},
+      {game::kStage5, "a", 3, "frog3", "se1", "se2"},        {game::kStage5, "a", 3, "frog4", "se3", "se4"},
+      {game::kStage6, "k", 3, "frogk", "vemo1", "vemo2"},
+  };
+  for (const auto& c : cases) {
+    Game g;
+    g.ready(c.stage);
+    for (int i = 0; i < c.strikes; ++i) {
+      g.at(std::string(c.carrier) + ".blood").play();
+      g.step();
+    }
+    Ref frog = g.at(std::string(c.carrier) + "." + c.frog);
+    ASSERT_TRUE(frog.valid()) << c.carrier << "." << c.frog;
+    int moving = 0;
+    double x = frog.x(), y = frog.y();
+    for (int n = 1; n <= 60; ++n) {
+      SCOPED_TRACE(std::string(c.carrier) + "." + c.frog + " on stage frame " + std::to_string(c.stage) + ", cycle " +
+                   std::to_string(n));
+      const double bx = g.num(c.xVar), by = g.num(c.yVar);
+      moving += bx != 0 || by != 0;
+      g.step();
+      ASSERT_NEAR(frog.x() - x, bx, 1e-9);
+      ASSERT_NEAR(frog.y() - y, by, 1e-9);
+      x = frog.x();
+      y = frog.y();
+    }
+    EXPECT_GT(moving, 30) << "the pair was set";
+  }
+}
+
+}  // namespace
