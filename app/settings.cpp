@@ -14,12 +14,17 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/files.h"
+
 namespace app {
 
 namespace {
 
 // The window may not be smaller than a quarter of the stage.
 constexpr int kMinSide = 137, kMaxSide = 16384;
+
+// Far more than any settings file; a bigger one is not read.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 const char* const kQualities[] = {"game", "low", "medium", "best"};
 
@@ -100,15 +105,97 @@ std::string readInto(const toml::table& t, Settings& s) {
   return {};
 }
 
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
+// toml++ reads dotted keys, table headers and nested values by recursion:
+// a file nested thousands deep would overflow the stack. Settings nest two
+// deep; anything past kMaxNesting is refused before it is parsed. Counts the
+// dots and open brackets of each line outside strings and comments.
+constexpr int kMaxNesting = 32;
+std::string tooDeep(const std::string& text) {
+  enum { Plain, Comment, Basic, Literal, LongBasic, LongLiteral } state = Plain;
+  int line = 1, dots = 0, open = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool triple = i + 2 < text.size() && text[i + 1] == c && text[i + 2] == c;
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      if (state == Comment || state == Basic || state == Literal) state = Plain;
+      continue;
+    }
+    switch (state) {
+      case Plain:
+        if (c == '#') state = Comment;
+        if (c == '"' || c == '\'') {
+          state = c == '"' ? (triple ? LongBasic : Basic) : (triple ? LongLiteral : Literal);
+          if (triple) i += 2;
+        }
+        if (c == '.') ++dots;
+        if (c == '[' || c == '{') ++open;
+        if ((c == ']' || c == '}') && open > 0) --open;
+        if (dots + open > kMaxNesting)
+          return "line " + std::to_string(line) + ": nested more than " + std::to_string(kMaxNesting) + " deep";
+        break;
+      case Comment: break;
+      case Basic:
+      case LongBasic:
+        if (c == '\\') {
+          if (i + 1 < text.size() && text[i + 1] != '\n') ++i;  // an escaped character, a quote among them
+        } else if (c == '"' && (state == Basic || triple)) {
+          if (state == LongBasic) i += 2;
+          state = Plain;
+        }
+        break;
+      case Literal:
+      case LongLiteral:
+        if (c == '\'' && (state == Literal || triple)) {
+          if (state == LongLiteral) i += 2;
+          state = Plain;
+        }
+        break;
+    }
   }
+  return {};
+}
+
+bool makeDirsFor(const std::string& file, std::string& why) {
+  auto slash = file.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  if (makeDirs(dir)) return true;
+  why = "cannot create " + dir + ": " + std::strerror(errno);
+  return false;
+}
+
+// The file a settings path names: a symlink (a dotfiles setup) is followed
+// to its target, which is what is read and replaced, so the link stays.
+bool resolve(const std::string& path, std::string& file, std::string& why) {
+  struct stat st;
+  file = path;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) {
+    why = "cannot write " + path + ": a symlink to nothing";
+    return false;
+  }
+  file = real;
+  std::free(real);
   return true;
+}
+
+// Writes the settings to the file itself (a path already resolved): only a
+// regular file or nothing is replaced, never a device or a FIFO.
+bool saveTo(const std::string& file, const Settings& s, std::string& why) {
+  struct stat st;
+  mode_t mode = 0644;
+  if (::stat(file.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      why = "cannot write " + file + ": not a regular file";
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  }
+  if (!makeDirsFor(file, why)) return false;
+  auto slash = file.find_last_of('/');
+  return rt::replaceFile(file, settingsText(s), slash == std::string::npos ? file : file.substr(slash + 1), mode, why);
 }
 
 }  // namespace
@@ -182,58 +269,38 @@ std::string settingsText(const Settings& s) {
 Settings loadSettings(const std::string& path, std::ostream& err) {
   Settings s;
   if (path.empty()) return s;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return s;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string why;
-  try {
-    toml::table t = toml::parse(ss.str(), path);
-    why = readInto(t, s);
-  } catch (const toml::parse_error& e) {
-    why = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+  std::string file, why, text;
+  if (!resolve(path, file, why)) return s;  // a link to nothing: as if missing
+  if (!rt::readRegularFile(file, kMaxFileBytes, text, why)) {
+    if (errno == ENOENT) return s;
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      // Not the player's edits: nothing to keep aside, and nothing to replace.
+      err << "murkvale: settings file " << path << " not read (it " << why << "); using the defaults\n";
+      return s;
+    }
+    why = "it " + why;
+  } else if ((why = tooDeep(text)).empty()) {
+    try {
+      toml::table t = toml::parse(text, path);
+      why = readInto(t, s);
+    } catch (const toml::parse_error& e) {
+      why = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    }
   }
   if (why.empty()) return s;
   err << "murkvale: settings file " << path << " is broken (" << why << "); using the defaults\n";
   s = Settings{};
   // The player's edits stay at hand beside the fresh file.
-  std::rename(path.c_str(), (path + ".bad").c_str());
+  std::rename(file.c_str(), (file + ".bad").c_str());
   std::string ignored;
-  saveSettings(path, s, ignored);
+  saveTo(file, s, ignored);
   return s;
 }
 
 bool saveSettings(const std::string& path, const Settings& s, std::string& why) {
-  auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (!makeDirs(dir)) {
-    why = "cannot create " + dir + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot write " + tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = writeAll(fd, settingsText(s)) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    if (ok) saved = errno;
-    ::unlink(tmp.c_str());
-    why = "cannot write " + path + ": " + std::strerror(saved);
-    return false;
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  std::string file;
+  return resolve(path, file, why) && saveTo(file, s, why);
 }
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/files.h"
+
 namespace rt {
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 constexpr std::string_view kMagic = "murkvale-records 2";
 constexpr std::string_view kLegacyMagic = "murkvale-record 1";
 constexpr std::string_view kRecordHead = "record ";
+// The temporaries of a commit: .murkvale.records.XXXXXX beside the file.
+const char* const kTmpPrefix = "murkvale.records";
 
 uint32_t checksum(std::string_view s) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -120,39 +124,8 @@ bool decodeField(std::string_view line, std::vector<std::pair<std::string, Value
 
 // The whole file if it is a plain file no larger than the limit.
 bool readSmallFile(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= RecordStore::kMaxFileBytes;
-  text.clear();
-  char buf[16384];
-  while (ok) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    text.append(buf, size_t(n));
-    // A file growing while it is read is held to the limit all the same.
-    if (text.size() > size_t(RecordStore::kMaxFileBytes)) ok = false;
-  }
-  ::close(fd);
-  return ok;
-}
-
-std::string sysWhy(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
+  std::string why;
+  return readRegularFile(path, size_t(RecordStore::kMaxFileBytes), text, why);
 }
 
 }  // namespace
@@ -278,24 +251,10 @@ bool RecordStore::commit(std::string* why) {
   for (auto& [n, d] : staged) all[n] = std::move(d);
   text = encode(all);
 
-  // A fresh temporary each time, made by us alone: never a file someone
-  // left or linked there.
-  std::string tmp = dir_ + "/.murkvale.records.XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  bool ok = fd >= 0;
-  if (!ok) reason = sysWhy("cannot create a file in " + dir_);
-  if (ok && !writeAll(fd, text)) ok = false, reason = sysWhy("cannot write " + tmp);
-  if (ok && ::fsync(fd) != 0) ok = false, reason = sysWhy("cannot write " + tmp);
-  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false, reason = sysWhy("cannot write " + tmp);
-  if (ok && std::rename(tmp.c_str(), file().c_str()) != 0) ok = false, reason = sysWhy("cannot replace " + file());
-  if (!ok && fd >= 0) ::unlink(tmp.c_str());
-  if (ok) {
-    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
-  }
+  // Under the lock no other game is writing: a temporary left now is one
+  // a game killed mid-write left behind.
+  if (lock >= 0) removeTemporaries(dir_, kTmpPrefix);
+  const bool ok = replaceFile(file(), text, kTmpPrefix, 0600, reason);
   if (lock >= 0) ::close(lock);
   return ok ? true : fail(reason);
 }

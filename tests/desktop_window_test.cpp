@@ -918,3 +918,37 @@ TEST(DesktopSound, NoDeviceIsOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game in SDL's off-screen window with a silent device: enough for what
+// happens as it quits, without a display.
+std::vector<std::string> offscreenGame(const std::string& config, const std::string& script, const std::string& data) {
+  return {MURKVALE_BIN, "--config", config, "--script", script, "--data-dir", data};
+}
+const Env kOffscreen{{"SDL_VIDEODRIVER", "offscreen"}, {"MURKVALE_ALLOW_OFFSCREEN", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+// Told to end by a signal, the game quits as from its window: settings saved.
+TEST(DesktopQuit, TermIntAndHangUpQuitCleanlyAndSave) {
+  const std::string config = tempPath("signal.toml"), script = tempPath("signal.txt"), data = tempPath("signal-data");
+  const std::string out = tempPath("signal-out.txt"), err = tempPath("signal-err.txt");
+  std::ofstream(script) << "wait 3\nprint _root._currentframe\n";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove(config);
+    fs::remove(out);
+    const pid_t pid = spawn(offscreenGame(config, script, data), kOffscreen, out, err);
+    Running game(pid);
+    // Its frames run: the script has printed.
+    ASSERT_TRUE(testsupport::within(30, [&] { return readFile(out).find("_root._currentframe") != std::string::npos; }))
+        << readFile(err);
+    ::kill(pid, sig);
+    EXPECT_EQ(game.wait(20), 0) << readFile(err);
+    EXPECT_NE(readFile(config).find("[window]\nwidth = "), std::string::npos) << "not saved: " << readFile(err);
+    EXPECT_EQ(readFile(err), "");
+  }
+  fs::remove_all(data);
+  for (const std::string& f : {config, script, out, err}) fs::remove(f);
+}
+
+}  // namespace

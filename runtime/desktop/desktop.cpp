@@ -411,6 +411,11 @@ bool quietly(F f) {
   return ok;
 }
 
+// SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed
+// under the game) ends it the same way, with its settings saved.
+volatile std::sig_atomic_t gHangUp = 0;
+void onHangUp(int) { gHangUp = 1; }
+
 // How long ago the process started, to the kernel's 10 ms clock tick; -1
 // when unknown.
 long processAgeMs() {
@@ -442,7 +447,7 @@ class Session {
   // The process exit status.
   int run() {
     if (std::optional<int> status = setUp()) return *status;
-    while (!quit_) {
+    while (!quit_ && !gHangUp) {
       const uint64_t now = SDL_GetPerformanceCounter();
       expireNotice(now);
       if (paused_) {
@@ -502,6 +507,8 @@ class Session {
     // A write to a display that has gone away would raise SIGPIPE and end the
     // game without a word; ignored, it is an error Xlib hands to our handler.
     std::signal(SIGPIPE, SIG_IGN);
+    gHangUp = 0;
+    std::signal(SIGHUP, onHangUp);
     // Only when a display is named: a machine without X loads no Xlib.
     if (const char* d = std::getenv("DISPLAY"); d && *d) endOnDisplayLoss();
     if (!quietly([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; })) {

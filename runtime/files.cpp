@@ -1,0 +1,156 @@
+#include "runtime/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rt {
+
+std::string sizeText(size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string sysWhy(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+int openRegularFile(const std::string& path, size_t maxBytes, std::string& why) {
+  auto refuse = [&](const struct stat& st) {
+    why = S_ISDIR(st.st_mode)    ? "is a directory"
+          : !S_ISREG(st.st_mode) ? "is not a regular file"
+                                 : "is larger than " + sizeText(maxBytes);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    return -1;
+  };
+  struct stat st;
+  // Told apart before it is opened: opening a device or a FIFO may itself
+  // wait or act.
+  if (::stat(path.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) return refuse(st);
+  // Non-blocking, in case it was swapped for a FIFO meanwhile.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+    int saved = errno;
+    ::close(fd);
+    if (!S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) return refuse(st);
+    errno = saved;
+    why = std::strerror(saved);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* fopenRegularFile(const std::string& path, size_t maxBytes, std::string& why) {
+  int fd = openRegularFile(path, maxBytes, why);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& text, std::string& why) {
+  text.clear();
+  int fd = openRegularFile(path, maxBytes, why);
+  if (fd < 0) return false;
+  bool ok = true;
+  char buf[16384];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ok = false;
+    }
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    if (text.size() > maxBytes) {
+      why = "is larger than " + sizeText(maxBytes);
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
+}
+
+bool writeAll(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, std::string_view text, const std::string& tmpPrefix, mode_t mode,
+                 std::string& why) {
+  const std::string dir = folderOf(path);
+  std::string tmp = dir + "/." + tmpPrefix + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    why = sysWhy("cannot write in " + dir);
+    return false;
+  }
+  bool ok = true;
+  if (::fchmod(fd, mode) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0)
+    ok = false, why = sysWhy("cannot write " + tmp);
+  if (::close(fd) != 0 && ok) ok = false, why = sysWhy("cannot write " + tmp);
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, why = sysWhy("cannot replace " + path);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void removeTemporaries(const std::string& dir, const std::string& tmpPrefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string head = "." + tmpPrefix + ".";
+  // mkostemp's six characters, nothing more: other names are not ours.
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() != head.size() + 6 || n.compare(0, head.size(), head) != 0) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(::dirfd(d), n.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+}  // namespace rt

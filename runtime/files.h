@@ -1,0 +1,47 @@
+// Files the game reads and writes beside the player's own: the data files
+// it ships (which a player may edit or mod), the settings and the records.
+// A file the game reads is a regular file of a bounded size, so that a
+// FIFO, a device or a directory in its place is a clear error rather than a
+// hang, an endless read or a crash. A file it writes is replaced whole.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Opens path for reading, only when it is a regular file of at most
+// maxBytes; it never waits on a FIFO or a device. -1 otherwise, with the
+// reason in why ("is a directory", "is not a regular file", "is larger
+// than 1 MB", or the system's own); errno is then ENOENT when there is no
+// such file at all.
+int openRegularFile(const std::string& path, size_t maxBytes, std::string& why);
+// The same as a stdio stream, read-only.
+FILE* fopenRegularFile(const std::string& path, size_t maxBytes, std::string& why);
+// The whole of such a file. A file that grows past the limit while it is
+// read is refused all the same.
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& text, std::string& why);
+
+// Replaces path with text: a fresh temporary of our own in the same folder
+// (".PREFIX.XXXXXX", never a name someone could plant beforehand), synced,
+// renamed over path, and the folder synced. A crash leaves the old file or
+// the new one. mode is the new file's permission bits. False with the
+// reason; the temporary is gone then.
+bool replaceFile(const std::string& path, std::string_view text, const std::string& tmpPrefix, mode_t mode,
+                 std::string& why);
+// Removes the temporaries replaceFile left in dir under this prefix (a
+// process killed mid-write). Only when no other writer can be at work.
+void removeTemporaries(const std::string& dir, const std::string& tmpPrefix);
+
+// Writes all of text to fd, retrying short writes; false with errno set.
+bool writeAll(int fd, std::string_view text);
+// "what: the system's reason", from errno.
+std::string sysWhy(const std::string& what);
+// "1 MB", "512 kB": a size limit as a message says it.
+std::string sizeText(size_t bytes);
+
+}  // namespace rt
