@@ -41,7 +41,7 @@ std::string holder(int n) { return "v" + std::to_string(n); }
 
 // --- the sensor: the attack --------------------------------------------------------
 
-// The line under the boss senses on its frame 1 only. A strike sends it
+// The line under the boss senses on its frame 1 only (quirk::kSensorSensesOnFrameOne). A strike sends it
 // through frames with nothing to sense, back to frame 1 as the pause ends,
 // so standing under the halted boss cannot stretch the pause, and the
 // bottom pass, which holds it on frame 2, never halts the boss at all.

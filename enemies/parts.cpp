@@ -67,7 +67,7 @@ void oneLess(const rt::Ref& root) { root.set(game::var::kEnemiesLeft, root.num(g
 void buildShared(rt::Library& lib) {
   if (lib.find(kFrog)) return;
   // The frog: a swollen body bobbing inside a clip that tumbles; dead, it
-  // empties and croaks once.
+  // empties and croaks once, and drifts on empty (quirk::kDeadFrogDrifts).
   for (auto [name, art] : {std::pair{kFrog, "frog"}, std::pair{kFrogAlt, "frog_alt"}}) {
     const std::string n = name;
     lib.drawing(n + ".art", std::string("enemies/") + art);

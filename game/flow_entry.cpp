@@ -44,6 +44,7 @@ void freshStage(rt::Ref root) {
   find(root, inst::kScoreCarry).set("text", "0");
 }
 void hideShade(rt::Ref root) { find(root, inst::kShade).setVisible(false); }
+// The HUD shows the carry only until it takes `sv` (quirk::kScoreCarryAppends).
 void carryScore(rt::Ref root) { find(root, inst::kHud).set("score", find(root, inst::kScoreCarry).get("text")); }
 
 // The interlude shows a copy of the score taken on entry.
@@ -146,7 +147,7 @@ const std::vector<Screen>& screens() {
        .music = "mdm",
        .steps = {startValues, hideHero},
        .shake = true},
-      // Interlude 4 alone leaves the weapon flag as it was.
+      // Interlude 4 alone leaves the weapon flag as it was (quirk::kInterludeFourKeepsWeaponFlag).
       interlude(kInterlude4, 4, false, true),
       {.frame = kStage5,
        .tick = Tick::StageC,

@@ -215,7 +215,8 @@ void buildInterludes(rt::Library& lib) {
       "load", load, f, 217, 300,
       [](rt::Ref self) {
         rt::Ref root = self.root();
-        // The score stays a text; later increments read it as a number.
+        // The score stays a text; later increments read it as a number
+        // (quirk::kLoadedScoreStaysText).
         rt::Value score(root.find(kScoreText).get("text").str());
         root.set(var::kLoadedScore, score);
         root.set(var::kScore, score);

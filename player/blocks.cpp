@@ -22,6 +22,8 @@ constexpr const char* kActivated = "activated";
 // Rounds halves up, as the game's arithmetic does.
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
 
+// Half his height above the top whatever his pose, so a snap in the stand
+// pose leaves him above it (quirk::kStandSnapBobs).
 void snap(const rt::Ref& hero, const rt::Rect& b) {
   hero.setY(b.ymin - hero.num("_height") / 2);
   hero.unset(v::kJump);

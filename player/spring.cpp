@@ -35,7 +35,7 @@ rt::Handlers handlers(const game::Row&, const game::Stage&) { return blockHandle
 GAME_KIND(game::Kind{.id = "spring",
                      .build = build,
                      .symbol = "hero.block.spring",
-                     .phase = game::Phase::BeforeHero,
+                     .phase = game::Phase::BeforeHero,  // quirk::kEarlyBlocks
                      .layer = game::Layer::Front,
                      .handlers = handlers,
                      .box = rt::Rect::of(0, 202, 0, 75),

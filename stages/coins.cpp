@@ -38,7 +38,7 @@ void take(rt::Ref self) {
   men.set("score", men.num("score") + 1);
   root.set(var::kScore, root.num(var::kScore) + 1);
   // The carry is a text, and adding to a text appends: it is never shown,
-  // and the HUD takes `sv` over it on the next stage.
+  // and the HUD takes `sv` over it on the next stage (quirk::kScoreCarryAppends).
   if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set("text", trel.get("text").str() + "1");
   self.gotoAndStop(2);
 }

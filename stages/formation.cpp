@@ -2,7 +2,8 @@
 // its frogs broken on the ship's ram, "KILL  ALL  THE  FROGS", the goal line
 // far left of the stage that the formation's leading strip crosses, and the
 // timer `mv` that starts the closing fade. The formation ends the flight on
-// time whether its frogs are broken or not: the strip carries its box.
+// time whether its frogs are broken or not: the strip carries its box
+// (quirk::kFormationStripEndsFlight).
 #include <string>
 
 #include "enemies/parts.h"

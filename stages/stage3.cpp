@@ -11,6 +11,7 @@ GAME_ROSTER(game::Roster{
         {
             {.kind = "backdrop3"},
             ground(),
+            // Acts on his previous move (quirk::kEarlyBlocks).
             {.kind = "thin", .name = "nn", .box = Box{212.6, 338.0, 295.0, 310.6}, .phase = game::Phase::BeforeHero},
         },
         edges(578.0),

@@ -202,6 +202,8 @@ void buildBanner(rt::Library& lib) {
 }  // namespace
 
 const std::vector<StartRow>& startRows() {
+  // `s.speed` is 3 on every stage, whatever its load gave it, and stage 5
+  // restores `gho1` to 4 (quirk::kResumeSetsSSpeedThree).
   static const std::vector<StartRow> rows = {
       {game::kStage1, false, {{"s.speed", 3}}, {}},
       {game::kStage2, false, {{"s.speed", 3}, {"gho1", 5}, {"gho2", 3.5}, {"z.speedz", 3}}, {}},

@@ -117,8 +117,8 @@ TEST(Boxes, EachDrawingHasItsGivenBox) {
 }
 
 // Boxes given in stage pixels, measured where the game places them: the
-// hero's poses and his hurt detector in each, around his registration
-// point, and the touch zones that end a stage.
+// hero's poses around his registration point (his hurt box in each is
+// pinned beside the blocks' tests) and the touch zones that end a stage.
 TEST(Boxes, StageBoxesWhereTheGamePlacesThem) {
   struct Around {
     const char* pose;
@@ -126,9 +126,9 @@ TEST(Boxes, StageBoxesWhereTheGamePlacesThem) {
     double hx0, hx1, hy0, hy1;  // its hurt detector
   };
   const Around poses[] = {
-      {"stand", -35, 55, -57, 48, -10.6, 13.7, -26.0, 28.6},
-      {"walk", -36, 37, -32, 42, -10.0, 14.3, -19.8, 34.7},
-      {"jump", -51, 36, -36, 48, -10.0, 14.3, -26.9, 27.7},
+      {"stand", -35, 55, -57, 48},
+      {"walk", -36, 37, -32, 42},
+      {"jump", -51, 36, -36, 48},
   };
   Game g;
   g.ready(game::kStage1);
@@ -137,16 +137,12 @@ TEST(Boxes, StageBoxesWhereTheGamePlacesThem) {
     SCOPED_TRACE(p.pose);
     hero.gotoAndStop(p.pose);
     const double x = hero.x(), y = hero.y();
-    const rt::Rect b = g.box(), h = g.boxOf("circle.unzarbe");
+    const rt::Rect b = g.box();
     const double tol = 0.8;
     EXPECT_NEAR(b.xmin - x, p.x0, tol);
     EXPECT_NEAR(b.xmax - x, p.x1, tol);
     EXPECT_NEAR(b.ymin - y, p.y0, tol);
     EXPECT_NEAR(b.ymax - y, p.y1, tol);
-    EXPECT_NEAR(h.xmin - x, p.hx0, 0.1);
-    EXPECT_NEAR(h.xmax - x, p.hx1, 0.1);
-    EXPECT_NEAR(h.ymin - y, p.hy0, 0.1);
-    EXPECT_NEAR(h.ymax - y, p.hy1, 0.1);
   }
 
   // The portal's touch zone, about 58 x 59 around the portal (open on its

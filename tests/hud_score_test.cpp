@@ -148,6 +148,26 @@ TEST(Hud, WalkingRightTakesEachCoinWhereItsSquareLies) {
   EXPECT_EQ(g.num("sv") - landed, 4);
 }
 
+// The hidden carry is a text, so each coin appends a 1 to it; stage 2's
+// entry puts it in the HUD, which shows the score over it at once.
+TEST(Hud, TheHiddenCarryAppendsAndStageTwoShowsTheScore) {
+  Game g;
+  g.enter(game::kStage1);
+  EXPECT_EQ(g.at("savegame.trel").get("text").str(), "0");
+  std::vector<Ref> coins = coinsOf(g);
+  g.step(200);
+  g.release();
+  for (size_t i = 0; i < 3; ++i) {
+    g.hover(coins[i].x(), coins[i].y());
+    g.step();
+  }
+  const double score = g.num("sv");
+  ASSERT_GE(score, 3);
+  EXPECT_EQ(g.at("savegame.trel").get("text").str(), "0" + std::string(size_t(score), '1'));
+  g.enter(game::kStage2);
+  EXPECT_EQ(g.num("men.score"), score);
+}
+
 // The HUD starts showing the score carried in; stage 2's copy of the
 // hidden carry is overwritten at once; a loaded 5 becomes 6 at a coin.
 TEST(Hud, ScoreCarriedIn) {
