@@ -5,6 +5,7 @@
 // the course is in formation.cpp.
 #include "stages/flight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -195,6 +196,58 @@ std::vector<game::Kind> strips() {
   return out;
 }
 
+// --- the sky -------------------------------------------------------------------
+
+// The sky stays put while the hills scroll under it: the moon, thin clouds
+// and faint stars in one drawing, and a few brighter stars that twinkle on
+// a loop of their own, each at its own point of the loop.
+constexpr int kTwinkleLoop = 90;
+struct Twinkle {
+  double x, y, scale;
+  int peak;  // the frame of the loop it shines brightest on
+};
+constexpr Twinkle kTwinkles[] = {
+    {38, 70, 90, 8},    {122, 138, 70, 52}, {176, 58, 100, 30}, {248, 112, 65, 74}, {300, 64, 85, 18},
+    {352, 182, 60, 62}, {396, 52, 75, 40},  {528, 78, 95, 84},  {512, 196, 60, 26}, {84, 206, 70, 46},
+};
+
+// Its alpha on frame f of the loop: bright at its peak, faint half a loop
+// away, in a straight line between, so the loop wraps without a jump.
+double twinkleAlpha(const Twinkle& t, int f) {
+  const int half = kTwinkleLoop / 2;
+  int d = (f - t.peak) % kTwinkleLoop;
+  if (d < 0) d += kTwinkleLoop;
+  const int away = d > half ? kTwinkleLoop - d : d;
+  return 100 - 80.0 * away / half;
+}
+
+void buildSky(rt::Library& lib) {
+  lib.drawing("flight.art.sky", "flight/sky");
+  lib.drawing("flight.art.twinkle", "flight/twinkle");
+  rt::Symbol& sky = lib.clip("flight.sky", kTwinkleLoop);
+  sky.place({.depth = 1, .symbol = "flight.art.sky", .last = kTwinkleLoop});
+  int depth = 2;
+  for (const Twinkle& t : kTwinkles) {
+    const rt::Transform at{.x = t.x, .y = t.y, .xscale = t.scale, .yscale = t.scale};
+    // Keys on the loop's ends and on the two turns between them.
+    std::vector<int> frames = {1, kTwinkleLoop};
+    for (int turn : {t.peak, t.peak + kTwinkleLoop / 2}) {
+      const int f = (turn - 1) % kTwinkleLoop + 1;
+      if (f != 1 && f != kTwinkleLoop) frames.push_back(f);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::vector<rt::Keyframe> keys;
+    for (int f : frames) {
+      rt::Transform tf = at;
+      tf.alpha = twinkleAlpha(t, f);
+      keys.push_back({f, tf});
+    }
+    sky.place({.depth = depth++, .symbol = "flight.art.twinkle", .last = kTwinkleLoop, .keys = std::move(keys)});
+  }
+}
+
+GAME_KIND(game::Kind{.id = "flightSky", .build = buildSky, .symbol = "flight.sky", .layer = game::Layer::Backdrop});
+
 // --- the smoke -----------------------------------------------------------------
 
 void puffFrame(rt::Ref self) {
@@ -279,6 +332,7 @@ GAME_ROSTER(game::Roster{
     {
         {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
         {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
+        {.kind = "flightSky"},
         {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
         {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
         {.kind = "mineField", .name = game::inst::kMineField},
