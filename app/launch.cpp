@@ -140,25 +140,6 @@ std::string defaultDataDir() {
   return makeDirs(dir) ? dir : std::string();
 }
 
-std::string buildGame(rt::Library& lib, const Layout& layout) {
-  try {
-    game::build(lib);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  if (auto why = lib.check(); !why.empty()) return why;
-  if (auto why = lib.loadArt(layout.artDir); !why.empty()) return "broken asset " + why;
-  return {};
-}
-
-rt::PlayerOptions headlessPlayer(uint32_t seed, const std::string& dataDir, const Layout& layout) {
-  rt::PlayerOptions po;
-  po.seed = seed;
-  po.dataDir = dataDir;
-  po.musicDir = layout.musicDir;
-  return po;
-}
-
 int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out, std::ostream& err) {
   ScriptRunner runner(std::move(o.script), o.scriptFile, out, err);
   HeadlessHost host;

@@ -12,6 +12,7 @@ PACKAGES=(
   desktop-file-utils appstream
   clang-format
   xvfb xauth xdotool
+  emscripten node-acorn nodejs npm chromium python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,279 @@
+// The page of the game: loads the WebAssembly core (murkvale.js), and gives
+// it a canvas, WebAudio, the keyboard, pointer, touch and gamepads, and the
+// browser's storage. The core runs the frame cycle; this draws what it
+// lists, plays what it starts and delivers input between frames.
+import { Painter } from './paint.js';
+import { Sounds } from './sound.js';
+import { Storage } from './storage.js';
+import { Input } from './input.js';
+
+const STAGE_W = 550, STAGE_H = 450, FPS = 30;
+const MAX_CATCH_UP = 4;  // frames late beyond this are a stall, not lag
+const FAST_CHUNK = 240;  // frames of a headless run between two looks at the page
+
+const params = new URLSearchParams(location.search);
+const scriptParam = params.get('script');
+const fast = params.has('fast');
+const bench = params.has('bench');
+
+const el = (id) => document.getElementById(id);
+const output = el('output'), errors = el('errors'), notice = el('notice');
+const progress = el('progress'), canvas = el('stage');
+
+const shots = new Map();  // screenshot file -> PNG data URL
+const timings = [];       // per frame ms of cycle plus draw, with &bench
+let outputText = [];      // lines not yet shown
+
+function flushOutput() {
+  if (outputText.length) output.append(outputText.join(''));
+  outputText = [];
+}
+
+function showNotice(text) {
+  notice.textContent = text;
+  notice.hidden = !text;
+}
+
+function setProgress(fraction, label) {
+  progress.querySelector('progress').value = fraction;
+  if (label) progress.querySelector('span').textContent = label;
+}
+
+function finish(status) {
+  flushOutput();
+  document.body.dataset.exit = String(status);
+}
+
+// The page's own origin only: a script elsewhere is not fetched.
+async function fetchScript(url) {
+  const u = new URL(url, location.href);
+  if (u.origin !== location.origin) throw new Error(`${url}: not on this site`);
+  const r = await fetch(u);
+  if (!r.ok) throw new Error(`${url}: ${r.status} ${r.statusText}`);
+  return r.text();
+}
+
+function download(name, href) {
+  const a = document.createElement('a');
+  a.href = href;
+  a.download = name;
+  a.hidden = true;
+  document.body.append(a);
+  a.click();
+  a.remove();
+}
+
+async function main() {
+  let scriptText = '', scriptName = '';
+  if (scriptParam) {
+    scriptName = scriptParam;
+    try {
+      scriptText = await fetchScript(scriptParam);
+    } catch (e) {
+      errors.append(`murkvale: ${e.message}\n`);
+      return finish(2);
+    }
+  }
+  const site = await (await fetch('site.json')).json();
+  const storage = new Storage(showNotice);
+  const settings = storage.loadSettings();
+  const sounds = fast ? null : new Sounds(site, settings);
+  let painter = null, M = null;
+
+  const hooks = {
+    output(text, isError) {
+      if (isError) {
+        errors.append(text);
+        console.warn(text.trimEnd());
+      } else {
+        outputText.push(text);
+      }
+    },
+    soundStart: (voice, linkage, offset, loops, isLong) =>
+      sounds ? sounds.start(voice, linkage, offset, loops, isLong) : 0,
+    soundStop: (voice) => sounds && sounds.stop(voice),
+    soundStopAll: () => sounds && sounds.stopAll(),
+    musicPlay: (voice, file) => (sounds ? sounds.music(voice, file) : 0),
+    host(command, arg) {
+      const cmd = command.toLowerCase(), a = arg.toLowerCase();
+      if (cmd === 'fullscreen' && !fast) {
+        // Browsers allow it only in answer to a gesture; refused, it stays.
+        if (a === 'true' && !document.fullscreenElement) document.documentElement.requestFullscreen?.().catch(() => {});
+        if (a === 'false' && document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      } else if (cmd === 'hidemouse') {
+        canvas.style.cursor = 'none';
+      } else if (cmd === 'quit') {
+        quitting = true;
+      } else if (cmd === 'quality') {
+        painter?.changed();
+      }
+    },
+    screenshot(file) {
+      if (!painter) return 0;
+      const url = painter.snapshot(M);
+      shots.set(file, url);
+      if (!fast) download(file.split('/').pop(), url);
+      return 1;
+    },
+  };
+  let quitting = false;
+
+  setProgress(0, 'Loading');
+  M = await createMurkvale({
+    murkvale: hooks,
+    locateFile: (p) => p,
+    print: (t) => hooks.output(t + '\n', false),
+    printErr: (t) => hooks.output(t + '\n', true),
+    monitorRunDependencies(left) {
+      if (left) setProgress(0.2, 'Loading the game');
+    },
+  });
+  setProgress(0.5, 'Loading the pictures');
+  if (sounds) sounds.M = M;
+
+  // The music files are the page's, decoded by the browser: the core only
+  // needs to find them by name.
+  M.FS.mkdir('/music');
+  for (const name of site.music) M.FS.writeFile(`/music/${name}`, 'page');
+  if (!fast) storage.loadRecords(M.FS);
+  const seed = (crypto.getRandomValues(new Uint32Array(1))[0] >>> 0) || 1;
+  const rc = M.ccall('mv_init', 'number', ['number', 'string', 'string', 'number'],
+    [fast ? 1 : 0, scriptText, scriptName, seed]);
+  if (rc !== 0) return finish(rc);
+  const describe = JSON.parse(M.UTF8ToString(M._mv_describe()));
+
+  painter = new Painter(canvas, describe, settings);
+  await painter.load(M, site, (f) => setProgress(0.5 + 0.5 * f));
+  progress.hidden = true;
+
+  if (fast) return runFast(M, painter);
+  runPaced(M, painter, sounds, storage, settings, () => quitting);
+}
+
+// As --headless does: no pacing, no sound, as fast as it goes, letting the
+// page breathe between chunks of frames.
+function runFast(M, painter) {
+  const tick = () => {
+    let status;
+    if (bench) {
+      status = -1;
+      for (let i = 0; i < FAST_CHUNK && status < 0; ++i) {
+        const t0 = performance.now();
+        status = M._mv_run(1);
+        painter.draw(M);
+        timings.push(performance.now() - t0);
+      }
+    } else {
+      status = M._mv_run(FAST_CHUNK);
+    }
+    flushOutput();
+    if (status >= 0) {
+      if (bench) painter.draw(M);
+      return finish(status);
+    }
+    setTimeout(tick, 0);
+  };
+  painter.draw(M);
+  tick();
+}
+
+// As a window does: 30 frames a second, paused while the tab is hidden or
+// by P, with sound and records.
+function runPaced(M, painter, sounds, storage, settings, quitting) {
+  let paused = false, hiddenPause = false, ended = false;
+  let last = performance.now(), owed = 0;
+  const setPaused = (p) => {
+    paused = p;
+    painter.setPaused(paused || hiddenPause);
+    sounds.setPaused(paused || hiddenPause);
+  };
+  const input = new Input(canvas, painter, {
+    key: (down, code) => M._mv_key(down ? 1 : 0, code),
+    move: (x, y) => M._mv_mouse_move(x, y),
+    button: (down) => M._mv_mouse_button(down ? 1 : 0),
+    pause: () => setPaused(!paused),
+    mute: () => {
+      settings.muted = !settings.muted;
+      sounds.setVolume(settings);
+      storage.saveSettings(settings);
+      showNotice(settings.muted ? 'Sound off' : 'Sound on');
+      setTimeout(() => showNotice(''), 1500);
+    },
+    fullscreen: toggleFullscreen,
+    gesture: () => sounds.unlock(),
+    paused: () => paused,
+  });
+  document.addEventListener('visibilitychange', () => {
+    hiddenPause = document.hidden;
+    setPaused(paused);
+    last = performance.now();
+    owed = 0;
+  });
+  el('fullscreen').addEventListener('click', toggleFullscreen);
+  el('replay').addEventListener('click', () => {
+    const text = M.UTF8ToString(M._mv_recording());
+    download('murkvale-replay.txt', URL.createObjectURL(new Blob([text], { type: 'text/plain' })));
+  });
+  bindSettings(painter, sounds, storage, settings);
+
+  const loop = (now) => {
+    owed += (now - last) * FPS / 1000;
+    last = now;
+    if (paused || hiddenPause || ended) owed = 0;
+    if (owed > MAX_CATCH_UP) owed = 1;
+    let stepped = false;
+    while (owed >= 1 && !ended) {
+      owed -= 1;
+      input.beforeFrame();
+      const t0 = performance.now();
+      const status = M._mv_frame();
+      if (status >= 0) finish(status);
+      stepped = true;
+      storage.saveRecords(M.FS, M.UTF8ToString(M._mv_records_path()));
+      if (quitting()) {
+        ended = true;
+        sounds.stopAll();
+        painter.setEnded(true);
+      }
+      if (bench) timings.push(performance.now() - t0);
+    }
+    flushOutput();
+    if (stepped || painter.needsRedraw()) painter.draw(M);
+    requestAnimationFrame(loop);
+  };
+  painter.draw(M);
+  requestAnimationFrame(loop);
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else document.documentElement.requestFullscreen?.().catch(() => {});
+}
+
+function bindSettings(painter, sounds, storage, settings) {
+  const volume = el('volume'), reduced = el('reduced'), quality = el('quality');
+  volume.value = settings.volume;
+  reduced.checked = settings.reducedFlashing;
+  quality.value = settings.quality;
+  const changed = () => {
+    settings.volume = Number(volume.value);
+    settings.reducedFlashing = reduced.checked;
+    settings.quality = quality.value;
+    sounds.setVolume(settings);
+    painter.setSettings(settings);
+    storage.saveSettings(settings);
+  };
+  for (const c of [volume, reduced, quality]) c.addEventListener('input', changed);
+}
+
+// For tests and bug reports: see docs/AUTOMATION.md.
+window.murkvale = {
+  screenshots: () => Object.fromEntries(shots),
+  timings: () => timings.slice(),
+};
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  errors.append(`murkvale: ${e.message}\n`);
+  finish(2);
+});
