@@ -16,7 +16,6 @@
 #include <SDL_keyboard.h>
 
 #include "app/settings.h"
-#include "game/game.h"
 #include "runtime/desktop/desktop.h"
 #include "runtime/render/render.h"
 
