@@ -12,8 +12,12 @@ PACKAGES=(
   desktop-file-utils appstream
   clang-format
   xvfb xauth xdotool
-  emscripten node-acorn nodejs npm chromium python3
+  emscripten node-acorn chromium python3
 )
+# Node and npm for the browser tests: Debian's, unless a Node.js that brings
+# its own npm is installed already (it conflicts with Debian's npm).
+command -v node >/dev/null || PACKAGES+=(nodejs)
+command -v npm >/dev/null || PACKAGES+=(npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
