@@ -156,6 +156,34 @@ TEST_F(Prebuilt, TheBuildWroteEveryLongSoundFromItsDefinition) {
   }
 }
 
+// The mean of every channel of a file, in parts of full scale.
+std::vector<double> channelMeans(const fs::path& file) {
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return {};
+  const int ch = ov_info(&vf, -1)->channels;
+  std::vector<double> sum(size_t(ch), 0.0);
+  int64_t frames = 0;
+  float** pcm = nullptr;
+  int section = 0;
+  for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0; frames += n)
+    for (int c = 0; c < ch; ++c)
+      for (long i = 0; i < n; ++i) sum[size_t(c)] += pcm[c][i];
+  ov_clear(&vf);
+  for (double& s : sum) s /= double(std::max<int64_t>(frames, 1));
+  return sum;
+}
+
+TEST_F(Prebuilt, EveryMusicFileIsCentredOnZero) {
+  std::vector<fs::path> files = {kBuilt.parent_path() / "Music02.swf", kBuilt.parent_path() / "Music03.swf"};
+  for (const auto& info : longSounds()) files.push_back(kBuilt / (info.linkage + ".ogg"));
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::vector<double> means = channelMeans(file);
+    ASSERT_FALSE(means.empty()) << "cannot decode it";
+    for (double m : means) EXPECT_NEAR(m, 0.0, 0.002);
+  }
+}
+
 TEST_F(Prebuilt, PlayedLongMusicHasTheDefinitionsLength) {
   desktop::SdlAudio audio(kSounds);
   std::string why;

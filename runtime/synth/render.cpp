@@ -428,6 +428,34 @@ void reverb(const Def& def, std::vector<float>& bus, int64_t frames, const std::
   }
 }
 
+// Takes out what sits below hearing (an offset from zero, the slow drift
+// of decaying kicks and saws that start at the bottom of their wave): it
+// only wastes headroom and clicks where music starts or stops. The loop is
+// filtered as the endless wrap it plays: the filter first runs round its
+// last seconds, so it starts in the state its end leaves and the seam stays
+// seamless.
+void removeOffset(std::vector<float>& x, int64_t frames, int ch, double rate) {
+  constexpr double kCorner = 8.0;  // Hz
+  const double r = 1.0 - kTau * kCorner / rate;
+  for (int c = 0; c < ch; ++c) {
+    // The filter forgets within a second.
+    const int64_t from = std::max<int64_t>(0, frames - int64_t(rate * 4));
+    double xPrev = x[size_t(from) * size_t(ch) + size_t(c)], y = 0;
+    for (int64_t f = from; f < frames; ++f) {
+      const double in = x[size_t(f) * size_t(ch) + size_t(c)];
+      y = in - xPrev + r * y;
+      xPrev = in;
+    }
+    for (int64_t f = 0; f < frames; ++f) {
+      float& s = x[size_t(f) * size_t(ch) + size_t(c)];
+      const double in = s;
+      y = in - xPrev + r * y;
+      xPrev = in;
+      s = float(y);
+    }
+  }
+}
+
 }  // namespace
 
 bool renderDef(const Def& def, Pcm& out, std::string& err, const std::atomic<bool>* cancel) {
@@ -471,6 +499,8 @@ bool renderDef(const Def& def, Pcm& out, std::string& err, const std::atomic<boo
     bus[size_t(to) * 2] += bus[size_t(f) * 2];
     bus[size_t(to) * 2 + 1] += bus[size_t(f) * 2 + 1];
   }
+  // Music only: a one-shot keeps its exact silences.
+  if (def.info.loop) removeOffset(bus, frames, 2, rate);
   // A one-shot cut short by its length fades over its last few milliseconds
   // instead of clicking.
   if (!def.info.loop) {
