@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -109,10 +110,38 @@ TEST_F(AudioDevice, ManySoundsAtOnce) {
   desktop::SdlAudio audio(kSounds);
   std::string why;
   ASSERT_TRUE(audio.open(why)) << why;
-  for (int i = 0; i < 24; ++i) EXPECT_GT(audio.start(i % 2 ? "thunder" : "bang", 0, 1), 0) << i;
-  EXPECT_EQ(Mix_Playing(-1), 24);
+  // Twelve sounds of a second or more, each twice (a burst allows no more).
+  const char* names[] = {"thunder", "bang",  "victory",  "explode", "gameover", "wreck",
+                         "drop",    "chime", "welldone", "killall", "ending",   "boss"};
+  for (int i = 0; i < 24; ++i) EXPECT_GT(audio.start(names[i % 12], 0, 1), 0) << i;
+  EXPECT_TRUE(within(30, [] { return Mix_Playing(-1) == 24; })) << Mix_Playing(-1);
   audio.stopAll();
   EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioDevice, ABurstOfOneShortSoundIsCappedButMusicIsNot) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  // Eight coins at once: two sound, and every start still has a voice of
+  // its own, which stops nothing that sounds.
+  std::vector<int> voices;
+  for (int i = 0; i < 8; ++i) voices.push_back(audio.start("coin", 0, 1));
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  std::sort(voices.begin(), voices.end());
+  EXPECT_GT(voices.front(), 0);
+  EXPECT_EQ(std::adjacent_find(voices.begin(), voices.end()), voices.end());
+  audio.stop(voices.back());
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  // Another sound is not held back by the coins' burst, nor is looped music.
+  EXPECT_GT(audio.start("thunder", 0, 1), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(audio.start("ending", 0, 1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 6);
+  // Once the burst is past, the coin sounds again.
+  audio.stopAll();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_GT(audio.start("coin", 0, 1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
 TEST_F(AudioDevice, MusicFilesPlayLoopedAndMissingOnesAreRefused) {

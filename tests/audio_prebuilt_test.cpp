@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "runtime/desktop/audio_sdl.h"
+#include "runtime/desktop/limiter.h"
 #include "runtime/synth/synth.h"
 #include "tests/support/wait.h"
 
@@ -62,10 +63,13 @@ struct Tap {
   }
 };
 
-// Samples as the mixer sets them down at the device's channel volume.
-std::vector<int16_t> atChannelVolume(const int16_t* s, size_t n) {
+// Samples as the mixer sets them down at a voice's level, and the limiter
+// makes them up (a single sound stays under its ceiling).
+std::vector<int16_t> atVoiceLevel(const int16_t* s, size_t n) {
   std::vector<int16_t> out(n);
-  for (size_t i = 0; i < n; ++i) out[i] = int16_t(int(s[i]) * 104 / MIX_MAX_VOLUME);
+  for (size_t i = 0; i < n; ++i)
+    out[i] =
+        int16_t(std::lround(int(s[i]) * desktop::Limiter::kVoiceLevel / MIX_MAX_VOLUME * desktop::Limiter::kMakeup));
   return out;
 }
 
@@ -269,7 +273,7 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
     // The dummy device runs at the definition's own format, so synthesis
     // gives the render's very samples and the file something close to it.
     ASSERT_EQ(heard.size(), 44100u);
-    const std::vector<int16_t> want = atChannelVolume(pcm.samples.data(), heard.size());
+    const std::vector<int16_t> want = atVoiceLevel(pcm.samples.data(), heard.size());
     const bool same = std::equal(want.begin(), want.end(), heard.begin(),
                                  [](int16_t a, int16_t b) { return std::abs(int(a) - int(b)) <= 1; });
     EXPECT_EQ(same, !c.used);

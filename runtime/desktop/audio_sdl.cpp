@@ -44,14 +44,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/desktop/limiter.h"
 #include "runtime/desktop/ogg_stream.h"
 #include "runtime/synth/synth.h"
 
 namespace desktop {
 namespace {
 
-constexpr int kChannels = 32;        // more than the game ever sounds at once
-constexpr int kChannelVolume = 104;  // of MIX_MAX_VOLUME (128)
+constexpr int kChannels = 32;  // more than the game ever sounds at once
+// A short sound started this many times within kBurstSeconds is not started
+// again until the burst thins out: a chain of coins taken in three frames
+// sounds as a chain, not as one blast of eight.
+constexpr size_t kBurst = 2;
+constexpr double kBurstSeconds = 0.15;
 // Decoded long music kept at once, in seconds of device audio: any two of
 // the three big pieces and the boss theme, never all of them.
 constexpr double kLongBudgetSeconds = 240;
@@ -136,9 +141,11 @@ struct SdlAudio::Impl {
   struct Entry {
     synth::Info info;
     bool isLong = false;
+    bool music = false;  // mixed at the music's level, never capped
     State state = State::Queued;
-    std::vector<Uint8> data;  // a short sound, device format
-    Pages pages;              // a long one, device format
+    std::deque<uint64_t> recent;  // when it last started, on the device's clock
+    std::vector<Uint8> data;      // a short sound, device format
+    Pages pages;                  // a long one, device format
     Mix_Chunk* chunk = nullptr;
     uint64_t lastStart = 0;  // when it last started playing, on startClock
     // A long sound played from its prebuilt file: its chunks are silence of
@@ -181,6 +188,10 @@ struct SdlAudio::Impl {
 
   std::mutex playMu;
   ChannelTable table;
+  std::unique_ptr<Limiter> limiter;
+  // Levels in percent: of everything, of the music, of the other sounds.
+  int master = 100, musicLevel = 100, effectsLevel = 100;
+  bool channelMusic[kChannels] = {};
   std::unordered_map<int, int> voiceChannel;
   std::atomic<int> nextVoice{1};
   Mix_Music* music = nullptr;
@@ -561,6 +572,11 @@ struct SdlAudio::Impl {
       if (!Mix_RegisterEffect(ch, fillFromStream, nullptr, s.get())) return false;
       streams[ch] = std::move(s);
     }
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      channelMusic[ch] = entries[linkage].music;
+    }
+    Mix_Volume(ch, channelLevel(channelMusic[ch]));
     if (Mix_PlayChannelTimed(ch, chunk, loops - 1, ticks) != ch) {
       detach(ch);
       return false;
@@ -590,6 +606,33 @@ struct SdlAudio::Impl {
 
   static void fillFromStream(int, void* buf, int len, void* stream) {
     static_cast<OggStream*>(stream)->read(static_cast<Uint8*>(buf), len);
+  }
+
+  static void limit(int, void* buf, int len, void* self) {
+    Impl& m = *static_cast<Impl*>(self);
+    m.limiter->run(static_cast<int16_t*>(buf), len / m.frameBytes, m.channels);
+  }
+
+  // --- levels ----------------------------------------------------------------
+
+  int channelLevel(bool music) const { return Limiter::kVoiceLevel * (music ? musicLevel : effectsLevel) / 100; }
+  // Sets every level where the mixer keeps it; playMu is held.
+  void applyLevels() {
+    Mix_MasterVolume(master * MIX_MAX_VOLUME / 100);
+    // The master level does not reach the music stream.
+    Mix_VolumeMusic(Limiter::kVoiceLevel * master * musicLevel / 10000);
+    for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, channelLevel(channelMusic[ch]));
+  }
+
+  // Whether a start of e now would crowd a burst; if not, it counts as one
+  // of it. mu is held.
+  bool crowded(Entry& e) {
+    if (e.music || !limiter) return false;
+    const uint64_t now = limiter->frames(), window = uint64_t(kBurstSeconds * freq);
+    while (!e.recent.empty() && now - e.recent.front() >= window) e.recent.pop_front();
+    if (e.recent.size() >= kBurst) return true;
+    e.recent.push_back(now);
+    return false;
   }
 
   void freeAll() {
@@ -622,6 +665,7 @@ bool SdlAudio::close() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     Mix_ChannelFinished(nullptr);
+    Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
     gChannels.store(nullptr);
     for (int ch = 0; ch < kChannels; ++ch) m.detach(ch);
     std::lock_guard<std::mutex> lock(m.mu);
@@ -675,11 +719,18 @@ bool SdlAudio::open(std::string& why) {
   Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(kChannels);
   // Headroom: the flight plays its theme and an external music file at
-  // once, with effects on top; at full volume the sum clips.
-  Mix_Volume(-1, kChannelVolume);
-  // The mixer keeps its levels from a device opened before: start at full.
-  Mix_MasterVolume(MIX_MAX_VOLUME);
-  Mix_VolumeMusic(MIX_MAX_VOLUME);
+  // once, with effects on top. Each is mixed at half its level, and the
+  // limiter after the mix makes that up. The mixer keeps its levels from a
+  // device opened before, so every one is set.
+  for (bool& music : m.channelMusic) music = false;
+  {
+    std::lock_guard<std::mutex> play(m.playMu);
+    m.applyLevels();
+  }
+  m.limiter = std::make_unique<Limiter>(freq);
+  // The device is always 16-bit (SDL converts for any other), but a limiter
+  // that read another format would make noise of it.
+  if (format == AUDIO_S16SYS) Mix_RegisterEffect(MIX_CHANNEL_POST, Impl::limit, nullptr, &m);
   gChannels.store(&m.table);
   Mix_ChannelFinished(channelFinished);
 
@@ -692,6 +743,7 @@ bool SdlAudio::open(std::string& why) {
       Impl::Entry& e = m.entries[i.linkage];
       e.info = i;
       e.isLong = i.length > synth::kLongSeconds;
+      e.music = e.isLong || i.loop;
       if (e.isLong) longest = std::max(longest, m.streamBytes(i));
     }
   // Reserved, never written: reading it costs no memory.
@@ -720,6 +772,9 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
     std::lock_guard<std::mutex> lock(m.mu);
     Impl::Entry& e = m.entries[linkage];
     if (e.state == Impl::State::Failed) return -1;
+    // Heard as already sounding: the game still holds a voice, which stops
+    // nothing.
+    if (m.crowded(e)) return voice;
     if (e.state != Impl::State::Ready) {
       // Still rendering: play it the moment it is ready.
       m.pending.push_back({voice, linkage, offsetSeconds, loops});
@@ -793,10 +848,21 @@ int SdlAudio::playMusic(const std::string& path, bool& ok) {
 }
 
 void SdlAudio::setVolume(int percent) {
-  if (!impl_->opened) return;
-  int v = std::clamp(percent, 0, 100) * MIX_MAX_VOLUME / 100;
-  Mix_MasterVolume(v);
-  Mix_VolumeMusic(v);
+  Impl& m = *impl_;
+  std::lock_guard<std::mutex> play(m.playMu);
+  m.master = std::clamp(percent, 0, 100);
+  if (m.opened) m.applyLevels();
 }
+
+void SdlAudio::setLevels(int master, int music, int effects) {
+  Impl& m = *impl_;
+  std::lock_guard<std::mutex> play(m.playMu);
+  m.master = std::clamp(master, 0, 100);
+  m.musicLevel = std::clamp(music, 0, 100);
+  m.effectsLevel = std::clamp(effects, 0, 100);
+  if (m.opened) m.applyLevels();
+}
+
+uint64_t SdlAudio::overloads() const { return impl_->limiter ? impl_->limiter->overloads() : 0; }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 // Audio output through SDL2_mixer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ class SdlAudio : public rt::AudioDevice {
   int playMusic(const std::string& path, bool& ok) override;
   // The level of everything it plays, 0 to 100 percent.
   void setVolume(int percent);
+  // The levels of everything, of the music (looped sounds and music files)
+  // and of the other sounds, 0 to 100 percent each. Kept across opening.
+  void setLevels(int master, int music, int effects);
+  // Samples that reached full scale inside the mix since it opened.
+  uint64_t overloads() const;
 
  private:
   struct Impl;

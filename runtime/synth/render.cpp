@@ -154,7 +154,9 @@ void runOsc(Osc& o, const Instrument& ins, const Block& b, bool pitchMoves, bool
     } else if constexpr (W == Wave::Saw) {
       v = 2.0 * p - 1.0 - blep(p, inc);
     } else if constexpr (W == Wave::Square) {
-      v = p < duty ? 1.0 : -1.0;
+      // Centred on zero: a narrow pulse spends most of its time low, and
+      // that would be an offset as loud as the pulse.
+      v = (p < duty ? 1.0 : -1.0) + (1.0 - 2.0 * duty);
       v += blep(p, inc);
       double q = p - duty;
       if (q < 0) q += 1.0;
