@@ -56,6 +56,8 @@ void applySettings(const Settings& s, desktop::Options& d) {
     if (s.quality == qualities[q]) d.style.quality = q;
   d.style.reducedFlashing = s.reducedFlashing;
   d.volume = s.volume;
+  d.musicVolume = s.musicVolume;
+  d.effectsVolume = s.effectsVolume;
   d.muted = s.muted;
   d.keys.clear();
   for (auto& [action, key] : s.keys) {
@@ -268,6 +270,8 @@ int launch(LaunchOptions o, const char* argv0) {
     settings.windowHeight = final.height;
     settings.fullscreen = final.fullscreen;
     settings.volume = final.volume;
+    settings.musicVolume = final.musicVolume;
+    settings.effectsVolume = final.effectsVolume;
     settings.muted = final.muted;
     std::string why;
     if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";

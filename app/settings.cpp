@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "runtime/files.h"
 
@@ -53,56 +54,81 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
-// Reads the file's values into s; the first problem as "where: what".
-std::string readInto(const toml::table& t, Settings& s) {
-  auto integer = [&](const char* table, const char* key, int lo, int hi, int& into) -> std::string {
+// Reads the file's values into s. A value that is wrong keeps its default
+// and adds one "where: what" to problems; every other value is still read.
+void readInto(const toml::table& t, Settings& s, std::vector<std::string>& problems) {
+  auto say = [&](std::string why) { problems.push_back(std::move(why)); };
+  for (const char* table : {"window", "picture", "sound", "keys"})
+    if (auto n = t[table]; n && !n.is_table()) say(std::string(table) + " must be a table");
+  auto integer = [&](const char* table, const char* key, int lo, int hi, int& into) {
     auto n = t[table][key];
-    if (!n) return {};
+    if (!n) return;
     auto v = n.value_exact<int64_t>();
-    if (!v || *v < lo || *v > hi)
-      return std::string(table) + "." + key + " must be a whole number from " + std::to_string(lo) + " to " +
-             std::to_string(hi);
-    into = int(*v);
-    return {};
+    if (v && *v >= lo && *v <= hi)
+      into = int(*v);
+    else
+      say(std::string(table) + "." + key + " must be a whole number from " + std::to_string(lo) + " to " +
+          std::to_string(hi));
   };
-  auto boolean = [&](const char* table, const char* key, auto assign) -> std::string {
+  auto boolean = [&](const char* table, const char* key, auto assign) {
     auto n = t[table][key];
-    if (!n) return {};
-    auto v = n.value_exact<bool>();
-    if (!v) return std::string(table) + "." + key + " must be true or false";
-    assign(*v);
-    return {};
+    if (!n) return;
+    if (auto v = n.value_exact<bool>())
+      assign(*v);
+    else
+      say(std::string(table) + "." + key + " must be true or false");
   };
-  std::string why;
-  if (!(why = integer("window", "width", kMinSide, kMaxSide, s.windowWidth)).empty()) return why;
-  if (!(why = integer("window", "height", kMinSide, kMaxSide, s.windowHeight)).empty()) return why;
-  if (!(why = boolean("window", "fullscreen", [&](bool b) { s.fullscreen = b; })).empty()) return why;
+  integer("window", "width", kMinSide, kMaxSide, s.windowWidth);
+  integer("window", "height", kMinSide, kMaxSide, s.windowHeight);
+  boolean("window", "fullscreen", [&](bool b) { s.fullscreen = b; });
   if (auto n = t["picture"]["quality"]) {
     auto v = n.value_exact<std::string>();
     bool known = false;
     for (const char* q : kQualities) known = known || (v && *v == q);
-    if (!known) return "picture.quality must be one of \"game\", \"low\", \"medium\", \"best\"";
-    s.quality = *v;
+    if (known)
+      s.quality = *v;
+    else
+      say("picture.quality must be one of \"game\", \"low\", \"medium\", \"best\"");
   }
-  if (!(why = boolean("picture", "reduced_flashing", [&](bool b) { s.reducedFlashing = b; })).empty()) return why;
-  if (!(why = integer("sound", "volume", 0, 100, s.volume)).empty()) return why;
-  if (!(why = boolean("sound", "mute", [&](bool b) { s.muted = b; })).empty()) return why;
-  if (auto keys = t["keys"]) {
-    if (!keys.is_table()) return "keys must be a table";
-    std::set<SDL_Keycode> taken;
-    for (auto& [k, v] : *keys.as_table()) {
-      std::string action(k.str());
-      if (!actions().count(action)) return "keys." + action + " is not an action";
-      auto name = v.value_exact<std::string>();
-      if (!name) return "keys." + action + " must be a key name in quotes";
-      if (SDL_GetKeyFromName(name->c_str()) == SDLK_UNKNOWN)
-        return "keys." + action + ": no key is called " + quote(*name);
+  boolean("picture", "reduced_flashing", [&](bool b) { s.reducedFlashing = b; });
+  integer("sound", "volume", 0, 100, s.volume);
+  integer("sound", "music", 0, 100, s.musicVolume);
+  integer("sound", "effects", 0, 100, s.effectsVolume);
+  boolean("sound", "mute", [&](bool b) { s.muted = b; });
+  auto keys = t["keys"].as_table();
+  if (!keys) return;
+  std::set<std::string> written;
+  for (auto& [k, v] : *keys) {
+    std::string action(k.str());
+    auto name = v.value_exact<std::string>();
+    if (!actions().count(action))
+      say("keys." + action + " is not an action");
+    else if (!name)
+      say("keys." + action + " must be a key name in quotes");
+    else if (SDL_GetKeyFromName(name->c_str()) == SDLK_UNKNOWN)
+      say("keys." + action + ": no key is called " + quote(*name));
+    else {
       s.keys[action] = *name;
+      written.insert(action);
     }
-    for (auto& [action, name] : s.keys)
-      if (!taken.insert(SDL_GetKeyFromName(name.c_str())).second) return "keys: " + quote(name) + " is bound twice";
   }
-  return {};
+  // A key bound to two actions: one the file names gives way to its
+  // default, the later first, until no key is bound twice (the defaults
+  // never share one, so this ends).
+  for (bool clash = true; clash;) {
+    clash = false;
+    std::map<SDL_Keycode, std::string> owner;
+    for (auto& [action, name] : s.keys) {
+      auto [it, fresh] = owner.emplace(SDL_GetKeyFromName(name.c_str()), action);
+      if (fresh) continue;
+      const std::string loser = written.count(action) ? action : it->second;
+      say("keys." + loser + ": " + quote(name) + " is bound twice");
+      s.keys[loser] = actions().at(loser).defaultKey;
+      written.erase(loser);
+      clash = true;
+      break;
+    }
+  }
 }
 
 // toml++ reads dotted keys, table headers and nested values by recursion:
@@ -259,7 +285,8 @@ std::string settingsText(const Settings& s) {
     << (s.reducedFlashing ? "true" : "false")
     << "\n\n[sound]\n"
        "volume = "
-    << s.volume << "  # 0 to 100\nmute = " << (s.muted ? "true" : "false")
+    << s.volume << "  # 0 to 100, of everything\nmusic = " << s.musicVolume << "\neffects = " << s.effectsVolume
+    << "\nmute = " << (s.muted ? "true" : "false")
     << "\n\n[keys]\n"
        "# SDL key names: \"Left\", \"Space\", \"A\", \"Keypad 4\", \"Left Shift\", ...\n";
   for (auto& [action, key] : s.keys) o << action << " = " << quote(key) << "\n";
@@ -283,12 +310,16 @@ Settings loadSettings(const std::string& path, std::ostream& err) {
   } else if ((why = tooDeep(text)).empty()) {
     try {
       toml::table t = toml::parse(text, path);
-      why = readInto(t, s);
+      // Read as TOML: a bad value costs only itself.
+      std::vector<std::string> problems;
+      readInto(t, s, problems);
+      for (const std::string& bad : problems)
+        err << "murkvale: settings file " << path << ": " << bad << "; using its default\n";
+      return s;
     } catch (const toml::parse_error& e) {
       why = "line " + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     }
   }
-  if (why.empty()) return s;
   err << "murkvale: settings file " << path << " is broken (" << why << "); using the defaults\n";
   s = Settings{};
   // The player's edits stay at hand beside the fresh file.

@@ -20,7 +20,9 @@ struct Settings {
   // "game" follows the quality the game sets; "low", "medium" and "best"
   // draw at that quality whatever the game says.
   std::string quality = "game";
-  int volume = 100;  // percent
+  int volume = 100;         // percent, of everything
+  int musicVolume = 100;    // percent, of the music
+  int effectsVolume = 100;  // percent, of every other sound
   bool muted = false;
   bool reducedFlashing = false;
   // Action -> SDL key name, for every action in actions().
@@ -44,9 +46,10 @@ const std::map<std::string, Action>& actions();
 // neither can be found.
 std::string defaultSettingsPath();
 
-// A missing file gives the defaults quietly. A file that cannot be parsed
-// or holds a bad value is named in one line on err, kept beside as
-// FILE.bad, and replaced by the defaults.
+// A missing file gives the defaults quietly. A bad value is named in one
+// line on err and keeps its default; the rest of the file still counts. A
+// file that cannot be read as TOML at all is named in one line, kept beside
+// as FILE.bad, and replaced by the defaults.
 Settings loadSettings(const std::string& path, std::ostream& err);
 // Written atomically (temporary file, sync, rename, sync of the folder);
 // the folder is made when missing. False with a reason when it cannot be.

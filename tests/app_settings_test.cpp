@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <SDL_keyboard.h>
 
@@ -52,6 +53,8 @@ TEST_F(SettingsFile, EveryValueSurvivesASaveAndALoad) {
   s.fullscreen = false;
   s.quality = "low";
   s.volume = 35;
+  s.musicVolume = 45;
+  s.effectsVolume = 55;
   s.muted = true;
   s.reducedFlashing = true;
   s.keys["fire"] = "Left Ctrl";
@@ -81,42 +84,114 @@ TEST_F(SettingsFile, ValuesAndTablesItDoesNotKnowAreLeftAlone) {
   EXPECT_FALSE(s.fullscreen.has_value());
 }
 
-TEST_F(SettingsFile, ABrokenFileIsNamedKeptAsideAndReplaced) {
-  struct Case {
-    const char* text;
-    const char* says;
-  } cases[] = {
-      {"[window\nwidth = 3\n", "line 1"},
-      {"[sound]\nvolume = 101\n", "sound.volume must be a whole number from 0 to 100"},
-      {"[sound]\nvolume = 50.5\n", "sound.volume must be a whole number"},
-      {"[window]\nwidth = \"wide\"\n", "window.width must be a whole number"},
-      {"[window]\nheight = 20\n", "window.height must be a whole number from 137"},
-      {"[window]\nfullscreen = 1\n", "window.fullscreen must be true or false"},
-      {"[picture]\nquality = \"ultra\"\n", "picture.quality must be one of"},
-      {"[sound]\nmute = \"yes\"\n", "sound.mute must be true or false"},
-      {"keys = 4\n", "keys must be a table"},
-      {"[keys]\nfly = \"F\"\n", "keys.fly is not an action"},
-      {"[keys]\nfire = 32\n", "keys.fire must be a key name in quotes"},
-      {"[keys]\nfire = \"Nokey\"\n", "keys.fire: no key is called \"Nokey\""},
-      {"[keys]\nfire = \"Up\"\n", "\"Up\" is bound twice"},
-      {"\xff\xfe garbage", "line 1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::ofstream(path_, std::ios::trunc) << c.text;
+TEST_F(SettingsFile, AFileThatIsNotTomlIsNamedKeptAsideAndReplaced) {
+  for (const char* text : {"[window\nwidth = 3\n", "\xff\xfe garbage", "[keys]\nfire = \"Space\n"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path_, std::ios::trunc) << text;
     std::ostringstream err;
     EXPECT_EQ(app::loadSettings(path_, err), app::Settings{});
     std::string line = err.str();
-    EXPECT_EQ(line.rfind("murkvale: settings file " + path_ + " is broken (", 0), 0u) << line;
-    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("murkvale: settings file " + path_ + " is broken (line ", 0), 0u) << line;
     EXPECT_NE(line.find("using the defaults"), std::string::npos) << line;
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
-    EXPECT_EQ(slurp(path_ + ".bad"), c.text);
+    EXPECT_EQ(slurp(path_ + ".bad"), text);
     // What replaced it reads back as the defaults, with nothing to say.
     std::ostringstream again;
     EXPECT_EQ(app::loadSettings(path_, again), app::Settings{});
     EXPECT_EQ(again.str(), "");
   }
+}
+
+// A file of good values in every table without the one of line's key, and
+// line itself in its table when wanted.
+std::string fileWith(const std::string& table, const std::string& line, bool withLine = true) {
+  const std::pair<const char*, std::vector<std::string>> good[] = {
+      {"window", {"width = 800", "height = 700", "fullscreen = false"}},
+      {"picture", {"quality = \"low\"", "reduced_flashing = true"}},
+      {"sound", {"volume = 35", "music = 60", "effects = 70", "mute = true"}},
+      {"keys", {"left = \"A\"", "fire = \"Left Ctrl\"", "screenshot = \"F10\""}},
+  };
+  const std::string key = line.substr(0, line.find(' '));
+  std::string text;
+  for (auto& [name, lines] : good) {
+    text += "[" + std::string(name) + "]\n";
+    for (const std::string& l : lines)
+      if (name != table || l.substr(0, l.find(' ')) != key) text += l + "\n";
+    if (name == table && withLine) text += line + "\n";
+  }
+  return text;
+}
+
+TEST_F(SettingsFile, ABadValueIsNamedAndKeepsItsDefaultWhileTheRestCounts) {
+  struct Case {
+    const char* table;
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"window", "width = 10", "window.width must be a whole number from 137 to 16384"},
+      {"window", "width = \"wide\"", "window.width must be a whole number"},
+      {"window", "height = 20", "window.height must be a whole number from 137"},
+      {"window", "fullscreen = 1", "window.fullscreen must be true or false"},
+      {"picture", "quality = \"ultra\"", "picture.quality must be one of"},
+      {"picture", "reduced_flashing = \"no\"", "picture.reduced_flashing must be true or false"},
+      {"sound", "volume = 101", "sound.volume must be a whole number from 0 to 100"},
+      {"sound", "volume = 50.5", "sound.volume must be a whole number"},
+      {"sound", "music = -1", "sound.music must be a whole number from 0 to 100"},
+      {"sound", "effects = \"loud\"", "sound.effects must be a whole number"},
+      {"sound", "mute = \"yes\"", "sound.mute must be true or false"},
+      {"keys", "fly = \"F\"", "keys.fly is not an action"},
+      {"keys", "jump = 32", "keys.jump must be a key name in quotes"},
+      {"keys", "jump = \"Nokey\"", "keys.jump: no key is called \"Nokey\""},
+      // Taken by a default and by another binding of the file.
+      {"keys", "jump = \"Down\"", "keys.jump: \"Down\" is bound twice"},
+      {"keys", "right = \"A\"", "keys.right: \"A\" is bound twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    // What the file gives without the bad line: nothing to say.
+    std::ofstream(path_, std::ios::trunc) << fileWith(c.table, c.line, false);
+    std::ostringstream quiet;
+    const app::Settings want = app::loadSettings(path_, quiet);
+    ASSERT_EQ(quiet.str(), "");
+    const std::string text = fileWith(c.table, c.line);
+    std::ofstream(path_, std::ios::trunc) << text;
+    std::ostringstream err;
+    EXPECT_EQ(app::loadSettings(path_, err), want) << text;
+    std::string line = err.str();
+    EXPECT_EQ(line.rfind("murkvale: settings file " + path_ + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_NE(line.find("; using its default"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    // Nothing set aside, nothing rewritten.
+    EXPECT_FALSE(fs::exists(path_ + ".bad"));
+    EXPECT_EQ(slurp(path_), text);
+  }
+}
+
+TEST_F(SettingsFile, EveryBadValueIsNamedOnALineOfItsOwn) {
+  std::ofstream(path_) << "window = 3\n[sound]\nvolume = 500\nmute = 2\n[keys]\nleft = \"Right\"\nfire = \"Q\"\n"
+                          "jump = \"Space\"\n";
+  std::ostringstream err;
+  app::Settings s = app::loadSettings(path_, err);
+  const std::string said = err.str();
+  for (const char* what :
+       {"window must be a table", "sound.volume", "sound.mute", "keys.left", "keys.fire", "keys.jump"})
+    EXPECT_NE(said.find(what), std::string::npos) << what << " in " << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 6) << said;
+  // Fire gave way to the quality key's default, and then jump to fire's.
+  EXPECT_EQ(s.keys.at("left"), "Left");
+  EXPECT_EQ(s.keys.at("fire"), "Space");
+  EXPECT_EQ(s.keys.at("jump"), "Up");
+  EXPECT_EQ(s.volume, 100);
+}
+
+TEST_F(SettingsFile, KeysSwappedByTheFileAreNoClash) {
+  std::ofstream(path_) << "[keys]\njump = \"Space\"\nfire = \"Up\"\n";
+  std::ostringstream err;
+  app::Settings s = app::loadSettings(path_, err);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(s.keys.at("jump"), "Space");
+  EXPECT_EQ(s.keys.at("fire"), "Up");
 }
 
 TEST_F(SettingsFile, ASaveThatCannotHappenSaysWhyAndLeavesTheOldFile) {
@@ -150,6 +225,8 @@ TEST(SettingsToWindow, KeysAndQualityArriveAsTheWindowUsesThem) {
   s.keys["pause"] = "Escape";
   s.keys["left"] = "A";
   s.volume = 40;
+  s.musicVolume = 30;
+  s.effectsVolume = 20;
   s.muted = true;
   s.reducedFlashing = true;
   desktop::Options d;
@@ -175,6 +252,8 @@ TEST(SettingsToWindow, KeysAndQualityArriveAsTheWindowUsesThem) {
   EXPECT_EQ(d.keys.count(SDLK_SPACE), 0u);
   EXPECT_EQ(d.keys.count(SDLK_p), 0u);
   EXPECT_EQ(d.volume, 40);
+  EXPECT_EQ(d.musicVolume, 30);
+  EXPECT_EQ(d.effectsVolume, 20);
   EXPECT_TRUE(d.muted);
   EXPECT_TRUE(d.style.reducedFlashing);
   for (auto [name, level] : {std::pair{"game", -1}, {"low", 0}, {"medium", 1}, {"best", 2}}) {

@@ -566,6 +566,8 @@ class Session {
     sound_.emplace(opts_.soundDir, opts_.prebuiltDir);
     late_.emplace(*sound_);
     volume_ = std::clamp(opts_.volume, 0, 100);
+    music_ = std::clamp(opts_.musicVolume, 0, 100);
+    effects_ = std::clamp(opts_.effectsVolume, 0, 100);
     muted_ = opts_.muted;
 
     rt::PlayerOptions po;
@@ -595,7 +597,7 @@ class Session {
       std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
     else
       late_->live = true;
-    sound_->setVolume(muted_ ? 0 : volume_);
+    applyVolume();
     if (envIs("MURKVALE_STARTUP_PROBE", "1")) {
       // For measuring start-up: report and leave once the first picture is up.
       std::cerr << "murkvale: first frame after " << (firstFrame - t0_) * 1000.0 / freq_ << " ms in the window, "
@@ -731,7 +733,7 @@ class Session {
       case Binding::Pause: setPaused(!paused_); break;
       case Binding::Mute:
         muted_ = !muted_;
-        sound_->setVolume(muted_ ? 0 : volume_);
+        applyVolume();
         notice(muted_ ? "Sound off (M)" : "Sound on");
         break;
       case Binding::Fullscreen: setFullscreen(!isFullscreen()); break;
@@ -739,6 +741,8 @@ class Session {
       case Binding::Code: break;
     }
   }
+
+  void applyVolume() { sound_->setLevels(muted_ ? 0 : volume_, music_, effects_); }
 
   void setPaused(bool on) {
     if (on == paused_) return;
@@ -868,6 +872,8 @@ class Session {
     opts_.final->height = lastH_;
     opts_.final->fullscreen = isFullscreen();
     opts_.final->volume = volume_;
+    opts_.final->musicVolume = music_;
+    opts_.final->effectsVolume = effects_;
     opts_.final->muted = muted_;
   }
 
@@ -895,8 +901,8 @@ class Session {
   bool ahead_ = false;   // what the next frame brings is still to picture
   Overlay overlay_;
   uint64_t noticeUntil_ = 0;
-  int screen_ = 0;    // the main timeline's frame, to notice a new screen
-  int volume_ = 100;  // percent
+  int screen_ = 0;                                  // the main timeline's frame, to notice a new screen
+  int volume_ = 100, music_ = 100, effects_ = 100;  // percent
   bool muted_ = false;
   int lastW_ = 0, lastH_ = 0;  // the last size out of full screen
 };

@@ -40,6 +40,7 @@ struct Final {
   int width = 0, height = 0;  // the last size out of full screen
   bool fullscreen = false;
   int volume = 100;
+  int musicVolume = 100, effectsVolume = 100;
   bool muted = false;
 };
 
@@ -55,7 +56,8 @@ struct Options {
   int windowWidth = 0, windowHeight = 0;  // 0: from the desktop's size
   std::optional<bool> fullscreen;         // unset: as the game asks
   render::Style style;
-  int volume = 100;  // percent
+  int volume = 100;                            // percent, of everything
+  int musicVolume = 100, effectsVolume = 100;  // percent
   bool muted = false;
   std::map<int, Binding> keys = defaultBindings();  // by SDL key code
   std::string screenshotDir;                        // where F12 writes
