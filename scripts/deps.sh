@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtomlplusplus-dev libcli11-dev
   desktop-file-utils appstream
+  lintian
   clang-format
   xvfb xauth xdotool
   emscripten node-acorn chromium python3

@@ -11,6 +11,7 @@ werror=OFF
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURKVALE_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+bash scripts/test-pkg.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMURKVALE_SANITIZE=ON -DMURKVALE_BENCH=OFF -DMURKVALE_WERROR="$werror" >/dev/null
 cmake --build build-asan -j"$jobs"
 # System libraries keep caches until exit; only our own leaks count.

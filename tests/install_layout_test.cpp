@@ -78,8 +78,13 @@ TEST_F(Installed, EveryFileIsInTheUsualPlace) {
            fs::path("share/metainfo/" + id + ".metainfo.xml"),
            fs::path("share/icons/hicolor/scalable/apps/" + id + ".svg"),
            fs::path("share/man/man6/murkvale.6"),
+           fs::path("share/doc/murkvale/copyright"),
+           fs::path("share/doc/murkvale/changelog"),
        })
     EXPECT_TRUE(fs::is_regular_file(prefix() / rel)) << rel;
+  // Notes for whoever draws the art are not the game's data.
+  for (const auto& e : fs::recursive_directory_iterator(share() / "murkvale"))
+    EXPECT_NE(e.path().extension(), ".md") << e.path();
   EXPECT_TRUE(fs::status(prefix() / "bin/murkvale").permissions() != fs::perms::none &&
               (fs::status(prefix() / "bin/murkvale").permissions() & fs::perms::owner_exec) != fs::perms::none);
   // Each PNG size is really that size: a desktop picks the file by its
@@ -93,6 +98,11 @@ TEST_F(Installed, EveryFileIsInTheUsualPlace) {
   std::string text((std::istreambuf_iterator<char>(man)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find('@'), std::string::npos);
   EXPECT_NE(text.find(MURKVALE_VERSION), std::string::npos);
+  // So does the changelog's newest entry, which the package carries.
+  std::ifstream log(prefix() / "share/doc/murkvale/changelog");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first.rfind("murkvale (" MURKVALE_VERSION ") ", 0), 0u) << first;
 }
 
 TEST_F(Installed, DesktopAndStoreEntriesValidate) {
@@ -109,12 +119,26 @@ TEST_F(Installed, DesktopAndStoreEntriesValidate) {
   }
   EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / exec)) << exec;
   EXPECT_TRUE(fs::is_regular_file(share() / "icons/hicolor/scalable/apps" / (icon + ".svg"))) << icon;
-  Outcome meta =
-      testsupport::run("appstreamcli validate --no-net " + quoted(share() / "metainfo" / (id + ".metainfo.xml")));
+  // Strict, so that its notes count too; offline, since the screenshots'
+  // and homepage's addresses would otherwise be fetched.
+  Outcome meta = testsupport::run("appstreamcli validate --strict --no-net " +
+                                  quoted(share() / "metainfo" / (id + ".metainfo.xml")));
   EXPECT_EQ(meta.status, 0) << meta.out;
   std::ifstream f(share() / "metainfo" / (id + ".metainfo.xml"));
   std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(xml.find("<release version=\"" MURKVALE_VERSION "\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find('@'), std::string::npos) << "a placeholder left unfilled:\n" << xml;
+  // Every screenshot it names is one the build took and installed.
+  int shots = 0;
+  for (size_t at = xml.find("<image"); at != std::string::npos; at = xml.find("<image", at + 1)) {
+    size_t open = xml.find('>', at), close = xml.find("</image>", at);
+    ASSERT_LT(open, close);
+    std::string url = xml.substr(open + 1, close - open - 1);
+    fs::path png = share() / "murkvale/screenshots" / url.substr(url.rfind('/') + 1);
+    EXPECT_EQ(pngSize(png), std::make_pair(550u, 450u)) << url << " is not " << png;
+    ++shots;
+  }
+  EXPECT_EQ(shots, 4) << xml;
 }
 
 TEST_F(Installed, RunsFromAnotherDirectoryAndAfterTheFolderMoves) {
