@@ -40,7 +40,8 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/PackageCheck.cmake)
 
 # As a Debian package has them, and only there: a plain install keeps the
 # manual and the changelog readable as they are, and the program as built.
-# The compiler's notes in the program are no use to anyone who installs it.
+# Beyond CPack's strip, the program loses the compiler's notes, as dh_strip
+# does: they are no use to anyone who installs it.
 install(CODE "set(_murkvale_gzip \"${CMAKE_INSTALL_MANDIR}/man6/murkvale.6;${CMAKE_INSTALL_DOCDIR}/changelog\")
 set(_murkvale_program \"${MURKVALE_BINDIR}/murkvale\")
 set(_murkvale_strip \"${CMAKE_STRIP}\")")
