@@ -1,6 +1,7 @@
 #include "game/kind.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -22,9 +23,6 @@ Registry& registry() {
   static Registry r;
   return r;
 }
-
-// The hero's band: phases above him run before his update.
-constexpr int kHeroDepth = 600;
 
 bool drawnOverHero(Layer l) { return l == Layer::Front; }
 
@@ -104,35 +102,62 @@ std::vector<const Roster*> rosters() {
   return out;
 }
 
-// Each band: its first depth and how many clips a frame may put in it, laid
-// out bottom to top; the order of the phases is the order of these bands
-// from the top down.
+// Each band: its first depth and how many clips a frame may put in it.
 struct Band {
   int first, size;
 };
 
-Band phaseBand(Phase p) {
-  switch (p) {
-    case Phase::BeforeHero: return {610, 10};
-    case Phase::Hero: return {kHeroDepth, 1};
-    case Phase::HeroGear: return {590, 10};
-    case Phase::Enemies: return {550, 40};
-    case Phase::Items: return {470, 80};
-    case Phase::AfterHero: return {450, 20};
-    case Phase::AfterBlocks: return {420, 30};
-    case Phase::None: break;
+// How many clips a frame may put in each phase's band, in the order of the
+// phases, and in each layer's.
+constexpr int kPhaseRoom[] = {
+    10,  // BeforeHero
+    1,   // Hero
+    10,  // HeroGear
+    40,  // Enemies
+    80,  // Items
+    20,  // AfterHero
+    30,  // AfterBlocks
+};
+static_assert(std::size(kPhaseRoom) == size_t(Phase::None), "a band for every phase that runs");
+constexpr int kLayerRoom[] = {
+    10,  // Backdrop
+    10,  // Platforms
+    40,  // Front
+};
+
+// The bands laid out bottom to top from the first stage depth: the two
+// layers drawn under everything that runs, then the phases, the last to
+// run lowest (the runtime runs the top of the display list first), then
+// the front layer over them all.
+struct Bands {
+  Band phase[std::size(kPhaseRoom)];
+  Band layer[std::size(kLayerRoom)];
+};
+
+constexpr Bands layOut() {
+  Bands b{};
+  int at = layer::kStageFirst;
+  for (Layer l : {Layer::Backdrop, Layer::Platforms}) {
+    b.layer[size_t(l)] = {at, kLayerRoom[size_t(l)]};
+    at += kLayerRoom[size_t(l)];
   }
-  return {layer::kStageFirst, 0};
+  for (size_t p = std::size(kPhaseRoom); p-- > 0;) {
+    b.phase[p] = {at, kPhaseRoom[p]};
+    at += kPhaseRoom[p];
+  }
+  b.layer[size_t(Layer::Front)] = {at, kLayerRoom[size_t(Layer::Front)]};
+  return b;
+}
+constexpr Bands kBands = layOut();
+static_assert(kBands.layer[size_t(Layer::Front)].first + kLayerRoom[size_t(Layer::Front)] <= layer::kStageLast + 1,
+              "the stage's bands fit its depths");
+
+Band phaseBand(Phase p) {
+  if (p == Phase::None) return {layer::kStageFirst, 0};
+  return kBands.phase[size_t(p)];
 }
 
-Band layerBand(Layer l) {
-  switch (l) {
-    case Layer::Backdrop: return {400, 10};
-    case Layer::Platforms: return {410, 10};
-    case Layer::Front: return {620, 40};
-  }
-  return {layer::kStageFirst, 0};
-}
+Band layerBand(Layer l) { return kBands.layer[size_t(l)]; }
 
 int phaseDepth(Phase p) { return phaseBand(p).first; }
 int layerDepth(Layer l) { return layerBand(l).first; }
@@ -193,7 +218,7 @@ void placeRosters(rt::Library& lib) {
         depth = next(phaseBand(phase));
         // Running ahead of the hero puts it over him; a picture that belongs
         // below him is drawn apart, in its own layer.
-        if (depth > kHeroDepth && !drawnOverHero(k.layer)) {
+        if (depth > phaseBand(Phase::Hero).first && !drawnOverHero(k.layer)) {
           if (!k.picture)
             throw std::runtime_error(std::string("kind ") + k.id +
                                      " runs before the hero but has no picture to draw below him");
