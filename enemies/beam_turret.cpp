@@ -63,16 +63,13 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.enterFrame = [](rt::Ref self) {
-    rt::Ref root = self.root();
-    self.setY(self.y() - root.num(kUp));
-    self.setY(self.y() + root.num(kDown));
-    if (self.y() < kTop) {
-      root.set(kUp, 0);
-      root.set(kDown, kStep);
-    } else if (self.y() > kBottom) {
-      root.set(kDown, 0);
-      root.set(kUp, kStep);
-    }
+    patrolStep(self, {.axis = Patrol::Axis::Y,
+                      .towardLow = kUp,
+                      .towardHigh = kDown,
+                      .low = kTop,
+                      .high = kBottom,
+                      .turnStep = kStep,
+                      .onRoot = true});
   };
   return h;
 }

@@ -17,6 +17,9 @@ using namespace game;
 constexpr const char* kLeft = "speed";     // leftward step
 constexpr const char* kRight = "speedxx";  // rightward step
 constexpr int kDiveFrames = 130;
+constexpr double kPatrolStep = 3.5;
+constexpr double kTurnLeft = -50, kTurnRight = 500;
+constexpr double kSwing = 12;  // the whole carrier's swing
 constexpr double kDrop = 545;  // how far the dive part falls below its rest place
 
 void saveSpeeds(const rt::Ref& root) {
@@ -31,16 +34,16 @@ void stopCarrier(const rt::Ref& root) {
   k.set(kRight, 0);
 }
 
-// Only a patrol that ran at 3.5 before the dive runs again after it.
+// Only a patrol that ran at its step before the dive runs again after it.
 void restoreSpeeds(rt::Ref self) {
   rt::Ref root = self.root();
   rt::Ref k = game::find(root, inst::kCarrierK);
-  if (rt::equals(root.get(var::kSavedSpeed), 3.5)) {
-    k.set(kLeft, 3.5);
+  if (rt::equals(root.get(var::kSavedSpeed), kPatrolStep)) {
+    k.set(kLeft, kPatrolStep);
     k.set(kRight, 0);
   }
-  if (rt::equals(root.get(var::kSavedBack), 3.5)) {
-    k.set(kRight, 3.5);
+  if (rt::equals(root.get(var::kSavedBack), kPatrolStep)) {
+    k.set(kRight, kPatrolStep);
     k.set(kLeft, 0);
   }
 }
@@ -125,22 +128,18 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
-    self.set(kLeft, 3.5);
+    self.set(kLeft, kPatrolStep);
     self.set(kRight, 0);
     self.set("sy", self.y());
   };
   h.enterFrame = [](rt::Ref self) {
-    swingStep(self, 12);
-    self.setX(self.x() - self.num(kLeft));
-    self.setX(self.x() + self.num(kRight));
-    if (self.x() > 500) {
-      self.set(kLeft, 3.5);
-      self.set(kRight, 0);
-    }
-    if (self.x() < -50) {
-      self.set(kRight, 3.5);
-      self.set(kLeft, 0);
-    }
+    swingStep(self, kSwing);
+    patrolStep(self, {.axis = Patrol::Axis::X,
+                      .towardLow = kLeft,
+                      .towardHigh = kRight,
+                      .low = kTurnLeft,
+                      .high = kTurnRight,
+                      .turnStep = kPatrolStep});
   };
   return h;
 }

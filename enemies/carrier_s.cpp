@@ -13,6 +13,7 @@ using namespace game;
 
 constexpr const char* kSpeed = "speed";        // rightward step
 constexpr const char* kSpeedBack = "speedxx";  // leftward step
+constexpr double kLaterLegs = 5;               // the step of every leg after the first
 
 void build(rt::Library& lib) {
   buildWeakSpot(lib, "enemies.s.s3", "enemies/s3", 20);
@@ -41,16 +42,14 @@ rt::Handlers handlers(const Row& row, const Stage&) {
     self.set(kSpeed, speed);
   };
   h.enterFrame = [bound = row.params.get("bound")](rt::Ref self) {
-    self.setX(self.x() + self.num(kSpeed));
-    self.setX(self.x() - self.num(kSpeedBack));
-    if (self.x() >= bound) {
-      self.set(kSpeed, 0);
-      self.set(kSpeedBack, 5);
-    }
-    if (self.x() <= 0) {
-      self.set(kSpeedBack, 0);
-      self.set(kSpeed, 5);
-    }
+    patrolStep(self, {.axis = Patrol::Axis::X,
+                      .towardLow = kSpeedBack,
+                      .towardHigh = kSpeed,
+                      .low = 0,
+                      .high = bound,
+                      .turnStep = kLaterLegs,
+                      .inclusive = true,
+                      .lowFirst = false});
   };
   return h;
 }

@@ -16,6 +16,8 @@ using namespace game;
 constexpr const char* kDown = "speedz";
 constexpr const char* kUp = "speedxxz";
 constexpr const char* kAngle = "n";
+constexpr double kPatrolTop = 50, kPatrolBottom = 350;  // stage 2's patrol turns at these
+constexpr double kLaterLegs = 5;                        // the step of every leg after the first
 
 void build(rt::Library& lib) {
   buildWeakSpot(lib, "enemies.z.s3", "enemies/s3", 20);
@@ -40,16 +42,14 @@ void build(rt::Library& lib) {
 }
 
 void patrol(rt::Ref self) {
-  self.setY(self.y() + self.num(kDown));
-  self.setY(self.y() - self.num(kUp));
-  if (self.y() >= 350) {
-    self.set(kDown, 0);
-    self.set(kUp, 5);
-  }
-  if (self.y() <= 50) {
-    self.set(kUp, 0);
-    self.set(kDown, 5);
-  }
+  patrolStep(self, {.axis = Patrol::Axis::Y,
+                    .towardLow = kUp,
+                    .towardHigh = kDown,
+                    .low = kPatrolTop,
+                    .high = kPatrolBottom,
+                    .turnStep = kLaterLegs,
+                    .inclusive = true,
+                    .lowFirst = false});
 }
 
 // About a centre of (250, 200) at a radius of 200, clockwise on screen.

@@ -32,15 +32,12 @@ rt::Handlers handlers(const Row&, const Stage&) {
     self.set(kRight, 0);
   };
   h.enterFrame = [](rt::Ref self) {
-    self.setX(self.x() - self.num(kLeft));
-    self.setX(self.x() + self.num(kRight));
-    if (self.x() < kTurnLeft) {
-      self.set(kLeft, 0);
-      self.set(kRight, kStep);
-    } else if (self.x() > kTurnRight) {
-      self.set(kRight, 0);
-      self.set(kLeft, kStep);
-    }
+    patrolStep(self, {.axis = Patrol::Axis::X,
+                      .towardLow = kLeft,
+                      .towardHigh = kRight,
+                      .low = kTurnLeft,
+                      .high = kTurnRight,
+                      .turnStep = kStep});
   };
   return h;
 }

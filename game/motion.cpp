@@ -19,6 +19,28 @@ void swingStep(const rt::Ref& self, double amplitude) {
   self.setY(self.num(kAuthoredY) + amplitude * std::cos(ang));
 }
 
+void patrolStep(const rt::Ref& self, const Patrol& p) {
+  const rt::Ref steps = p.onRoot ? self.root() : self;
+  const bool x = p.axis == Patrol::Axis::X;
+  auto at = [&] { return x ? self.x() : self.y(); };
+  auto move = [&](double by) { x ? self.setX(at() + by) : self.setY(at() + by); };
+  if (p.lowFirst) {
+    move(-steps.num(p.towardLow));
+    move(steps.num(p.towardHigh));
+  } else {
+    move(steps.num(p.towardHigh));
+    move(-steps.num(p.towardLow));
+  }
+  const double now = at();
+  if (p.inclusive ? now >= p.high : now > p.high) {
+    steps.set(p.towardHigh, 0);
+    steps.set(p.towardLow, p.turnStep);
+  } else if (p.inclusive ? now <= p.low : now < p.low) {
+    steps.set(p.towardLow, 0);
+    steps.set(p.towardHigh, p.turnStep);
+  }
+}
+
 void spinStep(const rt::Ref& self, double step) { self.set("_rotation", self.num("_rotation") + step); }
 
 rt::Handlers swing(double amplitude, double spin, const char* spinVar) {

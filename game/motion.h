@@ -19,6 +19,23 @@ rt::Handlers bob(double amplitude);
 // One frame of either, for a handler that does more each frame.
 void swingStep(const rt::Ref& self, double amplitude);
 
+// A patrol between two ends on one axis: each frame the clip moves by its
+// step toward the high end and back by its step toward the low end (in the
+// order `lowFirst` says); past an end, or at it when `inclusive`, the step
+// away from that end becomes `turnStep` and the other 0. The steps are the
+// clip's own numbers, or root numbers when `onRoot`.
+struct Patrol {
+  enum class Axis { X, Y } axis;
+  const char* towardLow;   // the step toward the low end (left, or up)
+  const char* towardHigh;  // the step toward the high end (right, or down)
+  double low, high;
+  double turnStep;
+  bool inclusive = false;
+  bool lowFirst = true;
+  bool onRoot = false;
+};
+void patrolStep(const rt::Ref& self, const Patrol& p);
+
 // Turns `step` degrees every frame.
 rt::Handlers spin(double step);
 void spinStep(const rt::Ref& self, double step);

@@ -157,6 +157,48 @@ TEST(Timing, CarriersDriftThroughTheStartsFreezeAndRestore) {
   }
 }
 
+// Each patrol turns at its end, or only past it where the end is not its
+// own: set one step short of an end, the next frame lands on it.
+TEST(Timing, PatrolsTurnAtOrPastTheirEnds) {
+  const struct {
+    int stage;
+    const char* clip;
+    bool y, onRoot;
+    const char *toward, *away;  // the step that runs into the end, and the one back
+    double end, step, turnStep;
+    bool turnsOnTheEnd;
+  } cases[] = {
+      {game::kStage1, "s", false, false, "speed", "speedxx", 500, 3, 5, true},
+      {game::kStage1, "s", false, false, "speedxx", "speed", 0, -5, 5, true},
+      {game::kStage2, "z", true, false, "speedz", "speedxxz", 350, 3, 5, true},
+      {game::kStage2, "z", true, false, "speedxxz", "speedz", 50, -5, 5, true},
+      {game::kStage6, "k", false, false, "speedxx", "speed", 500, 3.5, 3.5, false},
+      {game::kStage6, "k", false, false, "speed", "speedxx", -50, -3.5, 3.5, false},
+      {game::kStage1, "charkh", false, false, "speed2", "speed", 580, 2, 2, false},
+      {game::kStage1, "charkh", false, false, "speed", "speed2", 360, -2, 2, false},
+      {game::kStage5, "ena", true, true, "sorat2", "sorat", 400, 2.5, 2.5, false},
+      {game::kStage5, "ena", true, true, "sorat", "sorat2", 0, -2.5, 2.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + " toward " + std::to_string(c.end));
+    Game g;
+    g.ready(c.stage);
+    Ref clip = g.at(c.clip);
+    Ref steps = c.onRoot ? g.root() : clip;
+    auto place = [&](double at) { c.y ? clip.setY(at) : clip.setX(at); };
+    auto where = [&] { return c.y ? clip.y() : clip.x(); };
+    place(c.end - c.step);
+    steps.set(c.toward, std::fabs(c.step));
+    steps.set(c.away, 0);
+    g.step();
+    ASSERT_NEAR(where(), c.end, 1e-9);
+    EXPECT_EQ(steps.num(c.away), c.turnsOnTheEnd ? c.turnStep : 0);
+    g.step();
+    EXPECT_EQ(steps.num(c.away), c.turnStep) << "past it, it turns";
+    EXPECT_EQ(steps.num(c.toward), 0);
+  }
+}
+
 // Each freed frog moves by its own pair, in the direction of its signs, in
 // its carrier's space, on every stage it is on.
 TEST(Timing, FreedFrogsDriftByTheirPairs) {
