@@ -12,11 +12,13 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include <SDL_keyboard.h>
 
 #include "app/settings.h"
 #include "runtime/desktop/desktop.h"
+#include "runtime/files.h"
 #include "runtime/render/render.h"
 
 namespace app {
@@ -87,7 +89,10 @@ std::string picturesDir() {
     config = x;
   else if (!h.empty())
     config = h + "/.config";
-  std::ifstream dirs(config + "/user-dirs.dirs");
+  // Read as a plain file of a sane size: a FIFO there must not hold up the start.
+  std::string text, ignored;
+  rt::readRegularFile(config + "/user-dirs.dirs", 64 << 10, text, ignored);
+  std::istringstream dirs(text);
   std::string line;
   while (std::getline(dirs, line)) {
     const std::string key = "XDG_PICTURES_DIR=\"";

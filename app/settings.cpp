@@ -303,10 +303,10 @@ Settings loadSettings(const std::string& path, std::ostream& err) {
     struct stat st;
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       // Not the player's edits: nothing to keep aside, and nothing to replace.
-      err << "murkvale: settings file " << path << " not read (it " << why << "); using the defaults\n";
+      err << "murkvale: settings file " << path << " cannot be read (" << why << "); using the defaults\n";
       return s;
     }
-    why = "it " + why;
+    why = "cannot be read: " + why;
   } else if ((why = tooDeep(text)).empty()) {
     try {
       toml::table t = toml::parse(text, path);

@@ -20,9 +20,9 @@ std::string sysWhy(const std::string& what) { return what + ": " + std::strerror
 
 int openRegularFile(const std::string& path, size_t maxBytes, std::string& why) {
   auto refuse = [&](const struct stat& st) {
-    why = S_ISDIR(st.st_mode)    ? "is a directory"
-          : !S_ISREG(st.st_mode) ? "is not a regular file"
-                                 : "is larger than " + sizeText(maxBytes);
+    why = S_ISDIR(st.st_mode)    ? std::strerror(EISDIR)
+          : !S_ISREG(st.st_mode) ? "not a regular file"
+                                 : "larger than " + sizeText(maxBytes);
     errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
     return -1;
   };

@@ -14,11 +14,16 @@
 
 namespace rt {
 
+// The largest file of each kind of data the game reads, far above its own.
+constexpr size_t kMaxDrawingBytes = 4 << 20;      // an SVG; the game's are under 32 kB
+constexpr size_t kMaxMusicBytes = 64 << 20;       // Ogg Vorbis; the longest piece is 7 MB
+constexpr size_t kMaxPadMappingsBytes = 2 << 20;  // SDL's controller database is 0.5 MB
+
 // Opens path for reading, only when it is a regular file of at most
 // maxBytes; it never waits on a FIFO or a device. -1 otherwise, with the
-// reason in why ("is a directory", "is not a regular file", "is larger
-// than 1 MB", or the system's own); errno is then ENOENT when there is no
-// such file at all.
+// reason in why ("Is a directory", "not a regular file", "larger than
+// 1 MB", or the system's own); errno is then ENOENT when there is no such
+// file at all.
 int openRegularFile(const std::string& path, size_t maxBytes, std::string& why);
 // The same as a stdio stream, read-only.
 FILE* fopenRegularFile(const std::string& path, size_t maxBytes, std::string& why);

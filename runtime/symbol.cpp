@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runtime/files.h"
 #include "runtime/player.h"
 #include "runtime/value.h"
 
@@ -122,28 +123,53 @@ const Symbol* Library::byLinkage(const std::string& id) const {
 }
 
 std::optional<Rect> parseViewBox(const std::string& svg) {
-  static const std::regex re(
-      R"re(viewBox\s*=\s*["']\s*([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)[\s,]+([-+0-9.eE]+)\s*["'])re");
-  std::smatch m;
-  if (!std::regex_search(svg, m, re)) return std::nullopt;
-  double v[4];
-  for (int i = 0; i < 4; ++i) {
-    v[i] = parseNumber(m[i + 1].str());
-    if (v[i] != v[i]) return std::nullopt;
+  // A plain scan: a pattern would recurse once per character of a long run
+  // of digits or spaces, which a modded drawing may hold.
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto numeric = [](char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  };
+  for (size_t at = svg.find("viewBox"); at != std::string::npos; at = svg.find("viewBox", at + 1)) {
+    size_t i = at + 7;
+    auto skip = [&](bool comma) {
+      const size_t from = i;
+      while (i < svg.size() && (space(svg[i]) || (comma && svg[i] == ','))) ++i;
+      return i > from;
+    };
+    skip(false);
+    if (i >= svg.size() || svg[i++] != '=') continue;
+    skip(false);
+    if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) continue;
+    ++i;
+    skip(false);
+    double v[4];
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; ++k) {
+      if (k > 0 && !skip(true)) ok = false;
+      const size_t from = i;
+      while (i < svg.size() && numeric(svg[i])) ++i;
+      if (!ok || i == from)
+        ok = false;
+      else
+        v[k] = parseNumber(svg.substr(from, i - from));
+    }
+    skip(false);
+    if (!ok || i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) continue;
+    for (double d : v)
+      if (d != d) return std::nullopt;
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return Rect::of(v[0], v[0] + v[2], v[1], v[1] + v[3]);
   }
-  if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
-  return Rect::of(v[0], v[0] + v[2], v[1], v[1] + v[3]);
+  return std::nullopt;
 }
 
 std::string Library::loadArt(const std::string& dir) {
   for (auto& [name, s] : syms_) {
     if (s->kind != SymbolKind::Drawing || s->art.empty()) continue;
-    std::string path = dir + "/" + s->art + ".svg";
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return path + ": cannot be read";
-    std::stringstream ss;
-    ss << f.rdbuf();
-    auto box = parseViewBox(ss.str());
+    const std::string path = dir + "/" + s->art + ".svg";
+    std::string text, why;
+    if (!readRegularFile(path, kMaxDrawingBytes, text, why)) return path + ": cannot be read: " + why;
+    auto box = parseViewBox(text);
     if (!box) return path + ": no usable viewBox";
     s->box = *box;
   }

@@ -69,7 +69,7 @@ TEST_F(HostileSettings, FilesTooDeepOrTooLargeAreBrokenNotACrash) {
       {"inline tables 10,000 deep", "a = " + repeat("{b = ", 10000) + "1" + repeat("}", 10000) + "\n",
        "nested more than 32 deep"},
       {"dotted keys inside inline tables", "a = {" + repeat("b.", 40) + "c = 1}\n", "nested more than 32 deep"},
-      {"a file over 1 MB", "# " + std::string(1 << 20, 'x') + "\n", "it is larger than 1 MB"},
+      {"a file over 1 MB", "# " + std::string(1 << 20, 'x') + "\n", "cannot be read: larger than 1 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,10 +121,10 @@ TEST_F(HostileSettings, FifosDirectoriesAndDevicesAreNeitherReadNorReplaced) {
     const char* says;
     fs::file_type type;
   } cases[] = {
-      {fifo, "it is not a regular file", fs::file_type::fifo},
-      {folder, "it is a directory", fs::file_type::directory},
-      {(dir_ / "zero").string(), "it is not a regular file", fs::file_type::character},
-      {(dir_ / "null").string(), "it is not a regular file", fs::file_type::character},
+      {fifo, "not a regular file", fs::file_type::fifo},
+      {folder, "Is a directory", fs::file_type::directory},
+      {(dir_ / "zero").string(), "not a regular file", fs::file_type::character},
+      {(dir_ / "null").string(), "not a regular file", fs::file_type::character},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -132,7 +132,8 @@ TEST_F(HostileSettings, FifosDirectoriesAndDevicesAreNeitherReadNorReplaced) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(app::loadSettings(c.path, err), app::Settings{});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "it waited on the file";
-    EXPECT_EQ(err.str(), "murkvale: settings file " + c.path + " not read (" + c.says + "); using the defaults\n");
+    EXPECT_EQ(err.str(),
+              "murkvale: settings file " + c.path + " cannot be read (" + c.says + "); using the defaults\n");
     std::string why;
     EXPECT_FALSE(app::saveSettings(c.path, app::Settings{}, why));
     EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +41,15 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "runtime/desktop/limiter.h"
 #include "runtime/desktop/ogg_stream.h"
+#include "runtime/desktop/quiet.h"
+#include "runtime/files.h"
 #include "runtime/synth/synth.h"
 
 namespace desktop {
@@ -694,12 +698,14 @@ bool SdlAudio::open(std::string& why) {
     why = "another sound device is already open";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; })) {
     why = SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+  if (!quietly([] {
+        return Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) == 0;
+      })) {
     why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -737,7 +743,10 @@ bool SdlAudio::open(std::string& why) {
   std::vector<synth::Info> all;
   size_t longest = 0;
   std::string err;
-  if (!synth::list(m.soundDir, all, err)) std::cerr << "murkvale: sound " << err << "\n";
+  if (!synth::list(m.soundDir, all, err)) {
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) std::cerr << "murkvale: sound " << line << "\n";
+  }
   for (auto& i : all)
     if (i.external.empty()) {
       Impl::Entry& e = m.entries[i.linkage];
@@ -830,8 +839,20 @@ int SdlAudio::playMusic(const std::string& path, bool& ok) {
   Impl& m = *impl_;
   ok = false;
   if (!m.opened) return -1;
-  Mix_Music* mus = Mix_LoadMUS(path.c_str());
-  if (!mus) return -1;
+  // Opened as a plain file of a sane size, never a FIFO it would wait on.
+  std::string why;
+  FILE* f = rt::fopenRegularFile(path, rt::kMaxMusicBytes, why);
+  if (!f) {
+    if (errno != ENOENT) std::cerr << "murkvale: music " << path << " cannot be played: " << why << "\n";
+    return -1;
+  }
+  SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+  if (!rw) std::fclose(f);
+  Mix_Music* mus = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if (!mus) {
+    std::cerr << "murkvale: music " << path << " cannot be played: " << Mix_GetError() << "\n";
+    return -1;
+  }
   std::lock_guard<std::mutex> play(m.playMu);
   Mix_HaltMusic();
   if (m.music) Mix_FreeMusic(m.music);

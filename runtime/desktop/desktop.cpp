@@ -34,6 +34,7 @@
 #include "runtime/desktop/keys.h"
 #include "runtime/desktop/pacer.h"
 #include "runtime/desktop/pad.h"
+#include "runtime/desktop/quiet.h"
 #include "runtime/desktop/viewport.h"
 #include "runtime/desktop/wm.h"
 #include "runtime/render/render.h"
@@ -391,26 +392,6 @@ std::string freshScreenshotPath(const std::string& dir) {
   return path;
 }
 
-// Runs f with standard error silenced. Opening the display or the sound
-// device, the libraries SDL tries on the way (Wayland, ALSA) print their own
-// complaints; the user should get our one line only, and SDL_GetError or the
-// device's reason keeps the cause.
-template <class F>
-bool quietly(F f) {
-  std::fflush(stderr);
-  int saved = ::dup(2);
-  int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && devNull >= 0) ::dup2(devNull, 2);
-  bool ok = f();
-  std::fflush(stderr);
-  if (saved >= 0) {
-    ::dup2(saved, 2);
-    ::close(saved);
-  }
-  if (devNull >= 0) ::close(devNull);
-  return ok;
-}
-
 // SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed
 // under the game) ends it the same way, with its settings saved.
 volatile std::sig_atomic_t gHangUp = 0;
@@ -593,7 +574,7 @@ class Session {
     const uint64_t firstFrame = SDL_GetPerformanceCounter();
     const long firstFrameAge = processAgeMs();
     std::string why;
-    if (!quietly([&] { return sound_->open(why); }))
+    if (!sound_->open(why))
       std::cerr << "murkvale: no sound device (" << why << "); playing silent\n";
     else
       late_->live = true;

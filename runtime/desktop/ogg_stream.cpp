@@ -6,8 +6,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "runtime/files.h"
 
 namespace desktop {
 
@@ -71,7 +75,13 @@ OggStream::~OggStream() = default;
 bool OggStream::open(const std::string& path, const DeviceFormat& device, int64_t length, int64_t start,
                      std::string& why) {
   auto m = std::make_unique<Impl>();
-  if (ov_fopen(path.c_str(), &m->vf) != 0) {
+  FILE* f = rt::fopenRegularFile(path, rt::kMaxMusicBytes, why);
+  if (!f) {
+    why = path + " cannot be read: " + why;
+    return false;
+  }
+  if (ov_open_callbacks(f, &m->vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+    std::fclose(f);
     why = path + " is not Ogg Vorbis";
     return false;
   }
@@ -130,8 +140,12 @@ void OggStream::read(Uint8* out, int64_t n) {
 
 bool OggStream::check(const std::string& path, int rate, int channels, int64_t frames, std::string& why,
                       const std::atomic<bool>* cancel) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  FILE* f = rt::fopenRegularFile(path, rt::kMaxMusicBytes, why);
+  if (!f) {
+    // None at all is no fault: the sound is synthesised instead.
+    why = errno == ENOENT ? std::string() : path + " cannot be read: " + why;
+    return false;
+  }
   OggVorbis_File vf;
   if (ov_open_callbacks(f, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
     std::fclose(f);

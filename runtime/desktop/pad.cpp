@@ -1,6 +1,11 @@
 #include "runtime/desktop/pad.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "runtime/files.h"
 
 namespace desktop {
 
@@ -38,10 +43,16 @@ Pads::~Pads() {
 }
 
 void Pads::addMappings(const std::string& file) {
-  if (FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);
-    SDL_GameControllerAddMappingsFromFile(file.c_str());
+  // Read here as a plain file of a sane size: SDL's own reader would wait
+  // on a FIFO, read a directory as a file of any length, and take seconds
+  // over a huge one.
+  std::string text, why;
+  if (!rt::readRegularFile(file, rt::kMaxPadMappingsBytes, text, why)) {
+    if (errno != ENOENT)
+      std::cerr << "murkvale: gamepad mappings " << file << " cannot be read: " << why << "; using SDL's own\n";
+    return;
   }
+  if (SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()))) SDL_GameControllerAddMappingsFromRW(rw, 1);
 }
 
 void Pads::press(Pad& p, int source, bool down, int code, std::vector<PadInput>& out) {

@@ -6,10 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
+#include <string_view>
+
+#include "runtime/files.h"
 
 namespace render {
 
@@ -48,42 +49,92 @@ cairo_surface_t* record(RsvgHandle* h, const rt::Rect& box, std::string& why) {
 
 }  // namespace
 
+namespace {
+
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool wordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where the first ` NAME="value"` in a tag's attributes starts (at the space
+// before the name), with the value; npos when there is none.
+size_t findAttr(std::string_view attrs, std::string_view name, std::string_view& value) {
+  for (size_t at = attrs.find(name); at != std::string_view::npos; at = attrs.find(name, at + 1)) {
+    const size_t q = at + name.size();
+    if (at == 0 || !space(attrs[at - 1]) || attrs.compare(q, 2, "=\"") != 0) continue;
+    const size_t end = attrs.find('"', q + 2);
+    if (end == std::string_view::npos) return std::string_view::npos;
+    value = attrs.substr(q + 2, end - q - 2);
+    return at - 1;
+  }
+  return std::string_view::npos;
+}
+
+// Whether any attribute keeps an element's opacity a group of its own.
+bool blocksFlattening(std::string_view attrs) {
+  static const std::string_view kNames[] = {"style",  "class", "fill-opacity", "stroke-opacity",
+                                            "filter", "mask",  "clip-path"};
+  for (size_t i = 1; i < attrs.size(); ++i) {
+    if (!space(attrs[i - 1])) continue;
+    std::string_view rest = attrs.substr(i);
+    for (std::string_view n : kNames)
+      if (rest.substr(0, n.size()) == n && rest.substr(n.size(), 1) == "=") return true;
+    if (rest.substr(0, 6) == "marker") {
+      size_t k = 6;
+      while (k < rest.size() && ((rest[k] >= 'a' && rest[k] <= 'z') || rest[k] == '-')) ++k;
+      if (rest.substr(k, 1) == "=") return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // librsvg draws an element's `opacity` as a group of its own, a layer as
 // large as everything drawn, which makes a backdrop strewn with faint stars
 // a hundred times dearer than its shapes. A lone shape with one paint looks
 // the same with that paint's own opacity, so those are rewritten; anything
-// styled, clipped, masked or painted twice keeps its group.
+// styled, clipped, masked or painted twice keeps its group. A plain scan in
+// one pass: a pattern with backtracking would recurse once per character of
+// a long element, which a modded drawing may well hold.
 std::string flattenOpacity(const std::string& svg) {
-  static const std::regex kShape(R"re(<(circle|ellipse|rect|path|polygon|polyline|line)\b([^<>]*?)/>)re");
-  static const std::regex kOpacity(R"re(\sopacity="([^"]*)")re");
-  static const std::regex kBlocker(
-      R"re(\s(style|class|fill-opacity|stroke-opacity|filter|mask|clip-path|marker[a-z-]*)=)re");
-  static const std::regex kFill(R"re(\sfill="([^"]*)")re");
-  static const std::regex kStroke(R"re(\sstroke="([^"]*)")re");
+  static const std::string_view kShapes[] = {"circle", "ellipse", "rect", "path", "polygon", "polyline", "line"};
+  const std::string_view all(svg);
   std::string out;
   out.reserve(svg.size());
-  auto last = svg.cbegin();
-  for (std::sregex_iterator it(svg.begin(), svg.end(), kShape), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    std::string attrs = m[2].str();
-    std::smatch op, fill, stroke;
-    std::string with;
-    if (std::regex_search(attrs, op, kOpacity) && !std::regex_search(attrs, kBlocker)) {
-      bool hasFill = !(std::regex_search(attrs, fill, kFill) && fill[1] == "none");
-      bool hasStroke = std::regex_search(attrs, stroke, kStroke) && stroke[1] != "none";
-      const char* paint = hasFill && !hasStroke   ? " fill-opacity=\""
-                          : !hasFill && hasStroke ? " stroke-opacity=\""
-                                                  : nullptr;
-      if (paint) with = op.prefix().str() + paint + op[1].str() + "\"" + op.suffix().str();
-    }
-    out.append(last, m[0].first);
-    if (with.empty())
-      out.append(m[0].first, m[0].second);
-    else
-      out += "<" + m[1].str() + with + "/>";
-    last = m[0].second;
+  size_t copied = 0;
+  for (size_t lt = all.find('<'); lt != std::string_view::npos; lt = all.find('<', lt + 1)) {
+    std::string_view name;
+    for (std::string_view n : kShapes)
+      if (all.compare(lt + 1, n.size(), n) == 0 &&
+          !(lt + 1 + n.size() < all.size() && wordChar(all[lt + 1 + n.size()])))
+        name = n;
+    if (name.empty()) continue;
+    // Self-closed, with no other tag inside.
+    const size_t from = lt + 1 + name.size(), end = all.find_first_of("<>", from);
+    if (end == std::string_view::npos || all[end] != '>' || end == from || all[end - 1] != '/') continue;
+    const std::string_view attrs = all.substr(from, end - 1 - from);
+    std::string_view opacity, fill, stroke;
+    const size_t op = findAttr(attrs, "opacity", opacity);
+    if (op == std::string_view::npos || blocksFlattening(attrs)) continue;
+    const bool hasFill = !(findAttr(attrs, "fill", fill) != std::string_view::npos && fill == "none");
+    const bool hasStroke = findAttr(attrs, "stroke", stroke) != std::string_view::npos && stroke != "none";
+    const char* paint = hasFill && !hasStroke   ? " fill-opacity=\""
+                        : !hasFill && hasStroke ? " stroke-opacity=\""
+                                                : nullptr;
+    if (!paint) continue;
+    const size_t opEnd = op + 1 + std::string_view("opacity=\"").size() + opacity.size() + 1;
+    out.append(all.substr(copied, lt - copied));
+    out += '<';
+    out += name;
+    out.append(attrs.substr(0, op));
+    out += paint;
+    out.append(opacity);
+    out += '"';
+    out.append(attrs.substr(opEnd));
+    out += "/>";
+    copied = end + 1;
+    lt = end;
   }
-  out.append(last, svg.cend());
+  out.append(all.substr(copied));
   return out;
 }
 
@@ -263,12 +314,12 @@ Art::~Art() {
 }
 
 bool Art::load(const std::string& path, std::string& err) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    err = path + ": cannot be read";
+  std::string text, why;
+  if (!rt::readRegularFile(path, rt::kMaxDrawingBytes, text, why)) {
+    err = path + ": cannot be read: " + why;
     return false;
   }
-  std::string data = flattenOpacity(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+  std::string data = flattenOpacity(text);
   GError* e = nullptr;
   RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &e);
   if (!h) {
@@ -286,7 +337,6 @@ bool Art::load(const std::string& path, std::string& err) {
     return false;
   }
   box = rt::Rect::of(vb.x, vb.x + vb.width, vb.y, vb.y + vb.height);
-  std::string why;
   smooth = record(h, box, why);
   if (smooth) {
     // Author rules would beat a plain user rule; !important keeps LOW crisp.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "runtime/files.h"
 #include "runtime/synth/def.h"
 
 namespace synth {
@@ -204,12 +204,8 @@ class Parser {
       return fail("include '" + name + "' must be a file of this folder");
     if (depth >= kMaxIncludeDepth) return fail("includes nested too deeply");
     if (includeChain_.count(name)) return fail("include '" + name + "' includes itself");
-    std::string path = dir_ + "/" + name;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return fail("cannot read include '" + name + "'");
-    std::string text;
-    text.assign(std::istreambuf_iterator<char>(f), {});
-    if (text.size() > kMaxFileBytes) return fail("include '" + name + "' is too large");
+    std::string path = dir_ + "/" + name, text, why;
+    if (!rt::readRegularFile(path, kMaxFileBytes, text, why)) return fail("cannot read include '" + name + "': " + why);
     includeChain_.insert(name);
     bool ok = parseText(text, name, true, depth + 1);
     includeChain_.erase(name);
@@ -543,15 +539,9 @@ bool parse(const std::string& text, const std::string& name, const std::string& 
 }
 
 bool parseFile(const std::string& path, const std::string& dir, Def& def, std::string& err) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    err = "cannot read " + path;
-    return false;
-  }
-  std::string text;
-  text.assign(std::istreambuf_iterator<char>(f), {});
-  if (text.size() > kMaxFileBytes) {
-    err = path + ":1: the file is too large";
+  std::string text, why;
+  if (!rt::readRegularFile(path, kMaxFileBytes, text, why)) {
+    err = path + ": cannot be read: " + why;
     return false;
   }
   return parse(text, path, dir, def, err);

@@ -1,6 +1,7 @@
 // The synthesiser's entry points: find a definition by linkage, parse it,
 // render it.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,9 +29,9 @@ bool load(const std::string& dir, const std::string& linkage, Def& def, std::str
     return false;
   }
   std::string path = dir + "/" + linkage + kExt;
-  if (FILE* f = std::fopen(path.c_str(), "rb"))
-    std::fclose(f);
-  else {
+  // A name in the folder that is no file at all, or is not readable, is
+  // told by the parser in its own words.
+  if (struct stat st; ::lstat(path.c_str(), &st) != 0) {
     err = "no sound named '" + linkage + "' (no " + path + ")";
     return false;
   }
@@ -70,10 +71,10 @@ bool list(const std::string& soundDir, std::vector<Info>& out, std::string& err)
   for (auto& n : names) {
     Info i;
     std::string why;
-    if (info(soundDir, n, i, why))
+    if (info(soundDir, n, i, why)) {
       out.push_back(i);
-    else {
-      if (ok) err = why;
+    } else {
+      err += (ok ? "" : "\n") + why;
       ok = false;
     }
   }

@@ -36,7 +36,7 @@ struct Info {
 constexpr double kLongSeconds = 8.0;
 
 // Every definition in soundDir, sorted by linkage. A bad file is left out and
-// named in err (the first one); the result is false then, the rest still listed.
+// named in err, one line each; the result is false then, the rest still listed.
 bool list(const std::string& soundDir, std::vector<Info>& out, std::string& err);
 bool info(const std::string& soundDir, const std::string& linkage, Info& out, std::string& err);
 

@@ -1,0 +1,215 @@
+// The game's data files as a player who edits or mods them may leave them:
+// a directory, a FIFO or a device in a file's place, a file far too large,
+// a drawing with one huge element, broken sound definitions. Each is one
+// clear line naming the file, never a crash, a hang or silence.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/desktop/audio_sdl.h"
+#include "runtime/desktop/ogg_stream.h"
+#include "runtime/desktop/pad.h"
+#include "runtime/files.h"
+#include "runtime/render/art.h"
+#include "runtime/symbol.h"
+#include "runtime/synth/synth.h"
+#include "tests/support/stderr.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSounds = MURKVALE_ASSETS "/sound";
+const std::string kSquare = MURKVALE_TESTS_DIR "/fixtures/render/square.svg";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class DataFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("murkvale-data-files-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  fs::path dir_;
+};
+
+// What stands where a data file should be.
+enum class Hostile { Directory, Fifo, Endless, TooLarge };
+struct HostileCase {
+  Hostile kind;
+  const char* what;
+  const char* says;
+};
+const HostileCase kHostile[] = {
+    {Hostile::Directory, "a directory", "Is a directory"},
+    {Hostile::Fifo, "a FIFO nobody writes", "not a regular file"},
+    {Hostile::Endless, "a link to /dev/zero", "not a regular file"},
+    {Hostile::TooLarge, "a file past its kind's limit", "larger than "},
+};
+
+void plant(Hostile kind, const fs::path& at, size_t limit) {
+  switch (kind) {
+    case Hostile::Directory: fs::create_directory(at); break;
+    case Hostile::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+    case Hostile::Endless: fs::create_symlink("/dev/zero", at); break;
+    case Hostile::TooLarge:
+      std::ofstream(at) << "x";
+      fs::resize_file(at, limit + 1);  // sparse: costs no disk
+      break;
+  }
+}
+
+TEST_F(DataFiles, EveryReaderRefusesWhatIsNoPlainFileOfASaneSize) {
+  desktop::SdlAudio audio(kSounds);
+  std::string why;
+  ASSERT_TRUE(audio.open(why)) << why;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  // Each reader of a kind of data: the name it reads, its limit, and what
+  // it said (its error, or what it printed).
+  struct Reader {
+    const char* kind;
+    const char* name;
+    size_t limit;
+    std::function<std::string(const fs::path& dir, const fs::path& file)> read;
+  } readers[] = {
+      {"a drawing, in the window", "art.svg", rt::kMaxDrawingBytes,
+       [](const fs::path&, const fs::path& file) {
+         render::Art art;
+         std::string err;
+         EXPECT_FALSE(art.load(file.string(), err));
+         return err;
+       }},
+      {"a drawing, headless", "art.svg", rt::kMaxDrawingBytes,
+       [](const fs::path& dir, const fs::path&) {
+         rt::Library lib;
+         lib.drawing("piece", "art");
+         return lib.loadArt(dir.string());
+       }},
+      {"a sound definition", "bang.snd", 1 << 20,
+       [](const fs::path& dir, const fs::path&) {
+         synth::Info info;
+         std::string err;
+         EXPECT_FALSE(synth::info(dir.string(), "bang", info, err));
+         return err;
+       }},
+      {"a music file", "Music02.swf", rt::kMaxMusicBytes,
+       [&audio](const fs::path&, const fs::path& file) {
+         bool ok = true;
+         std::string said = testsupport::stderrOf([&] { EXPECT_EQ(audio.playMusic(file.string(), ok), -1); });
+         EXPECT_FALSE(ok);
+         return said;
+       }},
+      {"a prebuilt long sound", "mdm.ogg", rt::kMaxMusicBytes,
+       [](const fs::path&, const fs::path& file) {
+         std::string why;
+         EXPECT_FALSE(desktop::OggStream::check(file.string(), 44100, 2, 1000, why, nullptr));
+         return why;
+       }},
+      {"the gamepad mappings", "gamecontrollerdb.txt", rt::kMaxPadMappingsBytes,
+       [](const fs::path&, const fs::path& file) {
+         return testsupport::stderrOf([&] { desktop::Pads::addMappings(file.string()); });
+       }},
+  };
+  for (const Reader& r : readers) {
+    for (const HostileCase& h : kHostile) {
+      SCOPED_TRACE(std::string(r.kind) + " that is " + h.what);
+      const fs::path dir = dir_ / "case", file = dir / r.name;
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      plant(h.kind, file, r.limit);
+      const auto started = std::chrono::steady_clock::now();
+      const std::string said = r.read(dir, file);
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "it waited on the file";
+      EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+      EXPECT_NE(said.find(h.says), std::string::npos) << said;
+      EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(DataFiles, AllTheBrokenSoundDefinitionsAreNamedAsTheDeviceOpens) {
+  fs::copy_file(kSounds + "/click.snd", dir_ / "click.snd");
+  fs::create_directory(dir_ / "bang.snd");
+  fs::create_symlink("/dev/zero", dir_ / "zero.snd");
+  std::ofstream(dir_ / "garbage.snd") << "\x01\x02 not a definition\n";
+  std::string text = slurp(kSounds + "/click.snd");
+  std::ofstream(dir_ / "cut.snd") << text.substr(0, text.size() / 3);
+  desktop::SdlAudio audio(dir_.string());
+  std::string why;
+  bool opened = false;
+  const std::string said = testsupport::stderrOf([&] { opened = audio.open(why); });
+  ASSERT_TRUE(opened) << why;
+  std::vector<std::string> lines;
+  std::stringstream ss(said);
+  for (std::string line; std::getline(ss, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << said;
+  for (const char* name : {"bang.snd", "cut.snd", "garbage.snd", "zero.snd"})
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                              return l.rfind("murkvale: sound ", 0) == 0 && l.find(name) != std::string::npos;
+                            }),
+              1)
+        << name << " in\n"
+        << said;
+  // The good one plays; the game goes on without the rest.
+  EXPECT_GT(audio.start("click", 0, 1), 0);
+  EXPECT_EQ(audio.start("bang", 0, 1), -1);
+}
+
+// Long elements went through a pattern that recursed once per character.
+TEST(DrawingText, LongElementsAreScannedNotRecursedInto) {
+  std::string path = "<path opacity=\"0.5\" d=\"M0 0";
+  for (int i = 0; i < 10000; ++i) path += " L" + std::to_string(i % 500) + " 5";
+  path += "\"/>";
+  std::string rect = "<rect";
+  for (int i = 0; i < 200000; ++i) rect += " a" + std::to_string(i) + "=\"1\"";
+  rect += " opacity=\"0.25\" stroke=\"red\" fill=\"none\"/>";
+  const std::string svg = "<svg viewBox=\"0 0 10 10\">" + path + rect + "</svg>";
+  const std::string flat = render::flattenOpacity(svg);
+  std::string wantPath = path, wantRect = rect;
+  wantPath.replace(wantPath.find(" opacity"), 8, " fill-opacity");
+  wantRect.replace(wantRect.find(" opacity"), 8, " stroke-opacity");
+  EXPECT_EQ(flat, "<svg viewBox=\"0 0 10 10\">" + wantPath + wantRect + "</svg>");
+
+  // The headless reader of a drawing's box, on long runs after its name.
+  const std::string spaces(200000, ' '), digits(200000, '1');
+  EXPECT_FALSE(rt::parseViewBox("<svg viewBox" + spaces + "x viewBox=\"" + digits + "\">"));
+  auto box =
+      rt::parseViewBox("<svg viewBox=\"" + digits + "\" x=\"" + spaces + "\" viewBox = '1,2 30" + spaces + "40 '>");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->xmin, 1);
+  EXPECT_EQ(box->ymin, 2);
+  EXPECT_EQ(box->xmax, 31);
+  EXPECT_EQ(box->ymax, 42);
+  // And the drawing itself, parsed whole.
+  const fs::path file = fs::temp_directory_path() / ("murkvale-long-" + std::to_string(::getpid()) + ".svg");
+  std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 500 10\">" << path << "</svg>";
+  render::Art art;
+  std::string err;
+  EXPECT_TRUE(art.load(file.string(), err)) << err;
+  fs::remove(file);
+}
+
+}  // namespace
