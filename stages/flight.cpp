@@ -198,9 +198,11 @@ std::vector<game::Kind> strips() {
 
 // --- the sky -------------------------------------------------------------------
 
-// The sky stays put while the hills scroll under it: the moon, thin clouds
-// and faint stars in one drawing, and a few brighter stars that twinkle on
-// a loop of their own, each at its own point of the loop.
+// The sky stays put while the hills scroll over it: the night, the moon,
+// thin clouds and faint stars in one drawing under both strips (so that
+// wherever a strip leaves a pixel bare the sky shows there, never the
+// black behind the stage), and a few brighter stars that twinkle on a loop
+// of their own, each at its own point of the loop.
 constexpr int kTwinkleLoop = 90;
 struct Twinkle {
   double x, y, scale;
@@ -330,9 +332,9 @@ void defineSmoke(const rt::Ref& root) { game::defineFunction(root, game::var::kM
 GAME_ROSTER(game::Roster{
     game::kFlight,
     {
+        {.kind = "flightSky"},
         {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
         {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
-        {.kind = "flightSky"},
         {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
         {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
         {.kind = "mineField", .name = game::inst::kMineField},

@@ -1,6 +1,6 @@
 // The flight's background: the strips are drawn to tile (each copy sits
 // exactly one width left of its leader, so the right end of each drawing
-// must meet its own left end with no visible join), and the sky between
+// must meet its own left end with no visible join), and the sky under
 // them stays still while they scroll.
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -84,10 +84,9 @@ TEST(FlightStrips, EachMeetsItselfWhereItsCopyJoinsIt) {
   }
 }
 
-// The far strip is opaque: the moon and the stars are seen only over it,
-// under the near hills, and they stay where they are while the hills
-// scroll, twinkling on a loop of their own.
-TEST(FlightSky, LiesStillBetweenTheStripsAndLoops) {
+// The sky is under both strips (the far one is only hills) and stays where
+// it is while they scroll, twinkling on a loop of its own.
+TEST(FlightSky, LiesStillUnderTheStripsAndLoops) {
   testsupport::Game g;
   g.enter(game::kFlight);
   std::vector<std::string> order;
@@ -97,7 +96,7 @@ TEST(FlightSky, LiesStillBetweenTheStripsAndLoops) {
     if (sym == "flight.farStrip" || sym == "flight.nearStrip" || sym == "flight.sky") order.push_back(sym);
     if (sym == "flight.sky") sky = rt::Ref(child);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"flight.farStrip", "flight.farStrip", "flight.sky", "flight.nearStrip",
+  EXPECT_EQ(order, (std::vector<std::string>{"flight.sky", "flight.farStrip", "flight.farStrip", "flight.nearStrip",
                                              "flight.nearStrip"}));
   ASSERT_TRUE(sky);
   const rt::Rect still = sky.bounds(g.root());
