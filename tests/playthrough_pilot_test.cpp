@@ -137,3 +137,39 @@ TEST(PlaythroughFlight, FliesTheCourseAndRamsTheFormation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stages the controller plays are the game's own: each one's blocks,
+// edges and bullet speed as its roster places them.
+TEST(PlaythroughStages, ReadFromTheRosters) {
+  const struct {
+    int stage;
+    size_t blocks;
+    double secondTop;  // the top of the first block after the ground, or 0
+    bool secondSolid;
+    double ground, rightWall, bulletSpeed;
+  } cases[] = {
+      {1, 2, 360.9, true, 426.9, 578.0, 17}, {2, 2, 286.1, false, 426.9, 578.0, 0},
+      {3, 2, 295.0, false, 426.9, 578.0, 0}, {4, 3, 312.9, false, 426.9, 554.5, 0},
+      {5, 2, 301.9, false, 426.9, 578.0, 0}, {6, 1, 0, false, 418.9, 578.0, 0},
+      {7, 2, 342.6, false, 426.9, 578.0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    const play::FootStage& st = play::footStage(c.stage);
+    ASSERT_EQ(st.supports.size(), c.blocks);
+    EXPECT_EQ(st.supports[0].top, c.ground);
+    if (c.blocks > 1) {
+      EXPECT_EQ(st.supports[1].top, c.secondTop);
+      EXPECT_EQ(st.supports[1].solid, c.secondSolid);
+    }
+    EXPECT_EQ(st.leftWall, -20.5);
+    EXPECT_EQ(st.rightWall, c.rightWall);
+    EXPECT_EQ(st.bulletSpeed, c.bulletSpeed);
+  }
+  // Stage 4's right platform has the low walls under it.
+  EXPECT_TRUE(play::footStage(4).supports[2].solid);
+}
+
+}  // namespace

@@ -6,7 +6,11 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 
+#include "game/kind.h"
+#include "game/timeline.h"
 #include "player/hero.h"
 #include "runtime/keycodes.h"
 
@@ -37,11 +41,11 @@ constexpr Cycle kCycles[] = {{"spol", 86, 1, 22}, {"spol2", 97, 38, 59}};
 int sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 enum class Pose { Stand, Walk, Jump };
-// The hero's boxes around his registration point, facing right.
+// The hero's boxes around his registration point, facing right, in whole
+// pixels.
 Rect heroBox(double x, double y, int facing, Pose pose) {
-  double x0 = -35, x1 = 55, y0 = -57, y1 = 48;
-  if (pose == Pose::Walk) x0 = -36, x1 = 37, y0 = -32, y1 = 42;
-  if (pose == Pose::Jump) x0 = -51, x1 = 36, y0 = -36, y1 = 48;
+  const hero::PoseBox& b = pose == Pose::Walk ? hero::kWalkBox : pose == Pose::Jump ? hero::kJumpBox : hero::kStandBox;
+  double x0 = std::round(b.x0), x1 = std::round(b.x1), y0 = std::round(b.y0), y1 = std::round(b.y1);
   if (facing < 0) std::swap(x0, x1), x0 = -x0, x1 = -x1;
   return Rect::of(x + x0, x + x1, y + y0, y + y1);
 }
@@ -237,7 +241,7 @@ class Foot {
     // The count is set to 3 once the key shows: hunting ends with the key.
     // The final stage has no count of its own: the boss's end shows the key.
     // Stage 6's rocket, once open, stays open in the count's place.
-    bool finalStage = st_.frame == 17, rocketOpen = st_.frame == 14 && p_.num("boro") == 1;
+    bool finalStage = st_.frame == game::kStage7, rocketOpen = st_.frame == game::kStage6 && p_.num("boro") == 1;
     if ((p_.num("enemy") > 0 || finalStage) && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && !rocketOpen)
       return hunt();
     if (p_.frameOf("al") == 2) return reach(p_.box("al.exitKey"));
@@ -272,7 +276,7 @@ class Foot {
 
   // Shoot what is left: the nearest target he can line up with in time.
   Intent hunt() {
-    double bulletSpeed = st_.frame == 4 ? 17 : std::max(1.0, p_.num("speedbb"));
+    double bulletSpeed = st_.bulletSpeed > 0 ? st_.bulletSpeed : std::max(1.0, p_.num("speedbb"));
     bool canFire = p_.num("n4") == 2 && p_.num("shoot") >= (emptyKills() ? 2 : 1);
     rt::Ref gun = p_.root().find("circle.mc");
     int latency = standing_ && gun ? 1 : 2;
@@ -616,39 +620,71 @@ class Foot {
 
 }  // namespace
 
+namespace {
+
+// What the tool does on each stage; where things stand comes from the
+// stage's roster.
+struct Plan {
+  std::vector<Errand> errands;  // in order of preference
+  std::vector<std::pair<double, double>> keepOut;
+  bool emptyKills = false;
+};
+
+const Plan kPlans[] = {
+    {.emptyKills = true},
+    {.errands = {{"pavo.pavo2"}}, .keepOut = {{335, 700}}},  // under the press
+    {.errands = {{"zede.zarbe"}, {"pavo5.pavo2"}, {"pavofan.pavo2", Errand::Hurt}}},
+    {.errands = {{"pavo.pavo2"}}},
+    {.errands = {{"telo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}}},
+    {.errands = {{"pavofan.pavo2", Errand::Hurt}}, .emptyKills = true},
+    // The higher jump first: it alone clears the boss's low pass.
+    {.errands = {{"juuu.pavo2"}, {"pavofan.pavo2", Errand::Hurt}}},
+};
+static_assert(std::size(kPlans) == game::kFootStages.size());
+
+bool isBlock(std::string_view kind) {
+  return kind == "ground" || kind == "ledge" || kind == "thin" || kind == "spring";
+}
+
+// The blocks he can stand on (the ground first; one with a pusher under it
+// reaches down to the ground) and the two edge pushers, from the roster.
+FootStage fromRoster(int frame, const Plan& plan) {
+  FootStage st{.frame = frame, .errands = plan.errands, .keepOut = plan.keepOut, .emptyKills = plan.emptyKills};
+  const game::Roster* roster = game::rosterOn(frame);
+  if (!roster) throw std::runtime_error("no roster for frame " + std::to_string(frame));
+  std::vector<game::Box> pushers;
+  for (const game::Row& row : roster->rows) {
+    const std::string_view kind = row.kind;
+    const game::Box b = row.box.value_or(game::Box{});
+    if (row.box && isBlock(kind)) {
+      Support s{b.x0, b.x1, b.y0, b.y1};
+      if (kind == "ground")
+        st.supports.insert(st.supports.begin(), s);
+      else
+        st.supports.push_back(s);
+    } else if (kind == "bullet") {
+      st.bulletSpeed = row.params.get("fixedSpeed");
+    } else if (row.box && kind == "pusher") {
+      pushers.push_back(b);
+      const double push = row.params.get("push");
+      if (push > 0 && b.x1 < 0) st.leftWall = b.x1;
+      if (push < 0 && b.x0 > 500) st.rightWall = b.x0;
+    }
+  }
+  for (Support& s : st.supports)
+    for (const game::Box& w : pushers)
+      if (w.x0 < s.x1 && w.x1 > s.x0 && w.y0 >= s.top && w.y0 <= s.bottom + 1) s.solid = true;
+  return st;
+}
+
+}  // namespace
+
 const FootStage& footStage(int stage) {
-  static const std::vector<FootStage> stages = {
-      {.frame = 4,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {348.5, 609.1, 360.9, 403.5, true}},
-       .emptyKills = true,
-       .rightWall = 578.0},
-      {.frame = 6,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {346.6, 472.1, 286.1, 301.7}},
-       .errands = {{"pavo.pavo2"}},
-       .keepOut = {{335, 700}},  // under the press
-       .rightWall = 578.0},
-      {.frame = 8,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {212.6, 338.0, 295.0, 310.6}},
-       .errands = {{"zede.zarbe"}, {"pavo5.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
-       .rightWall = 578.0},
-      {.frame = 10,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {18.0, 143.5, 312.9, 328.6}, {349.5, 475.0, 367.9, 383.5, true}},
-       .errands = {{"pavo.pavo2"}},
-       .rightWall = 554.5},
-      {.frame = 12,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {219.0, 344.5, 301.9, 317.5}},
-       .errands = {{"telo.pavo2"}, {"pavofan.pavo2", Errand::Hurt}},
-       .rightWall = 578.0},
-      {.frame = 14,
-       .supports = {{-294.4, 592.2, 418.9, 468.2}},
-       .errands = {{"pavofan.pavo2", Errand::Hurt}},
-       .emptyKills = true,
-       .rightWall = 578.0},
-      {.frame = 17,
-       .supports = {{-84.6, 802.0, 426.9, 476.2}, {18.1, 220.1, 342.6, 417.6}},
-       // The higher jump first: it alone clears the boss's low pass.
-       .errands = {{"juuu.pavo2"}, {"pavofan.pavo2", Errand::Hurt}}},
-  };
+  static const std::vector<FootStage> stages = [] {
+    std::vector<FootStage> out;
+    for (size_t i = 0; i < game::kFootStages.size(); ++i) out.push_back(fromRoster(game::kFootStages[i], kPlans[i]));
+    return out;
+  }();
   return stages.at(size_t(stage - 1));
 }
 

@@ -31,6 +31,7 @@ struct FootStage {
   std::vector<std::pair<double, double>> keepOut;
   bool emptyKills = false;                   // the last shot ends the game
   double leftWall = -20.5, rightWall = 578;  // where the edge pushers start to act on his box
+  double bulletSpeed = 0;                    // the stage's own, or 0 for the game's `speedbb`
 };
 
 // The stages on foot: 1 to 6 (its first part) and the final stage, 7.

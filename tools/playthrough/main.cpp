@@ -59,7 +59,7 @@ struct Run {
   bool play() {
     // The intro runs by itself; the story is skipped; PLAY opens stage 1.
     if (!press("skip", kStory, kTitle, 1000)) return stop("the story's SKIP");
-    if (!press("play", kTitle, 4, 400)) return stop("the title's PLAY");
+    if (!press("play", kTitle, game::kStage1, 400)) return stop("the title's PLAY");
     for (int stage = 1; stage <= 6; ++stage) {
       const play::FootStage& st = play::footStage(stage);
       say("stage " + std::to_string(stage));
@@ -74,8 +74,8 @@ struct Run {
     if (!waitFor(p, kFlight, 400)) return stop("the rocket");
     say("the flight");
     kept = p.mark();
-    if (!play::playFlight(p, 5000, verbose, kept) || p.screen() != 16) return stop("the flight");
-    if (!press("go", 16, kFinal, 200)) return stop("interlude 6");
+    if (!play::playFlight(p, 5000, verbose, kept) || p.screen() != game::kInterlude6) return stop("the flight");
+    if (!press("go", game::kInterlude6, kFinal, 200)) return stop("interlude 6");
     say("stage 7");
     kept = p.mark();
     if (!play::playFoot(p, play::footStage(7), 8000, verbose) || p.screen() != kCredits) return stop("the final stage");
