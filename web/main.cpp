@@ -55,7 +55,8 @@ bool isFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-// Lines written to an ostream go to the page as they end.
+// What is written to an ostream goes to the page at each flush, which
+// every call from the page ends with.
 class PageBuf : public std::stringbuf {
  public:
   explicit PageBuf(bool error) : error_(error) {}
@@ -64,11 +65,6 @@ class PageBuf : public std::stringbuf {
     if (!s.empty()) js_output(s.c_str(), error_);
     str("");
     return 0;
-  }
-  int overflow(int c) override {
-    const int r = std::stringbuf::overflow(c);
-    if (c == '\n') sync();
-    return r;
   }
 
  private:
@@ -312,6 +308,8 @@ EMSCRIPTEN_KEEPALIVE int mv_run(int budget) {
     for (; g.waiting > 0 && budget > 0 && !g.host.quit; --g.waiting, --budget) g.player->step();
   }
   if (g.host.quit || (g.waiting == 0 && g.runner->done())) return finishScript();
+  g.out.flush();
+  g.err.flush();
   return -1;
 }
 
@@ -332,6 +330,8 @@ EMSCRIPTEN_KEEPALIVE int mv_frame() {
   }
   g.player->step();
   if (g.recorder) g.recorder->frameDone();
+  g.out.flush();
+  g.err.flush();
   return status;
 }
 
@@ -367,6 +367,22 @@ EMSCRIPTEN_KEEPALIVE const char* mv_recording() {
   page->recorder->finish();
   text = page->recordText.str();
   return text.c_str();
+}
+
+// Runs the commands of a script's text at once on the game as it stands,
+// waits aside: `print`, `expect`, `bounds` and the rest, for tests and bug
+// reports in a playing page. Returns what they wrote.
+EMSCRIPTEN_KEEPALIVE const char* mv_eval(const char* text) {
+  static std::string result;
+  if (!page) return "";
+  std::string why;
+  auto cmds = app::parseScript(text ? text : "", "eval", why);
+  if (!cmds) return (result = why + "\n").c_str();
+  std::ostringstream out, err;
+  app::ScriptRunner runner(std::move(*cmds), "eval", out, err);
+  while (!runner.done()) runner.runUntilWait(*page->player);
+  result = out.str() + err.str();
+  return result.c_str();
 }
 
 // The display list of the current frame; mv_draw_count numbers follow the

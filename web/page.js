@@ -15,6 +15,7 @@ const params = new URLSearchParams(location.search);
 const scriptParam = params.get('script');
 const fast = params.has('fast');
 const bench = params.has('bench');
+const drawAll = bench || params.has('draw');  // a fast run that draws every frame
 
 const el = (id) => document.getElementById(id);
 const output = el('output'), errors = el('errors'), notice = el('notice');
@@ -145,6 +146,11 @@ async function main() {
   painter = new Painter(canvas, describe, settings);
   await painter.load(M, site, (f) => setProgress(0.5 + 0.5 * f));
   progress.hidden = true;
+  core = M;
+  soundLog = sounds ? sounds.log : null;
+  painter.draw(M);
+  performance.mark('murkvale-first-frame');
+  document.body.dataset.ready = '1';
 
   if (fast) return runFast(M, painter);
   runPaced(M, painter, sounds, storage, settings, () => quitting);
@@ -155,25 +161,24 @@ async function main() {
 function runFast(M, painter) {
   const tick = () => {
     let status;
-    if (bench) {
+    if (drawAll) {
       status = -1;
       for (let i = 0; i < FAST_CHUNK && status < 0; ++i) {
         const t0 = performance.now();
         status = M._mv_run(1);
         painter.draw(M);
-        timings.push(performance.now() - t0);
+        if (bench) timings.push(performance.now() - t0);
       }
     } else {
       status = M._mv_run(FAST_CHUNK);
     }
     flushOutput();
     if (status >= 0) {
-      if (bench) painter.draw(M);
+      if (drawAll) painter.draw(M);
       return finish(status);
     }
     setTimeout(tick, 0);
   };
-  painter.draw(M);
   tick();
 }
 
@@ -241,7 +246,6 @@ function runPaced(M, painter, sounds, storage, settings, quitting) {
     if (stepped || painter.needsRedraw()) painter.draw(M);
     requestAnimationFrame(loop);
   };
-  painter.draw(M);
   requestAnimationFrame(loop);
 }
 
@@ -270,7 +274,12 @@ function bindSettings(painter, sounds, storage, settings) {
 window.murkvale = {
   screenshots: () => Object.fromEntries(shots),
   timings: () => timings.slice(),
+  run: (text) => (core ? core.UTF8ToString(core.ccall('mv_eval', 'number', ['string'], [text])) : ''),
+  frames: () => (core ? core._mv_frames_done() : 0),
+  sounds: () => (soundLog ? soundLog.slice() : []),
+  wasmBytes: () => (core ? core.HEAP8.length : 0),
 };
+let core = null, soundLog = null;
 
 main().catch((e) => {
   console.error(e.stack || String(e));

@@ -14,6 +14,10 @@ export class Sounds {
     this.log = [];             // what reached WebAudio, for tests
     this.unlocked = this.ctx.state === 'running';
     this.paused = false;
+    // Where the browser lets audio start by itself, it does so a moment later.
+    this.ctx.addEventListener('statechange', () => {
+      if (this.ctx.state === 'running' && !this.unlocked) this.started();
+    });
     this.setVolume(settings);
     // The music is fetched and decoded ahead, so that it starts on time.
     for (const f of site.music) this.decode(f, `music/${f}`);
@@ -35,11 +39,14 @@ export class Sounds {
   unlock() {
     if (this.unlocked || this.unlocking) return;
     this.unlocking = true;
-    this.ctx.resume().then(() => {
-      this.unlocked = true;
-      if (this.paused) this.ctx.suspend().catch(() => {});
-      for (const v of this.voices.values()) if (!v.source) this.play(v);
-    }, () => { this.unlocking = false; });
+    this.ctx.resume().then(() => this.started(), () => { this.unlocking = false; });
+  }
+
+  started() {
+    if (this.unlocked) return;
+    this.unlocked = true;
+    if (this.paused) this.ctx.suspend().catch(() => {});
+    for (const v of this.voices.values()) if (!v.source) this.play(v);
   }
 
   decode(key, url) {
@@ -138,7 +145,7 @@ export class Sounds {
     else s.start(0, at, left);
     s.onended = () => { if (this.voices.get(v.voice) === v) this.voices.delete(v.voice); };
     v.source = s;
-    this.log.push({ name: v.name, offset: v.offset, loops: v.loops === Infinity ? 0 : v.loops, music: !!v.music });
+    this.log.push({ name: v.name, offset: v.offset, at, loops: v.loops === Infinity ? 0 : v.loops, music: !!v.music });
   }
 
   halt(v) {

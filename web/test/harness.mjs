@@ -59,7 +59,7 @@ export async function launch(extraArgs = []) {
   const profile = await mkdtemp(join(tmpdir(), 'murkvale-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-    '--autoplay-policy=no-user-gesture-required', ...extraArgs];
+    ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, protocolTimeout: 600000 });
   const close = browser.close.bind(browser);
@@ -71,19 +71,28 @@ export async function launch(extraArgs = []) {
 }
 
 // A page that keeps every console error and unhandled exception it meets.
-export async function openPage(browser, url, { width = 550, height = 482, deviceScaleFactor = 1 } = {}) {
+export async function openPage(browser, url, view = {}) {
   const page = await browser.newPage();
   page.problems = [];
   page.on('console', (m) => { if (m.type() === 'error') page.problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => page.problems.push(`page error: ${e.message}`));
-  await page.setViewport({ width, height, deviceScaleFactor });
+  // A rejection nobody handles is logged by Chromium as an error too; this
+  // keeps its reason as well.
+  await page.evaluateOnNewDocument(() => {
+    window.rejections = [];
+    addEventListener('unhandledrejection', (e) => window.rejections.push(String(e.reason)));
+  });
+  await page.setViewport({ width: 550, height: 482, deviceScaleFactor: 1, ...view });
   if (url) await page.goto(url, { waitUntil: 'load' });
   return page;
 }
 
 // Runs a script in the page until it ends: its output, error lines and exit status.
-export async function runScript(browser, site, script, { fast = true, timeout = 600000, extra = '' } = {}) {
-  const page = await openPage(browser, `${site}/index.html?script=${encodeURIComponent(script)}${fast ? '&fast' : ''}${extra}`);
+// `before` may prepare the page ahead of its own scripts.
+export async function runScript(browser, site, script, { fast = true, timeout = 600000, extra = '', before = null } = {}) {
+  const page = await openPage(browser, null);
+  if (before) await before(page);
+  await page.goto(`${site}/index.html?script=${encodeURIComponent(script)}${fast ? '&fast' : ''}${extra}`, { waitUntil: 'load' });
   await page.waitForFunction(() => document.body.dataset.exit !== undefined, { timeout, polling: 200 });
   const result = await page.evaluate(() => ({
     exit: Number(document.body.dataset.exit),

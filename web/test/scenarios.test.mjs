@@ -23,6 +23,7 @@ async function compare(name) {
   try {
     const native = await runNative(join(SCENARIOS, name), data);
     const page = await runScript(browser, server.url, `/scenarios/${name}`);
+    page.problems = page.page.problems;
     await page.page.close();
     return { native, page };
   } finally {
@@ -55,5 +56,6 @@ for (const name of scenarios) {
     const { native, page } = await compare(name);
     assert.equal(firstDifference(native.output, page.output), '');
     assert.equal(page.exit, native.exit);
+    assert.deepEqual(page.problems, []);
   });
 }
