@@ -34,7 +34,13 @@ bool makeDirs(const std::string& p) {
   if (p.empty() || isDir(p)) return true;
   auto slash = p.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
-  return ::mkdir(p.c_str(), 0700) == 0 || isDir(p);
+  if (::mkdir(p.c_str(), 0700) == 0) return true;
+  // Made by another game meanwhile; else mkdir's reason stands, not the
+  // check's.
+  const int why = errno;
+  if (isDir(p)) return true;
+  errno = why;
+  return false;
 }
 
 // The host of a headless run: quitting ends the script early.
@@ -142,8 +148,7 @@ std::string defaultDataDir() {
     base = std::string(h) + "/.local/share";
   else
     return {};
-  std::string dir = base + "/murkvale";
-  return makeDirs(dir) ? dir : std::string();
+  return base + "/murkvale";
 }
 
 int runHeadless(const rt::Library& lib, LaunchOptions o, const Layout& layout, std::ostream& out, std::ostream& err) {
@@ -183,9 +188,13 @@ int launch(LaunchOptions o, const char* argv0) {
     return 1;
   }
   LaunchOptions& opts = o;
-  if (opts.dataDir.empty())
+  if (opts.dataDir.empty()) {
+    // The game plays on without its folder, and each lost save says so too.
     opts.dataDir = defaultDataDir();
-  else if (!makeDirs(opts.dataDir)) {
+    if (!opts.dataDir.empty() && !makeDirs(opts.dataDir))
+      std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno)
+                << "; saves will be lost\n";
+  } else if (!makeDirs(opts.dataDir)) {
     std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno) << "\n";
     return 2;
   }
@@ -268,9 +277,10 @@ int launch(LaunchOptions o, const char* argv0) {
     drive.recorder = recorder.get();
   }
   d.driver = &drive;
-  int rc = desktop::run(lib, d);
-  if (recorder) recorder->finish();
-  if (final.width > 0 && !settingsPath.empty()) {
+  // Saved as the window closes, before the sound device: one that hangs
+  // on its way down must not cost the player the settings.
+  d.closing = [&] {
+    if (final.width <= 0 || settingsPath.empty()) return;
     settings.windowWidth = final.width;
     settings.windowHeight = final.height;
     settings.fullscreen = final.fullscreen;
@@ -280,7 +290,9 @@ int launch(LaunchOptions o, const char* argv0) {
     settings.muted = final.muted;
     std::string why;
     if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";
-  }
+  };
+  int rc = desktop::run(lib, d);
+  if (recorder) recorder->finish();
   if (rc == 0 && runner && runner->failed()) rc = 1;
   if (rc == 0 && recorder && recorder->failed()) rc = 1;
   return rc;

@@ -31,7 +31,8 @@ std::string programDir(const char* argv0);
 // An install (the data directory at its place relative to the program),
 // else the build tree (music beside the program, drawings in the sources).
 Layout findLayout(const std::string& programDir);
-// The user's data directory for the save records (created when missing).
+// The user's data directory for the save records ($XDG_DATA_HOME/murkvale,
+// else ~/.local/share/murkvale); empty when neither can be found.
 std::string defaultDataDir();
 
 // The settings as the window takes them.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace rt {
@@ -110,6 +111,20 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Gives the file at from the name to, unless something already has it
+// (EEXIST then), a dangling link among them.
+bool takeName(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // Without that rename (a file system or a libc that lacks it), a hard
+  // link takes no name that is taken either.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 }  // namespace
 
 bool replaceFile(const std::string& path, std::string_view text, const std::string& tmpPrefix, mode_t mode,
@@ -136,6 +151,26 @@ bool replaceFile(const std::string& path, std::string_view text, const std::stri
     ::close(dfd);
   }
   return true;
+}
+
+bool writeFreshFile(const std::string& dir, const std::function<std::string(int)>& nameFor, std::string_view data,
+                    std::string& path, std::string& why) {
+  std::string tmp = dir + "/.murkvale-new.XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    why = sysWhy("cannot write in " + dir);
+    return false;
+  }
+  bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+  if (!ok) why = sysWhy("cannot write in " + dir);
+  if (::close(fd) != 0 && ok) ok = false, why = sysWhy("cannot write in " + dir);
+  for (int n = 1; ok; ++n) {
+    path = dir + "/" + nameFor(n);
+    if (takeName(tmp, path)) return true;
+    if (errno != EEXIST || n >= 1000) ok = false, why = sysWhy("cannot write " + path);
+  }
+  ::unlink(tmp.c_str());
+  return false;
 }
 
 void removeTemporaries(const std::string& dir, const std::string& tmpPrefix) {

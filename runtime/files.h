@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,14 @@ bool replaceFile(const std::string& path, std::string_view text, const std::stri
 // Removes the temporaries replaceFile left in dir under this prefix (a
 // process killed mid-write). Only when no other writer can be at work.
 void removeTemporaries(const std::string& dir, const std::string& tmpPrefix);
+
+// Writes data to a fresh file in dir under the first of nameFor(1),
+// nameFor(2), ... not yet taken: written whole to a temporary of our own
+// first, then given its name without replacing anything (a file, or a link
+// someone planted there). The name in path; false with the reason, and no
+// file left behind.
+bool writeFreshFile(const std::string& dir, const std::function<std::string(int)>& nameFor, std::string_view data,
+                    std::string& path, std::string& why);
 
 // Writes all of text to fd, retrying short writes; false with errno set.
 bool writeAll(int fd, std::string_view text);

@@ -951,4 +951,35 @@ TEST(DesktopQuit, TermIntAndHangUpQuitCleanlyAndSave) {
   for (const std::string& f : {config, script, out, err}) fs::remove(f);
 }
 
+// A sound device whose writes block for good (SDL's disk driver into a FIFO
+// that is open but never read): quitting saves first and waits for the
+// device only a moment.
+TEST(DesktopQuit, ASoundDeviceThatNoLongerTakesSoundDoesNotHoldUpQuitting) {
+  const std::string config = tempPath("stuck.toml"), script = tempPath("stuck.txt"), data = tempPath("stuck-data");
+  const std::string out = tempPath("stuck-out.txt"), err = tempPath("stuck-err.txt"), fifo = tempPath("stuck.fifo");
+  std::ofstream(script) << "wait 3\nprint _root._currentframe\n";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Env env = kOffscreen;
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = fifo.c_str();
+  const pid_t pid = spawn(offscreenGame(config, script, data), env, out, err);
+  Running game(pid);
+  ASSERT_TRUE(testsupport::within(30, [&] { return readFile(out).find("_root._currentframe") != std::string::npos; }))
+      << readFile(err);
+  // The pipe fills within a fraction of a second; then SDL's thread waits.
+  pause(1500);
+  ::kill(pid, SIGTERM);
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(game.wait(30), 0) << readFile(err);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+  EXPECT_NE(readFile(config).find("[window]\nwidth = "), std::string::npos) << "not saved: " << readFile(err);
+  EXPECT_EQ(readFile(err), "murkvale: the sound device does not answer; leaving it\n");
+  ::close(reader);
+  fs::remove_all(data);
+  for (const std::string& f : {config, script, out, err, fifo}) fs::remove(f);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 // clear line naming the file, never a crash, a hang or silence.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "runtime/render/art.h"
 #include "runtime/symbol.h"
 #include "runtime/synth/synth.h"
+#include "tests/support/run.h"
 #include "tests/support/stderr.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +214,68 @@ TEST(DrawingText, LongElementsAreScannedNotRecursedInto) {
   std::string err;
   EXPECT_TRUE(art.load(file.string(), err)) << err;
   fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture is written whole under a name nobody has taken, or not at all.
+TEST_F(DataFiles, FreshFilesTakeOnlyFreeNamesAndLeaveNothingHalfWritten) {
+  auto names = [](int n) { return "shot-" + std::to_string(n) + ".png"; };
+  std::ofstream(dir_ / "shot-1.png") << "an older picture";
+  const fs::path outside = dir_ / "outside";
+  fs::create_symlink(outside, dir_ / "shot-2.png");  // planted, dangling
+  std::string path, why;
+  ASSERT_TRUE(rt::writeFreshFile(dir_.string(), names, "PNG bytes", path, why)) << why;
+  EXPECT_EQ(path, (dir_ / "shot-3.png").string());
+  EXPECT_EQ(slurp(path), "PNG bytes");
+  EXPECT_EQ(slurp(dir_ / "shot-1.png"), "an older picture");
+  EXPECT_FALSE(fs::exists(outside)) << "the planted link was followed";
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  // A write that fails part-way (here a file size limit, as a full disk
+  // would) says why and leaves no file, empty or not.
+  const fs::path full = dir_ / "full";
+  fs::create_directory(full);
+  pid_t kid = ::fork();
+  ASSERT_GE(kid, 0);
+  if (kid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string p, w;
+    const bool saved = rt::writeFreshFile(full.string(), names, std::string(100000, 'x'), p, w);
+    ::_exit(!saved && w.find("File too large") != std::string::npos && w.find(full.string()) != std::string::npos ? 0
+                                                                                                                  : 1);
+  }
+  int st = 0;
+  ::waitpid(kid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the failure was not told";
+  EXPECT_TRUE(fs::is_empty(full));
+  EXPECT_FALSE(rt::writeFreshFile((dir_ / "missing").string(), names, "x", path, why));
+  EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
+}
+
+// Where the records cannot go, the reason is the system's own and is said
+// at once; the game plays on without its default folder.
+TEST(DataDirectory, AFolderThatCannotBeMadeIsToldWithItsReason) {
+  // sysfs makes no folders, for anyone: root included.
+  const std::string script = (fs::temp_directory_path() / ("murkvale-dd-" + std::to_string(::getpid()))).string();
+  std::ofstream(script) << "wait 2\n";
+  const std::string bin = std::string("'") + MURKVALE_BIN + "' --headless --script '" + script + "'";
+  testsupport::Outcome given = testsupport::run(bin + " --data-dir /sys/murkvale-test/records");
+  EXPECT_EQ(given.status, 2) << given.out;
+  EXPECT_EQ(given.out.rfind("murkvale: cannot create data directory /sys/murkvale-test/records: ", 0), 0u) << given.out;
+  EXPECT_EQ(given.out.find("No such file or directory"), std::string::npos) << given.out;
+  testsupport::Outcome byDefault = testsupport::run("XDG_DATA_HOME=/sys/murkvale-test " + bin);
+  EXPECT_EQ(byDefault.status, 0) << byDefault.out;
+  EXPECT_EQ(byDefault.out.rfind("murkvale: cannot create data directory /sys/murkvale-test/murkvale: ", 0), 0u)
+      << byDefault.out;
+  EXPECT_NE(byDefault.out.find("; saves will be lost\n"), std::string::npos) << byDefault.out;
+  EXPECT_EQ(std::count(byDefault.out.begin(), byDefault.out.end(), '\n'), 1) << byDefault.out;
+  fs::remove(script);
 }
 
 }  // namespace

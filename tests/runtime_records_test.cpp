@@ -267,6 +267,14 @@ TEST_F(Records, SavesKilledAtAnyMomentLeaveTheOldPairOrTheNew) {
     }
   }
   EXPECT_GT(seen, 0) << "some saves completed before their kill";
+  // What the killed saves left is cleared by the next one; names that only
+  // look like ours, and links, are not ours to remove.
+  writeRaw(dir / ".murkvale.records.kept", "not ours");
+  writeRaw(dir / ".murkvale.records.ABCDEF", "a temporary like ours");
+  fs::create_symlink("/nowhere", dir / ".murkvale.records.LINK00");
+  rt::RecordStore store(dir.string());
+  ASSERT_TRUE(store.write("quonel", one("n", rt::Value(1))));
+  EXPECT_EQ(strays(), (std::set<std::string>{".murkvale.records.LINK00", ".murkvale.records.kept"}));
 }
 
 TEST_F(Records, FlushesOfOneFrameCycleReachTheDiskTogether) {

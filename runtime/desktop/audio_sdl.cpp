@@ -33,11 +33,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -133,6 +135,10 @@ struct ChannelTable {
 
 // The mixer's callback has no user pointer; only one device is open at a time.
 std::atomic<ChannelTable*> gChannels{nullptr};
+// A device given up on as it closed: never opened again in this process.
+std::atomic<bool> gLeftClosing{false};
+// How long closing waits for SDL to let go of the device.
+constexpr auto kCloseWait = std::chrono::milliseconds(1500);
 
 void channelFinished(int channel) {
   if (ChannelTable* t = gChannels.load(); t && channel >= 0 && channel < kChannels) t->voice[channel].store(0);
@@ -679,13 +685,31 @@ bool SdlAudio::close() {
     m.voiceChannel.clear();
     m.musicVoice = -1;
   }
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // SDL waits for its audio thread, which a device that stopped taking
+  // sound (a sound server that no longer reads) holds in a write for good.
+  // Waited for a moment only: then the device is left to close on its own
+  // and the process may end without it. Nothing of ours is played by then.
+  auto closed = std::make_shared<std::promise<void>>();
+  std::future<void> done = closed->get_future();
+  std::thread closer([closed] {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    closed->set_value();
+  });
+  if (done.wait_for(kCloseWait) == std::future_status::ready) {
+    closer.join();
+  } else {
+    closer.detach();
+    gLeftClosing.store(true);
+    std::cerr << "murkvale: the sound device does not answer; leaving it\n";
+  }
   m.silence.release();
   m.opened = false;
   return true;
 }
+
+bool SdlAudio::leftClosing() { return gLeftClosing.load(); }
 
 bool SdlAudio::open(std::string& why) {
   Impl& m = *impl_;
@@ -694,7 +718,7 @@ bool SdlAudio::open(std::string& why) {
     why = "the sound device was closed";
     return false;
   }
-  if (gChannels.load()) {
+  if (gChannels.load() || gLeftClosing.load()) {
     why = "another sound device is already open";
     return false;
   }
@@ -722,6 +746,17 @@ bool SdlAudio::open(std::string& why) {
   m.format = format;
   m.channels = channels;
   m.frameBytes = channels * int(SDL_AUDIO_BITSIZE(format) / 8);
+  // SDL picks its converters on the first conversion of the process, and
+  // threads doing that first at once may fail ("No conversion from source
+  // format to float available"), losing that sound for the session. One
+  // here, before the worker and the game convert side by side.
+  SDL_AudioCVT first;
+  if (SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, format, Uint8(channels), freq) < 0) {
+    why = SDL_GetError();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
   Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(kChannels);
   // Headroom: the flight plays its theme and an external music file at

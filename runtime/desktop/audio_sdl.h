@@ -21,7 +21,12 @@ class SdlAudio : public rt::AudioDevice {
   // Stops everything and closes the device for good, as when it has gone
   // away mid-run: from then on every call plays nothing and the game goes
   // on silent. False when it was not open.
+  // Waits a moment at most for a device that no longer answers; it is left
+  // closing in the background then.
   bool close();
+  // Whether a device was left closing: SDL must not be asked to close it
+  // again, and no other opens in this process.
+  static bool leftClosing();
   int start(const std::string& linkage, double offsetSeconds, int loops) override;
   void stop(int voice) override;
   void stopAll() override;

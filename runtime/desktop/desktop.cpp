@@ -37,6 +37,7 @@
 #include "runtime/desktop/quiet.h"
 #include "runtime/desktop/viewport.h"
 #include "runtime/desktop/wm.h"
+#include "runtime/files.h"
 #include "runtime/render/render.h"
 
 namespace desktop {
@@ -107,7 +108,13 @@ class WindowHost : public rt::HostDevice {
 struct SdlVideo {
   bool up = false;
   ~SdlVideo() {
-    if (up) SDL_Quit();
+    if (!up) return;
+    // A sound device left closing in the background must not be closed
+    // again: that would wait for it after all.
+    if (SdlAudio::leftClosing())
+      SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
+    else
+      SDL_Quit();
   }
 };
 
@@ -222,7 +229,7 @@ class GameWindow {
 
   // The stage as the player sees it, without the window's overlay, at
   // 550 x 450 as a PNG.
-  bool screenshot(rt::Player& player, const std::string& path, std::string& why) {
+  bool screenshot(rt::Player& player, std::string& png, std::string& why) {
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
     cairo_t* cr = cairo_create(img);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -231,7 +238,14 @@ class GameWindow {
     cairo_clip(cr);
     renderer_.draw(player, cr, 1);
     cairo_destroy(cr);
-    cairo_status_t st = cairo_surface_write_to_png(img, path.c_str());
+    png.clear();
+    cairo_status_t st = cairo_surface_write_to_png_stream(
+        img,
+        [](void* out, const unsigned char* data, unsigned int n) {
+          static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
     cairo_surface_destroy(img);
     if (st != CAIRO_STATUS_SUCCESS) why = cairo_status_to_string(st);
     return st == CAIRO_STATUS_SUCCESS;
@@ -378,18 +392,15 @@ bool makeDirs(const std::string& p) {
   return ::mkdir(p.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-// murkvale-YYYYMMDD-HHMMSS.png in dir, with a number added when two come in
-// one second.
-std::string freshScreenshotPath(const std::string& dir) {
+// murkvale-YYYYMMDD-HHMMSS.png, the n-th of that second with "-n" added.
+std::function<std::string(int)> screenshotNames() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&t, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string base = dir + "/murkvale-" + stamp;
-  std::string path = base + ".png";
-  for (int n = 2; ::access(path.c_str(), F_OK) == 0; ++n) path = base + "-" + std::to_string(n) + ".png";
-  return path;
+  const std::string base = std::string("murkvale-") + stamp;
+  return [base](int n) { return n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png"; };
 }
 
 // SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed
@@ -750,15 +761,19 @@ class Session {
   void takeScreenshot() {
     if (opts_.screenshotDir.empty()) return;
     if (!makeDirs(opts_.screenshotDir)) {
-      std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts_.screenshotDir << ")\n";
+      std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts_.screenshotDir << ": "
+                << std::strerror(errno) << ")\n";
       return;
     }
-    std::string path = freshScreenshotPath(opts_.screenshotDir), err;
-    if (window_->screenshot(*player_, path, err)) {
+    // Written whole before it takes its name: a full disk leaves no empty
+    // picture, and a name already there (a link someone planted) is passed by.
+    std::string png, path, err;
+    if (window_->screenshot(*player_, png, err) &&
+        rt::writeFreshFile(opts_.screenshotDir, screenshotNames(), png, path, err)) {
       std::cerr << "murkvale: screenshot saved to " << path << "\n";
       notice("Screenshot saved to " + path);
     } else {
-      std::cerr << "murkvale: cannot save a screenshot to " << path << " (" << err << ")\n";
+      std::cerr << "murkvale: cannot save a screenshot (" << err << ")\n";
     }
   }
 
@@ -848,14 +863,18 @@ class Session {
 
   // ---- The end: how the window was left, for the settings.
   void finish() {
-    if (!opts_.final) return;
-    opts_.final->width = lastW_;
-    opts_.final->height = lastH_;
-    opts_.final->fullscreen = isFullscreen();
-    opts_.final->volume = volume_;
-    opts_.final->musicVolume = music_;
-    opts_.final->effectsVolume = effects_;
-    opts_.final->muted = muted_;
+    if (opts_.final) {
+      opts_.final->width = lastW_;
+      opts_.final->height = lastH_;
+      opts_.final->fullscreen = isFullscreen();
+      opts_.final->volume = volume_;
+      opts_.final->musicVolume = music_;
+      opts_.final->effectsVolume = effects_;
+      opts_.final->muted = muted_;
+    }
+    if (opts_.closing) opts_.closing();
+    // Last, as it may wait for a device that does not answer.
+    if (sound_) sound_->close();
   }
 
   const rt::Library& lib_;

@@ -63,6 +63,9 @@ struct Options {
   std::string screenshotDir;                        // where F12 writes
   std::string padMappings;                          // a controller database file, if any
   Final* final = nullptr;                           // filled as the window closes
+  // Called once as the window closes, final filled, before the sound device
+  // closes (which may take a while, or be given up on).
+  std::function<void()> closing;
   // Trace events with the number of frame cycles completed.
   std::function<void(uint64_t frame, const std::string&)> trace;
 };
