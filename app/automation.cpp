@@ -59,13 +59,50 @@ std::string stripComment(const std::string& line) {
   return line;
 }
 
+bool digits(const std::string& s, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// A count, a code or a seed: digits alone, no sign.
 bool readInt(const std::string& s, long long& v) {
-  if (s.empty()) return false;
+  if (!digits(s, 0, s.size())) return false;
   char* end = nullptr;
   errno = 0;
   v = std::strtoll(s.c_str(), &end, 10);
   // A number too large for the type is an error, not its largest value.
   return end && *end == 0 && errno != ERANGE;
+}
+
+// A number as print writes one: -?D(.D)?(e[+-]?D)?, D being digits. No
+// sign of plus, no hexadecimal, no infinity.
+bool decimal(const std::string& s) {
+  size_t i = s.rfind('-', 0) == 0 ? 1 : 0;
+  size_t e = s.find_first_of("eE", i);
+  const size_t mantissaEnd = e == std::string::npos ? s.size() : e;
+  const size_t dot = s.find('.', i);
+  if (dot != std::string::npos && dot < mantissaEnd) {
+    if (!digits(s, i, dot) || !digits(s, dot + 1, mantissaEnd)) return false;
+  } else if (!digits(s, i, mantissaEnd)) {
+    return false;
+  }
+  if (e == std::string::npos) return true;
+  ++e;
+  if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+  return digits(s, e, s.size());
+}
+
+// "_root", or "_root." and names, none empty; "_root" in any case, as names
+// match without regard to case.
+bool clipPath(const std::string& s) {
+  if (s.size() < 5 || rt::foldCase(s.substr(0, 5)) != "_root") return false;
+  if (s.size() == 5) return true;
+  if (s[5] != '.') return false;
+  for (size_t i = 5; i < s.size(); ++i)
+    if (s[i] == '.' && (i + 1 == s.size() || s[i + 1] == '.')) return false;
+  return true;
 }
 
 // A frame number as the timeline takes it; out of range, the nearest end.
@@ -90,9 +127,11 @@ std::string shown(const std::string& w) {
   return r;
 }
 
+// A coordinate: a finite number as print writes it.
 bool readNum(const std::string& s, double& v) {
+  if (!decimal(s)) return false;
   v = rt::parseNumber(s);
-  return !std::isnan(v);
+  return std::isfinite(v);
 }
 
 // A written VALUE: number, "text", true, false, undefined, or a clip path.
@@ -113,14 +152,14 @@ bool readValue(const std::string& s, rt::Value& v, rt::Player* p) {
   if (s == "true") return v = rt::Value(true), true;
   if (s == "false") return v = rt::Value(false), true;
   if (s == "undefined") return v = rt::Value(), true;
-  double n;
-  if (readNum(s, n)) return v = rt::Value(n), true;
-  if (p && (s.rfind("_root", 0) == 0)) {
+  // Numbers as print writes them, the values no number has among them.
+  if (decimal(s) || s == "NaN" || s == "Infinity" || s == "-Infinity") return v = rt::Value(rt::parseNumber(s)), true;
+  if (!clipPath(s)) return false;
+  if (p) {
     rt::Ref r = p->root().find(s);
     v = r ? rt::Value(r.ptr()) : rt::Value();
-    return true;
   }
-  return p == nullptr && s.rfind("_root", 0) == 0;  // checked again at run time
+  return true;
 }
 
 std::string quote(const std::string& t) {
@@ -236,7 +275,8 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       if (waited) return fail("seed must come before the first wait");
       c.op = Op::Seed;
     } else if (op == "wait") {
-      if (!need(2) || !readInt(w[1], c.n) || c.n < 0) return fail("wait needs a frame count");
+      if (!need(2) || !readInt(w[1], c.n)) return fail("wait needs a frame count");
+      if (c.n > kMaxWait) return fail("wait is at most " + std::to_string(kMaxWait) + " frames (a day)");
       c.op = Op::Wait;
       waited = true;
     } else if (op == "keydown" || op == "keyup" || op == "key") {
@@ -250,10 +290,12 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       c.op = op == "mousedown" ? Op::MouseDown : Op::MouseUp;
     } else if (op == "print" || op == "bounds") {
       if (!need(2)) return fail(op + " needs a path");
+      if (!clipPath(w[1])) return fail("bad path " + shown(w[1]));
       c.op = op == "print" ? Op::Print : Op::Bounds;
       c.path = w[1];
     } else if (op == "expect") {
       if (!need(4)) return fail("expect needs PATH OP VALUE");
+      if (!clipPath(w[1])) return fail("bad path " + shown(w[1]));
       static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
       bool ok = false;
       for (auto* o : ops) ok |= w[2] == o;
@@ -266,6 +308,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       c.valueText = w[3];
     } else if (op == "set") {
       if (!need(3)) return fail("set needs PATH VALUE");
+      if (!clipPath(w[1])) return fail("bad path " + shown(w[1]));
       rt::Value v;
       if (!readValue(w[2], v, nullptr)) return fail("bad value " + shown(w[2]));
       c.op = Op::Set;
@@ -273,6 +316,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
       c.valueText = w[2];
     } else if (op == "call") {
       if (w.size() < 3) return fail("call needs PATH METHOD");
+      if (!clipPath(w[1])) return fail("bad path " + shown(w[1]));
       static const char* methods[] = {"play", "stop", "gotoAndStop", "gotoAndPlay", "nextFrame", "prevFrame"};
       bool ok = false;
       for (auto* m : methods) ok |= w[2] == m;

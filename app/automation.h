@@ -13,6 +13,10 @@
 
 namespace app {
 
+// The longest wait a script may ask for: a day of frames. More is an error,
+// not a run that never ends.
+constexpr long long kMaxWait = 30LL * 60 * 60 * 24;
+
 struct Command {
   enum class Op {
     Seed,
