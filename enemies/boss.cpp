@@ -101,7 +101,7 @@ void destroyed(rt::Ref self) {
   rt::Ref wreck = find(root, inst::kBossWreck);
   wreck.setX(self.x());
   wreck.play();
-  root.set(var::kFinalFrogsLeft, root.num(var::kFinalFrogsLeft) - 1);
+  var::kFinalFrogsLeft.set(root, var::kFinalFrogsLeft.of(root) - 1);
   find(root, inst::kGlare).play();
 }
 

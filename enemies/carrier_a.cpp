@@ -45,16 +45,16 @@ void build(rt::Library& lib) {
                      .body = "enemies.a.a2",
                      .bodyName = "a2",
                      .bodyAt = {.x = 47.5, .y = 40.0},
-                     .bodyHandlers = swing(30, 0, var::kSpin),
+                     .bodyHandlers = swing(30, 0, var::kSpin.name),
                      .bar = "enemies.a.blood",
-                     .frogs = {{"frog3", 64.5, 30.9, 69, var::kFrog3X, var::kFrog3Y},
-                               {"frog4", 36.5, 44.0, 69, var::kFrog4X, var::kFrog4Y, true}},
+                     .frogs = {{"frog3", 64.5, 30.9, 69, var::kFrog3X.name, var::kFrog3Y.name},
+                               {"frog4", 36.5, 44.0, 69, var::kFrog4X.name, var::kFrog4Y.name, true}},
                      .burstY = 69,
                      .shortSmoke = true,
                      .wrecked = [](rt::Ref self) {
                        rt::Ref root = self.root();
-                       root.set(var::kDriftAX, 0);
-                       root.set(var::kDriftAY, 0);
+                       var::kDriftAX.set(root, 0);
+                       var::kDriftAY.set(root, 0);
                        oneLess(root);
                      }});
 
@@ -63,8 +63,8 @@ void build(rt::Library& lib) {
   rt::Symbol& timer = lib.clip("enemies.spinTimer", 220);
   // The blades' picture is made ahead, a few frames before they come out.
   timer.script(50, [](rt::Ref self) { self.root().find(kBodyPath).foresee(2); });
-  timer.script(60, [](rt::Ref self) { self.root().set(var::kSpinning, 1); });
-  timer.script(160, [](rt::Ref self) { self.root().set(var::kSpinning, 0); });
+  timer.script(60, [](rt::Ref self) { var::kSpinning.set(self.root(), 1); });
+  timer.script(160, [](rt::Ref self) { var::kSpinning.set(self.root(), 0); });
   lib.clip("enemies.spinControl", 1);
 }
 
@@ -72,8 +72,8 @@ rt::Handlers carrierHandlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.enterFrame = [](rt::Ref self) {
     rt::Ref root = self.root();
-    self.setX(self.x() + root.num(var::kDriftAX));
-    self.setY(self.y() + root.num(var::kDriftAY));
+    self.setX(self.x() + var::kDriftAX.of(root));
+    self.setY(self.y() + var::kDriftAY.of(root));
   };
   return h;
 }
@@ -82,20 +82,20 @@ rt::Handlers carrierHandlers(const Row&, const Stage&) {
 // the spin stays between 2 and 70, and the spot returns only at 2.
 void spinEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
-  const double are = root.num(var::kSpinning);
-  double spin = numOr0(root, var::kSpin);
+  const double are = var::kSpinning.of(root);
+  double spin = numOr0(root, var::kSpin.name);
   if (are == 1) {
     spin += 1;
-    root.set(var::kSpin, spin);
+    var::kSpin.set(root, spin);
     root.find(kBodyPath).gotoAndStop("fire");
   } else if (are == 0) {
     spin -= 2;
-    root.set(var::kSpin, spin);
+    var::kSpin.set(root, spin);
   }
   if (spin >= 70) {
-    root.set(var::kSpin, 70);
+    var::kSpin.set(root, 70);
   } else if (spin <= 2) {
-    root.set(var::kSpin, 2);
+    var::kSpin.set(root, 2);
     root.find(kBodyPath).gotoAndStop(1);
   }
 }

@@ -22,12 +22,12 @@ void build(rt::Library& lib) {
                      .bodyAt = {.x = 47.5, .y = 40.0},
                      .bodyHandlers = swing(26, 1),
                      .bar = "enemies.b.blood",
-                     .frogs = {{"frog2", 51.5, 39.0, 60, var::kFrogBX, var::kFrogBY, true}},
+                     .frogs = {{"frog2", 51.5, 39.0, 60, var::kFrogBX.name, var::kFrogBY.name, true}},
                      .burstY = 66,
                      .wrecked = [](rt::Ref self) {
                        rt::Ref root = self.root();
-                       root.set(var::kDriftBX, 0);
-                       root.set(var::kDriftBY, 0);
+                       var::kDriftBX.set(root, 0);
+                       var::kDriftBY.set(root, 0);
                        oneLess(root);
                      }});
 }
@@ -36,8 +36,8 @@ rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.enterFrame = [](rt::Ref self) {
     rt::Ref root = self.root();
-    self.setX(self.x() + root.num(var::kDriftBX));
-    self.setY(self.y() + root.num(var::kDriftBY));
+    self.setX(self.x() + var::kDriftBX.of(root));
+    self.setY(self.y() + var::kDriftBY.of(root));
   };
   return h;
 }

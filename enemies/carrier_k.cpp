@@ -24,8 +24,8 @@ constexpr double kDrop = 545;  // how far the dive part falls below its rest pla
 
 void saveSpeeds(const rt::Ref& root) {
   rt::Ref k = game::find(root, inst::kCarrierK);
-  root.set(var::kSavedSpeed, k.get(kLeft));
-  root.set(var::kSavedBack, k.get(kRight));
+  var::kSavedSpeed.set(root, k.get(kLeft));
+  var::kSavedBack.set(root, k.get(kRight));
 }
 
 void stopCarrier(const rt::Ref& root) {
@@ -38,11 +38,11 @@ void stopCarrier(const rt::Ref& root) {
 void restoreSpeeds(rt::Ref self) {
   rt::Ref root = self.root();
   rt::Ref k = game::find(root, inst::kCarrierK);
-  if (rt::equals(root.get(var::kSavedSpeed), kPatrolStep)) {
+  if (rt::equals(var::kSavedSpeed.value(root), kPatrolStep)) {
     k.set(kLeft, kPatrolStep);
     k.set(kRight, 0);
   }
-  if (rt::equals(root.get(var::kSavedBack), kPatrolStep)) {
+  if (rt::equals(var::kSavedBack.value(root), kPatrolStep)) {
     k.set(kRight, kPatrolStep);
     k.set(kLeft, 0);
   }
@@ -102,7 +102,7 @@ void build(rt::Library& lib) {
                                      .bodyAt = {.x = 47.5, .y = 40.0},
                                      .bodyHandlers = swing(20),
                                      .bar = "enemies.k.blood",
-                                     .frogs = {{"frogk", 52.2, 39.0, 60, var::kFrogKX, var::kFrogKY}},
+                                     .frogs = {{"frogk", 52.2, 39.0, 60, var::kFrogKX.name, var::kFrogKY.name}},
                                      .burstY = 77,
                                      .wrecked = [](rt::Ref self) {
                                        self.set(kLeft, 0);

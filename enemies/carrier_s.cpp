@@ -25,7 +25,7 @@ void build(rt::Library& lib) {
                      .bodyAt = {.x = 47.5, .y = 40.0},
                      .bodyHandlers = swing(30, 1),
                      .bar = "enemies.s.blood",
-                     .frogs = {{"frog", 52.2, 39.0, 60, var::kFrogSX, var::kFrogSY}},
+                     .frogs = {{"frog", 52.2, 39.0, 60, var::kFrogSX.name, var::kFrogSY.name}},
                      .wrecked = [](rt::Ref self) {
                        self.set(kSpeed, 0);
                        self.set(kSpeedBack, 0);

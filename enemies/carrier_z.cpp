@@ -24,17 +24,17 @@ void build(rt::Library& lib) {
   buildBody(lib, "enemies.z.s2", "enemies/s2", "s3", "enemies.z.s3", {});
   // Each of the first two strikes quickens the orbit.
   buildHealthBar(lib, "enemies.z.blood", 4, {inst::kCarrierZ},
-                 {{2, [](rt::Ref self) { self.root().set(var::kOrbitRate, 0.05); }},
-                  {3, [](rt::Ref self) { self.root().set(var::kOrbitRate, 0.08); }}});
+                 {{2, [](rt::Ref self) { var::kOrbitRate.set(self.root(), 0.05); }},
+                  {3, [](rt::Ref self) { var::kOrbitRate.set(self.root(), 0.08); }}});
   buildCarrier(lib, {.symbol = "enemies.z",
                      .body = "enemies.z.s2",
                      .bodyName = "s2",
                      .bodyAt = {.x = 40.9, .y = 39.3, .rotation = -28},
                      .bodyHandlers = swing(30, 1),
                      .bar = "enemies.z.blood",
-                     .frogs = {{"frogx", 52.2, 39.0, 60, var::kFrogZX, var::kFrogZY}},
+                     .frogs = {{"frogx", 52.2, 39.0, 60, var::kFrogZX.name, var::kFrogZY.name}},
                      .wrecked = [](rt::Ref self) {
-                       self.root().set(var::kOrbitRate, 0);
+                       var::kOrbitRate.set(self.root(), 0);
                        self.set(kDown, 0);
                        self.set(kUp, 0);
                        oneLess(self.root());
@@ -54,7 +54,7 @@ void patrol(rt::Ref self) {
 
 // About a centre of (250, 200) at a radius of 200, clockwise on screen.
 void orbit(rt::Ref self) {
-  double n = self.num(kAngle) + self.root().num(var::kOrbitRate);
+  double n = self.num(kAngle) + var::kOrbitRate.of(self.root());
   self.set(kAngle, n);
   self.setX(std::cos(n) * self.num("radius") + self.num("centerX"));
   self.setY(std::sin(n) * self.num("radius") + self.num("centerY"));

@@ -66,7 +66,7 @@ rt::Handlers handlers(const Row&, const Stage&) {
   h.load = [](rt::Ref self) { self.set(kSpeed, kHoming); };
   h.enterFrame = [](rt::Ref self) {
     rt::Ref root = self.root();
-    if (!rt::equals(root.get(var::kChaserHunts), 1)) return;
+    if (!var::kChaserHunts.of(root)) return;
     rt::Ref hero = find(root, inst::kHero);
     const double dx = hero.x() - self.x(), dy = hero.y() - self.y();
     const double angle = std::atan2(dy, dx), distance = std::sqrt(dx * dx + dy * dy);

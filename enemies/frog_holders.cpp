@@ -37,7 +37,7 @@ void build(rt::Library& lib) {
     v.stopEveryFrame();
     v.script(2, [](rt::Ref self) {
       rt::Ref root = self.root();
-      root.set(var::kFinalFrogsLeft, root.num(var::kFinalFrogsLeft) - 1);
+      var::kFinalFrogsLeft.set(root, var::kFinalFrogsLeft.of(root) - 1);
     });
     const bool alt = std::string(h.frog) == "frog2" || std::string(h.frog) == "frog4";
     v.place({.depth = 1,

@@ -86,14 +86,14 @@ void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
       break;
     case Effect::Frog:
       glare();
-      root.set(var::kEnemiesLeft, root.num(var::kEnemiesLeft) - 1);
+      var::kEnemiesLeft.set(root, var::kEnemiesLeft.of(root) - 1);
       target.gotoAndStop("dead");
       break;
     case Effect::Stop: break;
     case Effect::WakeChaser:
       find(root, row.owner).gotoAndStop("dead");
       glare();
-      root.set(var::kChaserHunts, 1);
+      var::kChaserHunts.set(root, true);
       break;
     case Effect::HurtChaser:
       glare();
@@ -131,7 +131,7 @@ void probeEachFrame(rt::Ref self) {
     // Targets come and go with their owners' frames: reach them quietly.
     rt::Ref target = root.find(row.target);
     if (!self.hitTest(target)) continue;
-    if (row.needsCalm && !rt::equals(root.get(var::kSpinning), 0)) continue;
+    if (row.needsCalm && !rt::equals(var::kSpinning.value(root), 0)) continue;
     strike(self, row, target);
     bullet.gotoAndStop(kSpentFrame);  // removes the probe: nothing more is tested
     return;

@@ -62,7 +62,7 @@ void buildBody(rt::Library& lib, const std::string& name, const std::string& art
   body.place({.depth = 3, .name = "zarbe", .symbol = name + ".zarbe"});
 }
 
-void oneLess(const rt::Ref& root) { root.set(game::var::kEnemiesLeft, root.num(game::var::kEnemiesLeft) - 1); }
+void oneLess(const rt::Ref& root) { game::var::kEnemiesLeft.set(root, game::var::kEnemiesLeft.of(root) - 1); }
 
 void buildShared(rt::Library& lib) {
   if (lib.find(kFrog)) return;

@@ -48,9 +48,9 @@ struct WallSet {
 constexpr const char* kWallArt = "enemies.art.wall";
 constexpr double kBarWidth = 14, kBarHeight = 628.1;
 
-using game::var::kWallDraw;
-using game::var::kWallDrawX;
-using game::var::kWallFall;
+constexpr const char* kWallDraw = game::var::kWallDraw.name;
+constexpr const char* kWallDrawX = game::var::kWallDrawX.name;
+constexpr const char* kWallFall = game::var::kWallFall.name;
 
 // A root number read afresh each frame; without a value it counts as 0
 // (and `dr` is also the banner's name, which must not be read as a number).

@@ -48,7 +48,7 @@ void hideShade(rt::Ref root) { find(root, inst::kShade).setVisible(false); }
 void carryScore(rt::Ref root) { find(root, inst::kHud).set("score", find(root, inst::kScoreCarry).get("text")); }
 
 // The interlude shows a copy of the score taken on entry.
-void copyScore(rt::Ref root) { find(root, inst::kScoreCopy).set("text", root.get(var::kScore).str()); }
+void copyScore(rt::Ref root) { find(root, inst::kScoreCopy).set("text", var::kScore.value(root).str()); }
 // Interludes 2 and 4 undo a shake the stage was left in.
 void undoShake(rt::Ref root) {
   root.setX(0);
@@ -73,8 +73,9 @@ using State = std::vector<std::pair<const char*, double>>;
 State entering(State before, State after) {
   using namespace var;
   State s = std::move(before);
-  const State common = {{kDeathArmed, 1}, {kDead, 0},  {kHeroHeld, 1},    {kAmmoEndArmed, 0}, {kShakeOut, 0},
-                        {kShakeBack, 0},  {kArmed, 1}, {kFireAllowed, 2}, {kArmor, 0}};
+  const State common = {{kDeathArmed.name, 1},   {kDead.name, 0},        {kHeroHeld.name, 1},
+                        {kAmmoEndArmed.name, 0}, {kShakeOut.name, 0},    {kShakeBack.name, 0},
+                        {kArmed.name, 1},        {kFireAllowed.name, 2}, {kArmor.name, 0}};
   s.insert(s.end(), common.begin(), common.end());
   s.insert(s.end(), after.begin(), after.end());
   return s;
@@ -83,8 +84,9 @@ State entering(State before, State after) {
 // An interlude after stage `level`: the score copied, the sounds stopped,
 // and on some the stage's shake undone.
 Screen interlude(int frame, int level, bool arms, bool undoesShake) {
-  Screen s{.frame = frame, .tick = Tick::Interlude, .state = {{var::kCameFrom, 1}, {var::kLevelReached, level}}};
-  if (arms) s.state.push_back({var::kArmed, 1});
+  Screen s{
+      .frame = frame, .tick = Tick::Interlude, .state = {{var::kCameFrom.name, 1}, {var::kLevelReached.name, level}}};
+  if (arms) s.state.push_back({var::kArmed.name, 1});
   s.steps = {copyScore};
   if (undoesShake) s.steps.push_back(undoShake);
   s.steps.push_back(stopSounds);
@@ -101,49 +103,49 @@ Screen interlude(int frame, int level, bool arms, bool undoesShake) {
 const std::vector<Screen>& screens() {
   using namespace var;
   static const std::vector<Screen> table = {
-      {.frame = kIntro, .tick = Tick::Shaking, .state = {{kSmokeOn, 0}}, .shake = true},
+      {.frame = kIntro, .tick = Tick::Shaking, .state = {{kSmokeOn.name, 0}}, .shake = true},
       {.frame = kStory, .tick = Tick::Pointer, .steps = {loadMusic(kMenuMusic)}, .fade = 0.5, .cursor = true},
       {.frame = kTitle,
        .tick = Tick::Pointer,
-       .state = {{kCameFrom, 3}, {kSmokeOn, 0}},
+       .state = {{kCameFrom.name, 3}, {kSmokeOn.name, 0}},
        .steps = {titleMusic, quality("MEDIUM")},
        .fade = 2,
        .cursor = true},
       {.frame = kStage1,
        .tick = Tick::StageA,
-       .state = {{kCameFrom, 1},
-                 {kScore, 0},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kShakeOut, 0},
-                 {kShakeBack, 0},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0},
-                 {kChaserHunts, 0},
-                 {kPuffSerial, 0}},
+       .state = {{kCameFrom.name, 1},
+                 {kScore.name, 0},
+                 {kDeathArmed.name, 1},
+                 {kDead.name, 0},
+                 {kHeroHeld.name, 1},
+                 {kShakeOut.name, 0},
+                 {kShakeBack.name, 0},
+                 {kArmed.name, 1},
+                 {kFireAllowed.name, 2},
+                 {kArmor.name, 0},
+                 {kChaserHunts.name, 0},
+                 {kPuffSerial.name, 0}},
        .music = "stageTheme",
        .steps = {hideShade, freshStage, startValues, hideHero},
        .shake = true},
       interlude(kInterlude1, 1, true, false),
       {.frame = kStage2,
        .tick = Tick::StageB,
-       .state = entering({{kCameFrom, 1}}, {}),
+       .state = entering({{kCameFrom.name, 1}}, {}),
        .music = "mdm",
        .steps = {carryScore, startValues, hideHero},
        .shake = true},
       interlude(kInterlude2, 2, true, true),
       {.frame = kStage3,
        .tick = Tick::StageB,
-       .state = entering({{kCameFrom, 1}}, {{kChaserHunts, 0}}),
+       .state = entering({{kCameFrom.name, 1}}, {{kChaserHunts.name, 0}}),
        .music = "stageTheme",
        .steps = {startValues, hideHero},
        .shake = true},
       interlude(kInterlude3, 3, true, false),
       {.frame = kStage4,
        .tick = Tick::StageB,
-       .state = entering({{kCameFrom, 1}}, {}),
+       .state = entering({{kCameFrom.name, 1}}, {}),
        .music = "mdm",
        .steps = {startValues, hideHero},
        .shake = true},
@@ -151,55 +153,60 @@ const std::vector<Screen>& screens() {
       interlude(kInterlude4, 4, false, true),
       {.frame = kStage5,
        .tick = Tick::StageC,
-       .state = entering({{kCameFrom, 1}}, {}),
+       .state = entering({{kCameFrom.name, 1}}, {}),
        .music = "stageTheme",
        .steps = {startValues, hideHero},
        .shake = true},
       interlude(kInterlude5, 5, true, false),
       {.frame = kStage6,
        .tick = Tick::StageA,
-       .state = {{kCameFrom, 1},
-                 {kDeathArmed, 1},
-                 {kDead, 0},
-                 {kHeroHeld, 1},
-                 {kArmed, 1},
-                 {kFireAllowed, 2},
-                 {kArmor, 0},
-                 {kChaserHunts, 0},
-                 {kSmokeOn, 0}},
+       .state = {{kCameFrom.name, 1},
+                 {kDeathArmed.name, 1},
+                 {kDead.name, 0},
+                 {kHeroHeld.name, 1},
+                 {kArmed.name, 1},
+                 {kFireAllowed.name, 2},
+                 {kArmor.name, 0},
+                 {kChaserHunts.name, 0},
+                 {kSmokeOn.name, 0}},
        .music = "stageTheme",
        .steps = {freshStage, startValues, hideHero},
        .shake = true},
       // The flight keeps the death flags of stage 6's first part.
       {.frame = kFlight,
        .tick = Tick::Spaceship,
-       .state = {{kShakeOut, 0}, {kShakeBack, 0}, {kArmed, 1}, {kFireAllowed, 2}, {kArmor, 0}, {kSmokeOn, 1}},
+       .state = {{kShakeOut.name, 0},
+                 {kShakeBack.name, 0},
+                 {kArmed.name, 1},
+                 {kFireAllowed.name, 2},
+                 {kArmor.name, 0},
+                 {kSmokeOn.name, 1}},
        .music = "flightTheme",
        .steps = {startValues, loadMusic(kPlayMusic), quality("LOW"), showShip, stages::defineSmoke, startSmokeTimer,
                  refillLife},
        .shake = true},
       {.frame = kInterlude6,
        .tick = Tick::Interlude,
-       .state = {{kCameFrom, 1}, {kLevelReached, 6}, {kArmed, 1}, {kSmokeOn, 0}},
+       .state = {{kCameFrom.name, 1}, {kLevelReached.name, 6}, {kArmed.name, 1}, {kSmokeOn.name, 0}},
        .steps = {copyScore, stopSounds},
        .border = true,
        .fade = 4,
        .cursor = true},
       {.frame = kStage7,
        .tick = Tick::StageB,
-       .state = entering({}, {{kSmokeOn, 0}}),
+       .state = entering({}, {{kSmokeOn.name, 0}}),
        .steps = {quality("MEDIUM"), stopSounds, startValues, hideHero, loadMusic(kPlayMusic)},
        .shake = true},
       {.frame = kLoadScreen,
        .tick = Tick::Pointer,
-       .state = {{kLoadedScore, 0}, {kArmed, 1}, {kFireAllowed, 2}},
+       .state = {{kLoadedScore.name, 0}, {kArmed.name, 1}, {kFireAllowed.name, 2}},
        .steps = {openLoadScreen, quality("MEDIUM"), stopSounds, readRecords},
        .border = true,
        .fade = 4,
        .cursor = true},
       {.frame = kCredits,
        .tick = Tick::Pointer,
-       .state = {{kSmokeOn, 0}},
+       .state = {{kSmokeOn.name, 0}},
        .steps = {stopSounds, loadMusic(kMenuMusic)},
        .border = true,
        .fade = 0.5,
@@ -207,7 +214,7 @@ const std::vector<Screen>& screens() {
       // A ship wrecked in the flight would go on smoking over the game over.
       {.frame = kGameOver,
        .tick = Tick::Pointer,
-       .state = {{kCameFrom, 3}, {kSmokeOn, 0}},
+       .state = {{kCameFrom.name, 3}, {kSmokeOn.name, 0}},
        .steps = {stopSounds},
        .border = true,
        .cursor = true},

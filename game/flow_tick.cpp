@@ -10,8 +10,6 @@ namespace game {
 
 namespace {
 
-bool is(const rt::Ref& root, const char* var, double v) { return rt::equals(root.get(var), rt::Value(v)); }
-
 void hidePointer(const rt::Ref& root) { root.player().hideMouse(); }
 
 void moveCursor(const rt::Ref& root) {
@@ -21,18 +19,18 @@ void moveCursor(const rt::Ref& root) {
 }
 
 void shakeStep(const rt::Ref& root) {
-  if (is(root, var::kShakeOut, 1)) {
+  if (var::kShakeOut.of(root)) {
     root.setX(root.x() + 3);
     root.setY(root.y() + 3);
   }
-  if (is(root, var::kShakeBack, 2)) {
+  if (var::kShakeBack.of(root)) {
     root.setX(root.x() - 3);
     root.setY(root.y() - 3);
   }
 }
 
 void deathTrigger(const rt::Ref& root) {
-  if (!is(root, var::kDead, 1) || !is(root, var::kDeathArmed, 1)) return;
+  if (!var::kDead.of(root) || !var::kDeathArmed.of(root)) return;
   rt::Ref circle = find(root, inst::kHero);
   circle.gotoAndStop("dead");
   rt::Ref badal = find(root, inst::kDeathCloud);
@@ -43,8 +41,8 @@ void deathTrigger(const rt::Ref& root) {
 }
 
 void outOfAmmo(const rt::Ref& root, bool needsMoot) {
-  if (root.get(var::kAmmo).num() > 0) return;
-  if (needsMoot && !is(root, var::kAmmoEndArmed, 1)) return;
+  if (var::kAmmo.value(root).num() > 0) return;
+  if (needsMoot && !var::kAmmoEndArmed.of(root)) return;
   find(root, inst::kHaraKiri).play();
   find(root, inst::kLifeBar).gotoAndStop(4);
 }
@@ -72,11 +70,11 @@ void placeWreckCloud(const rt::Ref& root) {
 }
 
 void shipDeathTrigger(const rt::Ref& root) {
-  if (!is(root, var::kDead, 1) || !is(root, var::kDeathArmed, 1)) return;
-  root.set(var::kWreckFollows, 1);
+  if (!var::kDead.of(root) || !var::kDeathArmed.of(root)) return;
+  var::kWreckFollows.set(root, true);
   find(root, inst::kShipBody).gotoAndStop(2);
   placeWreckCloud(root);
-  root.set(var::kHeroHeld, 1);
+  var::kHeroHeld.set(root, true);
   rt::Ref ship = find(root, inst::kShip);
   ship.setX(ship.x() + 0.5);
   ship.set("speed", 0);
@@ -84,14 +82,14 @@ void shipDeathTrigger(const rt::Ref& root) {
 }
 
 void wreckFollow(const rt::Ref& root) {
-  if (is(root, var::kWreckFollows, 1)) placeWreckCloud(root);
+  if (var::kWreckFollows.of(root)) placeWreckCloud(root);
 }
 
 // The interlude shows a copy of the score taken on entry; when that copy is
 // unusable the score comes back from the last load.
 void scoreFallback(const rt::Ref& root) {
   std::string shown = find(root, inst::kScoreCopy).get("text").str();
-  if (shown.empty() || std::isnan(rt::parseNumber(shown))) root.set(var::kScore, root.get(var::kLoadedScore));
+  if (shown.empty() || std::isnan(rt::parseNumber(shown))) var::kScore.set(root, var::kLoadedScore.value(root));
 }
 
 }  // namespace

@@ -25,27 +25,27 @@ void buildShake(rt::Library& lib) {
     self.stop();
     toOrigin(self.root());
   });
-  s.script(2, [](rt::Ref self) { self.root().set(var::kShakeOut, 1); });
+  s.script(2, [](rt::Ref self) { var::kShakeOut.set(self.root(), true); });
   s.script(4, [](rt::Ref self) {
     rt::Ref r = self.root();
-    r.set(var::kShakeOut, 0);
+    var::kShakeOut.set(r, false);
     toOrigin(r);
-    r.set(var::kShakeBack, 2);
+    var::kShakeBack.set(r, true);
   });
   s.script(6, [](rt::Ref self) {
-    self.root().set(var::kShakeOut, 0);
-    self.root().set(var::kShakeBack, 0);
+    var::kShakeOut.set(self.root(), false);
+    var::kShakeBack.set(self.root(), false);
   });
-  s.script(7, [](rt::Ref self) { self.root().set(var::kShakeOut, 1); });
+  s.script(7, [](rt::Ref self) { var::kShakeOut.set(self.root(), true); });
   s.script(9, [](rt::Ref self) {
     rt::Ref r = self.root();
-    r.set(var::kShakeOut, 0);
+    var::kShakeOut.set(r, false);
     toOrigin(r);
-    r.set(var::kShakeBack, 2);
+    var::kShakeBack.set(r, true);
   });
   s.script(10, [](rt::Ref self) {
-    self.root().set(var::kShakeOut, 0);
-    self.root().set(var::kShakeBack, 0);
+    var::kShakeOut.set(self.root(), false);
+    var::kShakeBack.set(self.root(), false);
   });
 }
 

@@ -48,7 +48,7 @@ void buildFade(rt::Library& lib) {
   fade.script(kFadeFrames, [](rt::Ref self) {
     self.player().stopAllSounds();
     rt::Ref root = self.root();
-    root.set(var::kScore, 0);
+    var::kScore.set(root, 0);
     root.gotoAndStop("games");
   });
 }

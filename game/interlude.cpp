@@ -159,11 +159,11 @@ void buildInterludes(rt::Library& lib) {
   lib.drawing("flow.loadPlaque", "flow/load_plaque");
   lib.text("flow.yourScore", rt::Rect::of(0, 126, 0, 26), "Your Score",
            rt::textStyle(20, 0xeaf5d0, rt::Align::Left, true));
-  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), var::kScore,
+  lib.field("flow.scoreField", rt::Rect::of(0, 96, 0, 34), var::kScore.name,
             rt::textStyle(26, 0xffa63d, rt::Align::Center, true));
   // Unbound hidden fields: the score copy and the load screen's two texts.
   lib.text("flow.hiddenText", rt::Rect::of(0, 90, 0, 16), "", rt::textStyle(10, 0xffffff));
-  for (const char* v : {var::kLevelReached, var::kLoadedScore, var::kCameFrom, var::kScore})
+  for (const char* v : {var::kLevelReached.name, var::kLoadedScore.name, var::kCameFrom.name, var::kScore.name})
     lib.field(std::string("flow.field.") + v, rt::Rect::of(0, 90, 0, 16), v, rt::textStyle(10, 0xffffff));
 
   const std::string go = menuButton(lib, "flow.button.go", "GO");
@@ -188,7 +188,7 @@ void buildInterludes(rt::Library& lib) {
              .first = f,
              .last = f,
              .tf = {.x = 10, .y = kHiddenY}});
-    placeHiddenFields(r, f, {var::kLevelReached, var::kLoadedScore, var::kCameFrom});
+    placeHiddenFields(r, f, {var::kLevelReached.name, var::kLoadedScore.name, var::kCameFrom.name});
     r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
   }
 
@@ -202,9 +202,9 @@ void buildInterludes(rt::Library& lib) {
       // reached from the title, it writes back what was read.
       [](rt::Ref self) {
         rt::Ref root = self.root();
-        if (!rt::equals(root.get(var::kCameFrom), rt::Value(1))) return;
-        root.find(kLevelText).set("text", root.get(var::kLevelReached).str());
-        root.find(kScoreText).set("text", root.get(var::kScore).str());
+        if (!rt::equals(var::kCameFrom.value(root), rt::Value(1))) return;
+        root.find(kLevelText).set("text", var::kLevelReached.value(root).str());
+        root.find(kScoreText).set("text", var::kScore.value(root).str());
       },
       [](rt::Ref self) {
         rt::Ref root = self.root();
@@ -218,8 +218,8 @@ void buildInterludes(rt::Library& lib) {
         // The score stays a text; later increments read it as a number
         // (quirk::kLoadedScoreStaysText).
         rt::Value score(root.find(kScoreText).get("text").str());
-        root.set(var::kLoadedScore, score);
-        root.set(var::kScore, score);
+        var::kLoadedScore.set(root, score);
+        var::kScore.set(root, score);
       },
       resumeFromRecord));
   r.place(button("menu", menu, f, 217, 337, toTitle));
@@ -235,7 +235,7 @@ void buildInterludes(rt::Library& lib) {
            .first = f,
            .last = f,
            .tf = {.x = 110, .y = kHiddenY}});
-  placeHiddenFields(r, f, {var::kLevelReached, var::kScore, var::kLoadedScore, var::kCameFrom});
+  placeHiddenFields(r, f, {var::kLevelReached.name, var::kScore.name, var::kLoadedScore.name, var::kCameFrom.name});
   r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
 }
 

@@ -55,7 +55,7 @@ void setPathChecks(bool on) {
 int pathReports() { return reports; }
 
 void holdHero(const rt::Ref& root) {
-  root.set(var::kHeroHeld, 1);
+  var::kHeroHeld.set(root, true);
   find(root, inst::kHold).gotoAndStop(1);
 }
 

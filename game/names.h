@@ -9,61 +9,89 @@
 
 namespace game {
 
+// A root or clip variable reached by name, typed by what the game keeps in
+// it, so that reading a flag as a number (or setting a number as a flag)
+// does not compile. Scripts, saves and tests see the plain `name`.
+template <class T>
+struct Var;
+
+// A number: a count, a speed, a score (which may hold the text a record
+// gave it, hence `value`).
+template <>
+struct Var<double> {
+  const char* name;
+  double of(const rt::Ref& r) const { return r.num(name); }
+  rt::Value value(const rt::Ref& r) const { return r.get(name); }
+  void set(const rt::Ref& r, const rt::Value& v) const { r.set(name, v); }
+};
+
+// A flag: a number the game tests for equality with its one value `on`
+// (mostly 1); cleared, it takes `off` (mostly 0).
+template <>
+struct Var<bool> {
+  const char* name;
+  double on = 1, off = 0;
+  bool of(const rt::Ref& r) const { return rt::equals(r.get(name), rt::Value(on)); }
+  void set(const rt::Ref& r, bool v) const { r.set(name, v ? on : off); }
+  template <class U>
+  void set(const rt::Ref&, U) const = delete;  // a flag is set to true or false
+};
+
 // Variables of the main timeline.
 namespace var {
-inline constexpr const char* kCameFrom = "nok";               // 3 from the title or game over, 1 from play
-inline constexpr const char* kScore = "sv";                   // the score
-inline constexpr const char* kLoadedScore = "niknik";         // the score the last LOAD read
-inline constexpr const char* kLevelReached = "levelReached";  // the last stage completed
-inline constexpr const char* kSmokeOn = "trelpavo";           // 1 turns the ship's smoke on
-inline constexpr const char* kPuffSerial = "i";               // numbers the smoke puffs
-inline constexpr const char* kTitleMusic = "mySound";         // the title's music, a sound object
-inline constexpr const char* kDeathArmed = "gog";             // 1 lets the death sequence start
-inline constexpr const char* kDead = "margdead";              // 1 once the last life is gone
-inline constexpr const char* kHeroHeld = "poyan";             // 1 freezes the hero
-inline constexpr const char* kAmmoEndArmed = "moot";          // 1 arms running out of ammunition
-inline constexpr const char* kShakeOut = "tekan";             // 1 steps the stage right and down
-inline constexpr const char* kShakeBack = "tekan2";           // 2 steps it back left and up
-inline constexpr const char* kAmmo = "shoot";                 // ammunition left
-inline constexpr const char* kArmed = "amin";                 // 1 while no shot is out
-inline constexpr const char* kFireAllowed = "n4";             // 2 lets the gun fire
-inline constexpr const char* kBulletOut = "fff";              // 1 while a bullet flies
-inline constexpr const char* kBulletSpeed = "speedbb";        // speed each new bullet takes
-inline constexpr const char* kArmor = "yahoo";                // 1 while hazards cannot hurt
-inline constexpr const char* kChaserHunts = "marg";           // 1 sets the chaser on the hero
-inline constexpr const char* kWreckFollows = "sosana";        // 1 keeps the death cloud on the wrecked ship
-inline constexpr const char* kRocketOpen = "boro";            // 1 once the rocket may be boarded
-inline constexpr const char* kOrbitRate = "orbitRate";        // orbit step of stage 6's carrier
-inline constexpr const char* kSmokeTimer = "smokeTimer";      // the id of the smoke's interval timer
-inline constexpr const char* kMakeSmoke = "create";           // function: one puff of smoke
-inline constexpr const char* kEnemiesLeft = "enemy";          // carriers and frogs still alive
-inline constexpr const char* kFinalFrogsLeft = "how";         // the final stage's countdown
-inline constexpr const char* kSpin = "google";                // degrees a frame the `a` body turns
-inline constexpr const char* kSpinning = "are";               // 1 while the `a` body winds up
-inline constexpr const char* kSavedSpeed = "savex";           // `k`'s leftward speed, kept over a dive
-inline constexpr const char* kSavedBack = "savey";            // `k`'s rightward speed, kept over a dive
-inline constexpr const char* kFormationSpeed = "speed";       // the flight: pixels a frame the formation moves
+inline constexpr Var<double> kCameFrom{"nok"};               // 3 from the title or game over, 1 from play
+inline constexpr Var<double> kScore{"sv"};                   // the score
+inline constexpr Var<double> kLoadedScore{"niknik"};         // the score the last LOAD read
+inline constexpr Var<double> kLevelReached{"levelReached"};  // the last stage completed
+inline constexpr Var<bool> kSmokeOn{"trelpavo"};             // 1 turns the ship's smoke on
+inline constexpr Var<double> kPuffSerial{"i"};               // numbers the smoke puffs
+inline constexpr const char* kTitleMusic = "mySound";        // the title's music, a sound object
+inline constexpr Var<bool> kDeathArmed{"gog"};               // 1 lets the death sequence start
+inline constexpr Var<bool> kDead{"margdead"};                // 1 once the last life is gone
+inline constexpr Var<bool> kHeroHeld{"poyan"};               // 1 freezes the hero
+inline constexpr Var<bool> kAmmoEndArmed{"moot"};            // 1 arms running out of ammunition
+inline constexpr Var<bool> kShakeOut{"tekan"};               // 1 steps the stage right and down
+inline constexpr Var<bool> kShakeBack{"tekan2", 2, 0};       // 2 steps it back left and up
+inline constexpr Var<double> kAmmo{"shoot"};                 // ammunition left
+inline constexpr Var<bool> kArmed{"amin"};                   // 1 while no shot is out
+inline constexpr Var<bool> kFireAllowed{"n4", 2, 1};         // 2 lets the gun fire
+inline constexpr Var<bool> kBulletOut{"fff"};                // 1 while a bullet flies
+inline constexpr Var<double> kBulletSpeed{"speedbb"};        // speed each new bullet takes
+inline constexpr Var<bool> kArmor{"yahoo"};                  // 1 while hazards cannot hurt
+inline constexpr Var<bool> kChaserHunts{"marg"};             // 1 sets the chaser on the hero
+inline constexpr Var<bool> kWreckFollows{"sosana"};          // 1 keeps the death cloud on the wrecked ship
+inline constexpr Var<bool> kRocketOpen{"boro"};              // 1 once the rocket may be boarded
+inline constexpr Var<double> kOrbitRate{"orbitRate"};        // orbit step of stage 6's carrier
+inline constexpr const char* kSmokeTimer = "smokeTimer";     // the id of the smoke's interval timer
+inline constexpr const char* kMakeSmoke = "create";          // function: one puff of smoke
+inline constexpr Var<double> kEnemiesLeft{"enemy"};          // carriers and frogs still alive
+inline constexpr Var<double> kFinalFrogsLeft{"how"};         // the final stage's countdown
+inline constexpr Var<double> kSpin{"google"};                // degrees a frame the `a` body turns
+inline constexpr Var<double> kSpinning{"are"};               // 1 while the `a` body winds up
+inline constexpr Var<double> kSavedSpeed{"savex"};           // `k`'s leftward speed, kept over a dive
+inline constexpr Var<double> kSavedBack{"savey"};            // `k`'s rightward speed, kept over a dive
+inline constexpr Var<double> kFormationSpeed{"speed"};       // the flight: pixels a frame the formation moves
 // Drift pairs, pixels a frame: what moves each frog and drifting carrier.
-inline constexpr const char* kFrogSX = "mokhx";  // s.frog
-inline constexpr const char* kFrogSY = "mokhy";
-inline constexpr const char* kFrogBX = "mokhx2";  // b.frog2, bq.frog2
-inline constexpr const char* kFrogBY = "mokhy2";
-inline constexpr const char* kFrogZX = "tolenx";  // z.frogx
-inline constexpr const char* kFrogZY = "toleny";
-inline constexpr const char* kFrog3X = "se1";  // a.frog3
-inline constexpr const char* kFrog3Y = "se2";
-inline constexpr const char* kFrog4X = "se3";  // a.frog4
-inline constexpr const char* kFrog4Y = "se4";
-inline constexpr const char* kFrogKX = "vemo1";  // k.frogk
-inline constexpr const char* kFrogKY = "vemo2";
-inline constexpr const char* kDriftBX = "gho1";  // the carriers b and bq
-inline constexpr const char* kDriftBY = "gho2";
-inline constexpr const char* kDriftAX = "m1";  // the carrier a
-inline constexpr const char* kDriftAY = "m2";
-inline constexpr const char* kWallDraw = "mnf";        // stage 5: bound of the walls' side draws
-inline constexpr const char* kWallDrawX = "mnfx";      // stage 5: the same for the second frog of `a`
-inline constexpr const char* kWallFall = "dr";         // stage 5: vertical speed the walls give (not the banner)
-inline constexpr const char* kHoldRestores = "final";  // stage 5: 1 while the end of the hold may restore speeds
+inline constexpr Var<double> kFrogSX{"mokhx"};  // s.frog
+inline constexpr Var<double> kFrogSY{"mokhy"};
+inline constexpr Var<double> kFrogBX{"mokhx2"};  // b.frog2, bq.frog2
+inline constexpr Var<double> kFrogBY{"mokhy2"};
+inline constexpr Var<double> kFrogZX{"tolenx"};  // z.frogx
+inline constexpr Var<double> kFrogZY{"toleny"};
+inline constexpr Var<double> kFrog3X{"se1"};  // a.frog3
+inline constexpr Var<double> kFrog3Y{"se2"};
+inline constexpr Var<double> kFrog4X{"se3"};  // a.frog4
+inline constexpr Var<double> kFrog4Y{"se4"};
+inline constexpr Var<double> kFrogKX{"vemo1"};  // k.frogk
+inline constexpr Var<double> kFrogKY{"vemo2"};
+inline constexpr Var<double> kDriftBX{"gho1"};  // the carriers b and bq
+inline constexpr Var<double> kDriftBY{"gho2"};
+inline constexpr Var<double> kDriftAX{"m1"};  // the carrier a
+inline constexpr Var<double> kDriftAY{"m2"};
+inline constexpr Var<double> kWallDraw{"mnf"};      // stage 5: bound of the walls' side draws
+inline constexpr Var<double> kWallDrawX{"mnfx"};    // stage 5: the same for the second frog of `a`
+inline constexpr Var<double> kWallFall{"dr"};       // stage 5: vertical speed the walls give (not the banner)
+inline constexpr Var<bool> kHoldRestores{"final"};  // stage 5: 1 while the end of the hold may restore speeds
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.

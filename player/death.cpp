@@ -21,7 +21,7 @@ void build(rt::Library& lib) {
   b.script(12, [](rt::Ref self) { find(self.root(), inst::kShake).play(); });
   b.script(30, [](rt::Ref self) { find(self.root(), inst::kWhiteOut).play(); });
   b.script(88, [](rt::Ref self) {
-    self.root().set(var::kDeathArmed, 0);
+    var::kDeathArmed.set(self.root(), false);
     self.stop();
   });
   // Fire, then smoke rising off it.

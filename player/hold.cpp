@@ -14,7 +14,7 @@ namespace v = game::heroVar;
 
 void holdEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
-  if (!rt::equals(root.get(game::var::kHeroHeld), 1)) return;
+  if (!game::var::kHeroHeld.of(root)) return;
   rt::Ref h = game::find(root, game::inst::kHero);
   h.gotoAndStop("ozaka");
   h.set(v::kSpeed, 0);
@@ -26,8 +26,8 @@ void holdEachFrame(rt::Ref self) {
 
 void release(rt::Ref self) {
   rt::Ref root = self.root();
-  root.set(game::var::kOrbitRate, 0.03);
-  root.set(game::var::kHeroHeld, 0);
+  game::var::kOrbitRate.set(root, 0.03);
+  game::var::kHeroHeld.set(root, false);
   rt::Ref h = game::find(root, game::inst::kHero);
   h.set(v::kSpeed, 6);
   h.set(v::kJump, 0);

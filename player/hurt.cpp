@@ -121,7 +121,8 @@ void touchHazards(const rt::Ref& detector, std::span<const char* const> hazards)
 
 void detect(rt::Ref self) {
   rt::Ref root = self.root();
-  if (!rt::equals(root.get(var::kArmor), 0) && root.has(var::kArmor)) return;
+  // Any value but its cleared one shields him.
+  if (!rt::equals(root.get(var::kArmor.name), var::kArmor.off) && root.has(var::kArmor.name)) return;
   touchHazards(self, kHazards);
 }
 
@@ -147,14 +148,14 @@ void buildHurt(rt::Library& lib) {
   v.script(2, [](rt::Ref self) {
     rt::Ref root = self.root();
     find(root, kRedGlow).play();
-    root.set(var::kFireAllowed, 1);
+    var::kFireAllowed.set(root, false);
     find(root, inst::kLifeBar).play();
     rt::Ref hero = find(root, inst::kHero), burst = find(root, kBurst);
     burst.setX(hero.x());
     burst.setY(hero.y());
     burst.play();
   });
-  v.script(84, [](rt::Ref self) { self.root().set(var::kFireAllowed, 2); });
+  v.script(84, [](rt::Ref self) { var::kFireAllowed.set(self.root(), true); });
   for (int f = 2; f <= 88; ++f)
     if (overlayOn(f))
       v.place({.depth = 1, .symbol = "hero.art.hurtOverlay", .first = f, .last = f, .tf = {.alpha = alphaOf255(131)}});

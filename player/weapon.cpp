@@ -39,9 +39,9 @@ void weaponEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
   bool space = self.player().keyIsDown(rt::key::kSpace);
   bool counter = self.num(kShotsOut) <= self.num(kMostShots);
-  bool ammo = root.num(var::kAmmo) >= 1;
-  bool allowed = rt::equals(root.get(var::kFireAllowed), 2);
-  bool armed = rt::equals(root.get(var::kArmed), 1);
+  bool ammo = var::kAmmo.of(root) >= 1;
+  bool allowed = var::kFireAllowed.of(root);
+  bool armed = var::kArmed.of(root);
   if (!(space && counter && ammo && allowed && armed)) return;
 
   self.set(kShotsOut, self.num(kShotsOut) + 1);
@@ -49,9 +49,9 @@ void weaponEachFrame(rt::Ref self) {
   rt::Ref bullet = find(root, inst::kBullet).duplicate(std::string(inst::kBullet) + rt::formatNumber(d), int(d));
   bullet.gotoAndPlay(1);
   self.find("as0.as2.asxx").gotoAndPlay(22);
-  root.set(var::kAmmo, root.num(var::kAmmo) - 1);
+  var::kAmmo.set(root, var::kAmmo.of(root) - 1);
   self.set(kNextDepth, d + 1);
-  root.set(var::kArmed, 0);
+  var::kArmed.set(root, false);
   if (self.num(kNextDepth) > self.num(kMostShots)) self.set(kNextDepth, 1);
 }
 
@@ -60,7 +60,7 @@ bool isTemplate(const rt::Ref& self) { return rt::foldCase(self.get("_name").str
 void bulletLoad(rt::Ref self, double fixedSpeed) {
   if (isTemplate(self)) return;  // the template stays parked off the stage
   rt::Ref root = self.root();
-  self.set(kBulletSpeed, fixedSpeed > 0 ? rt::Value(fixedSpeed) : root.get(var::kBulletSpeed));
+  self.set(kBulletSpeed, fixedSpeed > 0 ? rt::Value(fixedSpeed) : var::kBulletSpeed.value(root));
   rt::Ref h = find(root, inst::kHero);
   self.setX(h.x());
   self.setY(h.y() - 30);
@@ -72,15 +72,15 @@ void bulletEachFrame(rt::Ref self) {
   self.setY(self.y() - self.num(kBulletSpeed));
   if (self.y() < 0) {
     addTo(root, inst::kShotsOut, -1);
-    root.set(var::kArmed, 1);
+    var::kArmed.set(root, true);
     self.remove();
-    root.set(var::kBulletOut, 0);
+    var::kBulletOut.set(root, false);
   }
   // Spent (struck something): re-arm on every frame it spends there.
   if (self.valid() && self.currentFrame() == self.totalFrames()) {
     addTo(root, inst::kShotsOut, -1);
-    root.set(var::kBulletOut, 0);
-    root.set(var::kArmed, 1);
+    var::kBulletOut.set(root, false);
+    var::kArmed.set(root, true);
   }
 }
 
@@ -154,11 +154,11 @@ void buildBullet(rt::Library& lib) {
   // The probe spans frames 1-2 so that the 1-2-1 loop keeps one probe alive.
   b.place({.depth = 1, .name = inst::kProbe, .symbol = kProbe, .last = 2, .handlers = enemies::probeHandlers()});
   b.place({.depth = 2, .symbol = "hero.mark", .first = 2, .last = 2});
-  b.script(1, [](rt::Ref self) { self.root().set(var::kBulletOut, 1); });
+  b.script(1, [](rt::Ref self) { var::kBulletOut.set(self.root(), true); });
   b.script(2, [](rt::Ref self) { self.gotoAndPlay(1); });
   b.script(3, [](rt::Ref self) {
     self.stop();
-    self.root().set(var::kArmed, 1);
+    var::kArmed.set(self.root(), true);
   });
 }
 
@@ -179,7 +179,7 @@ rt::Handlers fireKeyHandlers(const Row&, const Stage&) {
   h.keyDown = [](rt::Ref self) {
     if (self.player().keyCode() != rt::key::kSpace) return;
     rt::Ref root = self.root();
-    if (rt::equals(root.get(var::kBulletOut), 1)) root.find(inst::kGunKick).gotoAndPlay(22);
+    if (var::kBulletOut.of(root)) root.find(inst::kGunKick).gotoAndPlay(22);
   };
   return h;
 }
@@ -210,7 +210,7 @@ rt::Handlers tereHandlers() {
   rt::Handlers h;
   h.enterFrame = [](rt::Ref self) {
     if (self.currentFrame() != 1) return;
-    if (!(self.root().num(var::kAmmo) > 0)) self.gotoAndStop(2);
+    if (!(var::kAmmo.of(self.root()) > 0)) self.gotoAndStop(2);
   };
   return h;
 }

@@ -36,7 +36,7 @@ void take(rt::Ref self) {
   if (!self.hitTest(find(root, inst::kHero))) return;
   rt::Ref men = find(root, inst::kHud);
   men.set("score", men.num("score") + 1);
-  root.set(var::kScore, root.num(var::kScore) + 1);
+  var::kScore.set(root, var::kScore.of(root) + 1);
   // The carry is a text, and adding to a text appends: it is never shown,
   // and the HUD takes `sv` over it on the next stage (quirk::kScoreCarryAppends).
   if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set("text", trel.get("text").str() + "1");

@@ -93,17 +93,17 @@ void build(rt::Library& lib) {
 
 void clearWatch(rt::Ref self) {
   rt::Ref root = self.root();
-  if (root.num(var::kEnemiesLeft) > 0) return;
+  if (var::kEnemiesLeft.of(root) > 0) return;
   find(root, inst::kClearBanner).gotoAndStop(2);
-  root.set(var::kEnemiesLeft, 3);  // the latch: the test fails from now on
+  var::kEnemiesLeft.set(root, 3);  // the latch: the test fails from now on
 }
 
 void rocketWatch(rt::Ref self) {
   rt::Ref root = self.root();
-  if (root.num(var::kEnemiesLeft) > 0) return;
-  root.set(var::kRocketOpen, 1);
+  if (var::kEnemiesLeft.of(root) > 0) return;
+  var::kRocketOpen.set(root, true);
   find(root, inst::kRocketWellDone).play();
-  root.set(var::kEnemiesLeft, 3);
+  var::kEnemiesLeft.set(root, 3);
 }
 
 rt::Handlers watchHandlers(const Row&, const Stage&) { return {.enterFrame = clearWatch}; }

@@ -274,14 +274,14 @@ void puffFrame(rt::Ref self) {
 }
 
 void makePuff(rt::Ref root) {
-  if (!rt::equals(root.get(game::var::kSmokeOn), rt::Value(1))) return;
+  if (!game::var::kSmokeOn.of(root)) return;
   // No ship, no smoke: a run that ended in the flight leaves the smoke on.
   rt::Ref ship = game::find(root, game::inst::kShip);
   if (!ship) return;
-  double serial = root.num(game::var::kPuffSerial);
+  double serial = game::var::kPuffSerial.of(root);
   if (std::isnan(serial)) serial = 0;  // unset counts as 0
   const int i = int(serial) + 1;
-  root.set(game::var::kPuffSerial, i);
+  game::var::kPuffSerial.set(root, i);
   // A depth whose last puff still drifts is left to it.
   if (root.child("s" + std::to_string(i - game::layer::kSmokeDepths))) return;
   rt::Ref puff = root.attach(kPuff, "s" + std::to_string(i), game::layer::kSmokeFirst + i % game::layer::kSmokeDepths);

@@ -47,7 +47,7 @@ void partFrame(rt::Ref self) {
 
 // The formation scrolls by the root number the course sets as it releases it.
 void formationFrame(rt::Ref self) {
-  double step = self.root().num(var::kFormationSpeed);
+  double step = var::kFormationSpeed.of(self.root());
   if (step == step) self.setX(self.x() - step);  // unset moves nothing
 }
 

@@ -115,7 +115,7 @@ rt::Handlers pickupHandlers(const Pickup& p) {
 // battery only sets them going.
 void release(rt::Ref self) {
   rt::Ref root = self.root();
-  root.set(var::kFormationSpeed, kFormationRelease);
+  var::kFormationSpeed.set(root, kFormationRelease);
   root.find(inst::kFormation).gotoAndStop(2);
   root.find(inst::kFrontWeapon).play();
 }

@@ -34,7 +34,7 @@ void holdEscorts(rt::Ref self) {
 
 void victory(rt::Ref self) {
   self.player().stopAllSounds();
-  self.root().set(game::var::kFinalFrogsLeft, kWon);
+  game::var::kFinalFrogsLeft.set(self.root(), kWon);
   self.setOnEnterFrame(holdEscorts);
 }
 

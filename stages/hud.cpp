@@ -36,7 +36,7 @@ void buildLifeBar(rt::Library& lib) {
     bar.place({.depth = 1, .symbol = "hud.art.life" + std::to_string(f), .first = f, .last = f});
     if (f > 1) bar.place({.depth = 2, .symbol = "hud.lifeHit", .first = f, .last = f});
   }
-  bar.script(4, [](rt::Ref self) { self.root().set(var::kDead, 1); });
+  bar.script(4, [](rt::Ref self) { var::kDead.set(self.root(), true); });
 }
 
 void build(rt::Library& lib) {
@@ -54,7 +54,7 @@ void build(rt::Library& lib) {
 
   rt::Symbol& men = lib.clip("hud.men", 1);
   // The HUD starts every stage showing the score carried in.
-  men.script(1, [](rt::Ref self) { self.set("score", self.root().get(var::kScore)); });
+  men.script(1, [](rt::Ref self) { self.set("score", var::kScore.value(self.root())); });
   men.place({.depth = 1, .symbol = "hud.art.band"});
   men.place({.depth = 2, .name = "sosmar", .symbol = "hud.sosmar", .tf = {.x = 0.5, .y = -1}});
   men.place({.depth = 3, .symbol = "hud.text.life"});
@@ -74,7 +74,7 @@ void build(rt::Library& lib) {
   // back, so the digits keep their shape while the box stays where it is.
   constexpr double kStretch = 4.529;
   lib.field("hud.field.ammo", rt::Rect::of(17.07 * kStretch, 27.45 * kStretch, -1.6, 28.4),
-            std::string("_root.") + var::kAmmo, rt::textStyle(18, kWarm, rt::Align::Center, true));
+            std::string("_root.") + var::kAmmo.name, rt::textStyle(18, kWarm, rt::Align::Center, true));
   lib.clip("hud.ammo", 1).place({.depth = 1, .symbol = "hud.field.ammo", .tf = {.xscale = 100 / kStretch}});
 
   // Never seen: below the stage, where the mask hides it.

@@ -22,8 +22,8 @@ using namespace game;
 
 constexpr const char* kSparkle = "stage.sparkle";
 
-void addAmmo(rt::Ref root) { root.set(var::kAmmo, root.num(var::kAmmo) + 20); }
-void fastBullets(rt::Ref root) { root.set(var::kBulletSpeed, 24); }
+void addAmmo(rt::Ref root) { var::kAmmo.set(root, var::kAmmo.of(root) + 20); }
+void fastBullets(rt::Ref root) { var::kBulletSpeed.set(root, 24); }
 void fastWalk(rt::Ref root) { find(root, inst::kHero).set(heroVar::kSpeed, 12); }
 void highJump(rt::Ref root) { find(root, inst::kHero).set(heroVar::kJumpHeight, 16); }
 void refill(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }
@@ -32,7 +32,7 @@ void holdTime(rt::Ref root) {
   find(root, inst::kHoldGlare).play();
 }
 void armor(rt::Ref root) {
-  root.set(var::kArmor, 1);
+  var::kArmor.set(root, true);
   find(root, inst::kShield).gotoAndStop(2);
 }
 
@@ -72,7 +72,7 @@ void buildVariant(rt::Library& lib, const Variant& v) {
   const double at[3][2] = {{-14, -4}, {13, -6}, {0, 8}};
   for (int i = 0; i < 3; ++i)
     item.place({.depth = 2 + i, .symbol = kSparkle, .first = 2, .last = 2, .tf = {.x = at[i][0], .y = at[i][1]}});
-  if (v.armsAmmoEnd) item.script(2, [](rt::Ref self) { self.root().set(var::kAmmoEndArmed, 1); });
+  if (v.armsAmmoEnd) item.script(2, [](rt::Ref self) { var::kAmmoEndArmed.set(self.root(), true); });
   if (v.child) lib.clip(holderSymbol(v), 1).place({.depth = 1, .name = v.child, .symbol = itemSymbol(v)});
 }
 
@@ -196,7 +196,7 @@ void buildShield(rt::Library& lib) {
               .keys = {{1, {.alpha = 90}}, {kGlowFrames / 2, {.alpha = 60}}, {kGlowFrames, {.alpha = 90}}}});
   rt::Symbol& sexa = lib.clip("items.sexa", 2);
   sexa.stopEveryFrame();
-  sexa.script(1, [](rt::Ref self) { self.root().set(var::kArmor, 0); });
+  sexa.script(1, [](rt::Ref self) { var::kArmor.set(self.root(), false); });
   sexa.place({.depth = 1, .symbol = "items.shieldGlow", .first = 2, .last = 2});
 }
 
@@ -226,10 +226,22 @@ struct Speed {
   double crawl, restored;
 };
 const Speed kSpeeds[] = {
-    {var::kDriftAX, 0.1, 5},  {var::kDriftAY, 0.1, 4},   {var::kFrogBX, 0.1, 2},     {var::kFrogBY, 0.1, 2},
-    {var::kFrogSX, 0.1, 1},   {var::kFrogSY, 0.1, 1},    {var::kDriftBX, 0.1, 3.5},  {var::kDriftBY, 0.1, 3.5},
-    {var::kFrog3X, 0.1, 5.5}, {var::kFrog3Y, 0.1, 4},    {var::kFrog4X, -0.1, -5.5}, {var::kFrog4Y, 0.1, 6},
-    {var::kWallDraw, 0.1, 9}, {var::kWallDrawX, 0.1, 8}, {var::kWallFall, 0.1, 4},   {"sorat", 0.1, 2.5},
+    {var::kDriftAX.name, 0.1, 5},
+    {var::kDriftAY.name, 0.1, 4},
+    {var::kFrogBX.name, 0.1, 2},
+    {var::kFrogBY.name, 0.1, 2},
+    {var::kFrogSX.name, 0.1, 1},
+    {var::kFrogSY.name, 0.1, 1},
+    {var::kDriftBX.name, 0.1, 3.5},
+    {var::kDriftBY.name, 0.1, 3.5},
+    {var::kFrog3X.name, 0.1, 5.5},
+    {var::kFrog3Y.name, 0.1, 4},
+    {var::kFrog4X.name, -0.1, -5.5},
+    {var::kFrog4Y.name, 0.1, 6},
+    {var::kWallDraw.name, 0.1, 9},
+    {var::kWallDrawX.name, 0.1, 8},
+    {var::kWallFall.name, 0.1, 4},
+    {"sorat", 0.1, 2.5},
     {"sorat2", 0, 0},
 };
 
@@ -246,7 +258,7 @@ void buildHold(rt::Library& lib) {
   zaman.script(1, [](rt::Ref self) { self.stop(); });
   zaman.script(2, [](rt::Ref self) { self.set(kHoldMode, 1); });
   zaman.script(kRestoreFrame, [](rt::Ref self) { self.set(kHoldMode, 2); });
-  zaman.script(kRestoreEnds, [](rt::Ref self) { self.root().set(var::kHoldRestores, 0); });
+  zaman.script(kRestoreEnds, [](rt::Ref self) { var::kHoldRestores.set(self.root(), false); });
 
   // The tint: frames 2 to 7 fade it in and it rests on 7; 8 to 11 fade it
   // out, 12 is empty and the clip wraps to its empty frame 1.
@@ -267,7 +279,7 @@ rt::Handlers hold(const Row&, const Stage&) {
     rt::Ref root = self.root();
     const double mode = self.num(kHoldMode);
     if (mode == 1) setSpeeds(root, true);
-    if (mode == 2 && root.num(var::kHoldRestores) == 1) {
+    if (mode == 2 && var::kHoldRestores.of(root)) {
       setSpeeds(root, false);
       find(root, inst::kHoldGlare).play();
     }

@@ -47,7 +47,7 @@ void build(rt::Library& lib) {
 
 void touch(const rt::Ref& hero) {
   rt::Ref root = hero.root();
-  if (!hero.hitTest(game::find(root, game::inst::kRocket)) || !rt::equals(root.get(game::var::kRocketOpen), 1)) return;
+  if (!hero.hitTest(game::find(root, game::inst::kRocket)) || !game::var::kRocketOpen.of(root)) return;
   game::find(root, game::inst::kLaunch).play();
   game::holdHero(root);
   game::find(root, game::inst::kRocket).gotoAndStop(2);

@@ -10,7 +10,7 @@ namespace {
 
 void watch(rt::Ref self) {
   rt::Ref root = self.root();
-  if (root.num(game::var::kFinalFrogsLeft) != 0) return;
+  if (game::var::kFinalFrogsLeft.of(root) != 0) return;
   game::find(root, game::inst::kParkedHelicopter).play();
 }
 

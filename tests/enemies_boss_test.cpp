@@ -29,7 +29,7 @@ struct Fight : Game {
     release();
     hero().setX(kClearX);
     EXPECT_GT(land(), 0);
-    root().set(game::var::kArmor, 1);
+    game::var::kArmor.set(root(), true);
     step(160);
     EXPECT_EQ(at(game::inst::kBossHold).currentFrame(), 22);
     at(game::inst::kTakeOff).play();
@@ -347,7 +347,7 @@ TEST(Boss, HarmfulPartsHurt) {
     Fight g;
     g.setBoss(300, 124.9, 0, 0);
     g.at("enem.hal").gotoAndStop(2);
-    g.root().set(game::var::kArmor, 0);
+    game::var::kArmor.set(g.root(), false);
     c.arm(g);
     const rt::Rect r = g.boxOf(c.part);
     ASSERT_FALSE(r.empty);

@@ -43,7 +43,7 @@ rt::Ref need(Game& g, const std::string& parent, const std::string& name) {
 struct Flight : Game {
   Flight() : Game(standIns) {
     enter(game::kFlight);
-    root().set(game::var::kSmokeOn, 0);
+    game::var::kSmokeOn.set(root(), false);
     at(game::inst::kMineField).gotoAndStop(481);
   }
   rt::Ref ship() const { return at(game::inst::kShip); }

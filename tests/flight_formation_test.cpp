@@ -27,12 +27,12 @@ double midY(const rt::Rect& r) { return (r.ymin + r.ymax) / 2; }
 void fly(Game& g) {
   g.enter(game::kStage6);
   g.enter(game::kFlight);
-  g.root().set(game::var::kSmokeOn, 0);
+  game::var::kSmokeOn.set(g.root(), false);
   g.step();
 }
 
 void release(Game& g) {
-  g.root().set(game::var::kFormationSpeed, 5);
+  game::var::kFormationSpeed.set(g.root(), 5);
   g.at(game::inst::kFormation).gotoAndStop(2);
 }
 
@@ -80,7 +80,7 @@ TEST(FlightPilot, WhatTouchesHimHurtsHimAndWhatIsBrokenDoesNot) {
 TEST(FlightPilot, ArmorDoesNotShieldHim) {
   Game g;
   fly(g);
-  g.root().set(game::var::kArmor, 1);
+  game::var::kArmor.set(g.root(), true);
   const rt::Rect pilot = g.boxOf(kPilot);
   centreOn(g, "mins.min2.m2", midX(pilot), midY(pilot));
   g.step();
@@ -160,7 +160,7 @@ TEST(FlightFormation, EmptyUntilReleasedThenScrollingBobbingAndTurning) {
   double y0[6];
   for (int i = 0; i < 6; ++i) y0[i] = g.num(std::string("mm.") + frogs[i].frog + ".sy");
   const double ang0 = g.num("mm.s2.ang"), turn0 = g.num("mm.s4._rotation");
-  g.root().set(game::var::kFormationSpeed, 5);
+  game::var::kFormationSpeed.set(g.root(), 5);
   for (int n = 1; n <= 40; ++n) {
     g.step();
     ASSERT_NEAR(g.num("mm._x"), 1205 - 5 * n, 1e-9);
@@ -225,7 +225,7 @@ TEST(FlightFormation, ReleasedByTheCourseTheFlightEndsOnTime) {
     course.script(kRelease + 1, [](rt::Ref self) {
       self.stop();
       rt::Ref root = self.root();
-      root.set(game::var::kFormationSpeed, 5);
+      game::var::kFormationSpeed.set(root, 5);
       root.find(game::inst::kFormation).gotoAndStop(2);
       root.find(game::inst::kFrontWeapon).play();
     });
@@ -251,8 +251,8 @@ TEST(FlightFormation, ReleasedByTheCourseTheFlightEndsOnTime) {
 TEST(FlightWreck, TheCloudFollowsTheEmptyShipAsItBobsAndDrifts) {
   Game g;
   fly(g);
-  g.root().set(game::var::kDead, 1);
-  g.root().set(game::var::kDeathArmed, 1);
+  game::var::kDead.set(g.root(), true);
+  game::var::kDeathArmed.set(g.root(), true);
   for (int n = 1; n <= 30; ++n) {
     g.step();
     rt::Ref body = g.at(game::inst::kShipBody);
@@ -263,16 +263,16 @@ TEST(FlightWreck, TheCloudFollowsTheEmptyShipAsItBobsAndDrifts) {
     ASSERT_NEAR(g.num("spaceship._x"), 29.2 + 0.5 * n, 1e-9) << n;
   }
   // Gog dropped: no more drift, but the cloud stays on the ship.
-  g.root().set(game::var::kDeathArmed, 0);
+  game::var::kDeathArmed.set(g.root(), false);
   const double x = g.num("spaceship._x");
   g.step(5);
   EXPECT_EQ(g.num("spaceship._x"), x);
-  EXPECT_EQ(g.num(game::var::kWreckFollows), 1);
+  EXPECT_EQ(g.num(game::var::kWreckFollows.name), 1);
 }
 
 int livePuffs(Game& g) {
   int live = 0;
-  for (int i = 1; i <= int(g.num(game::var::kPuffSerial)); ++i)
+  for (int i = 1; i <= int(g.num(game::var::kPuffSerial.name)); ++i)
     if (g.at("s" + std::to_string(i))) ++live;
   return live;
 }
@@ -285,16 +285,16 @@ TEST(FlightSmoke, BoundedOverALongFlightAndTheSameRateOnASecondVisit) {
   double made[2];
   for (int visit = 0; visit < 2; ++visit) {
     g.enter(game::kFlight);
-    const double before = g.num(game::var::kPuffSerial);
+    const double before = g.num(game::var::kPuffSerial.name);
     for (int n = 0; n < 900; ++n) {
       g.step();
       most = std::max(most, livePuffs(g));
     }
-    made[visit] = g.num(game::var::kPuffSerial) - (std::isnan(before) ? 0 : before);
+    made[visit] = g.num(game::var::kPuffSerial.name) - (std::isnan(before) ? 0 : before);
     g.enter(game::kInterlude6);
-    const double left = g.num(game::var::kPuffSerial);
+    const double left = g.num(game::var::kPuffSerial.name);
     g.step(60);
-    EXPECT_EQ(g.num(game::var::kPuffSerial), left);
+    EXPECT_EQ(g.num(game::var::kPuffSerial.name), left);
     EXPECT_EQ(livePuffs(g), 0);
   }
   EXPECT_NEAR(made[0], 900 * 1000.0 / 30 / 80, 1.5);

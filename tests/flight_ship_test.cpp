@@ -23,7 +23,7 @@ constexpr double kShipX = 29.2, kShipY = 258.6;
 // the steps a test takes move anything.
 void fly(Game& g) {
   g.enter(game::kFlight);
-  g.root().set(game::var::kSmokeOn, 0);
+  game::var::kSmokeOn.set(g.root(), false);
 }
 
 TEST(FlightShip, StandsWhereTheFlightPutsIt) {
@@ -189,8 +189,8 @@ TEST(FlightStrips, LeadersScrollAndTheirCopiesFollowOnTheirLeft) {
 TEST(FlightSmoke, EachCallAttachesAGreyPuffAtTheShip) {
   Game g;
   fly(g);
-  g.root().set(game::var::kSmokeOn, 1);
-  g.root().set(game::var::kPuffSerial, 6);
+  game::var::kSmokeOn.set(g.root(), true);
+  game::var::kPuffSerial.set(g.root(), 6);
   g.at("spaceship").setX(100);
   g.at("spaceship").setY(200);
   ASSERT_TRUE(game::callFunction(g.root(), "create"));
@@ -210,7 +210,7 @@ TEST(FlightSmoke, EachCallAttachesAGreyPuffAtTheShip) {
       EXPECT_GT(puff.raw()->key, k) << child->name;
     }
   // Off, it makes nothing.
-  g.root().set(game::var::kSmokeOn, 0);
+  game::var::kSmokeOn.set(g.root(), false);
   game::callFunction(g.root(), "create");
   EXPECT_FALSE(g.at("s8"));
   EXPECT_EQ(g.num("i"), 7);
@@ -219,7 +219,7 @@ TEST(FlightSmoke, EachCallAttachesAGreyPuffAtTheShip) {
 TEST(FlightSmoke, APuffDriftsLeftGrowsFadesAndRemovesItself) {
   Game g;
   fly(g);
-  g.root().set(game::var::kSmokeOn, 1);
+  game::var::kSmokeOn.set(g.root(), true);
   game::callFunction(g.root(), "create");
   rt::Ref puff = g.at("s1");
   ASSERT_TRUE(puff);
@@ -269,7 +269,7 @@ TEST(FlightSmoke, NoPuffWithoutAShip) {
   Game g;
   g.enter(game::kGameOver);
   stages::defineSmoke(g.root());
-  g.root().set(game::var::kSmokeOn, 1);
+  game::var::kSmokeOn.set(g.root(), true);
   game::callFunction(g.root(), "create");
   EXPECT_FALSE(g.at("s1"));
 }

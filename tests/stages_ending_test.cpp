@@ -142,7 +142,7 @@ TEST(FinalVictory, RunsOnceAndHoldsTheEscorts) {
     g.step(2);
     EXPECT_EQ(escorts[0].currentFrame(), 12) << "before the victory they fly";
     const size_t mark = g.trace.size();
-    g.root().set(game::var::kFinalFrogsLeft, 0);
+    game::var::kFinalFrogsLeft.set(g.root(), 0);
     g.step();  // the watch plays the helicopter on
     if (from == 1) {
       g.step();  // on to frame 2, which stops it; the next watch plays it on again
@@ -153,7 +153,7 @@ TEST(FinalVictory, RunsOnceAndHoldsTheEscorts) {
     g.step();
     ASSERT_EQ(g.sleep().currentFrame(), 3) << "from " << from;
     EXPECT_EQ(g.countSince(mark, "sound stopall"), 1);
-    EXPECT_DOUBLE_EQ(g.num(game::var::kFinalFrogsLeft), 12);
+    EXPECT_DOUBLE_EQ(g.num(game::var::kFinalFrogsLeft.name), 12);
     g.hoverOver(rt::Rect::of(77, 227, 284, 418));
     for (int f = 4; f <= 8; ++f) {
       for (Ref& e : escorts) e.play();  // the escort timer sends them on
@@ -167,7 +167,7 @@ TEST(FinalVictory, RunsOnceAndHoldsTheEscorts) {
     EXPECT_FALSE(g.sleep().isPlaying());
     EXPECT_EQ(g.countSince(mark, "sound start victory"), 1);
     EXPECT_EQ(g.countSince(mark, "sound stopall"), 1) << "the touch never found the helicopter again";
-    EXPECT_DOUBLE_EQ(g.num(game::var::kFinalFrogsLeft), 12);
+    EXPECT_DOUBLE_EQ(g.num(game::var::kFinalFrogsLeft.name), 12);
     for (const Ref& e : escorts) EXPECT_FALSE(e.isPlaying());
   }
 }
@@ -178,7 +178,7 @@ TEST(FinalVictory, WaitsForZero) {
     Game g;
     g.final();
     g.sleep().gotoAndStop(2);
-    g.root().set(game::var::kFinalFrogsLeft, left);
+    game::var::kFinalFrogsLeft.set(g.root(), left);
     g.step(20);
     EXPECT_EQ(g.sleep().currentFrame(), 2) << "how " << left;
     EXPECT_EQ(g.count("sound start victory"), 0);

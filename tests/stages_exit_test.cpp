@@ -54,7 +54,7 @@ TEST(StageExit, TheCounterShowsTheKeyOnce) {
         moveOnto(g, rt::Rect::of(w.keyX - 3, w.keyX + 3, w.keyY - 3, w.keyY + 3));
       else
         moveAway(g);
-      g.root().set(game::var::kEnemiesLeft, left);
+      game::var::kEnemiesLeft.set(g.root(), left);
       g.step(2);
       EXPECT_EQ(g.at("exit").currentFrame(), 1) << "frame " << w.frame;
       const int want = left > 0 ? 1 : 2;
@@ -93,7 +93,7 @@ TEST(StageExit, TheKeyOpensThePortalAndBringsTheBanner) {
         EXPECT_EQ(g.at("dr").currentFrame(), 114) << "frame " << w.frame;
       else
         EXPECT_LT(g.at("dr").currentFrame(), 40) << "frame " << w.frame;
-      g.root().set(game::var::kEnemiesLeft, 0);
+      game::var::kEnemiesLeft.set(g.root(), 0);
       g.step(2);
       moveOnto(g, g.boxOf(game::inst::kExitKey));
       g.trace.clear();
@@ -217,7 +217,7 @@ TEST(StageExit, TheRocketWaitsForBoroAndLaunchesIntoTheFlight) {
   EXPECT_EQ(g.at("mc").currentFrame(), 1);
   EXPECT_DOUBLE_EQ(g.num("poyan"), 0);
   moveAway(g);
-  g.root().set(game::var::kEnemiesLeft, 0);
+  game::var::kEnemiesLeft.set(g.root(), 0);
   g.step(2);
   EXPECT_DOUBLE_EQ(g.num("boro"), 1);
   EXPECT_DOUBLE_EQ(g.num("enemy"), 3);
