@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -283,14 +284,24 @@ void registerReal() {
 
 constexpr double kFrameMs = 1000.0 / rt::Player::kFps;
 
+// The output sizes a replay draws at: the stage's own, and the stage
+// letterboxed into a full HD and a 4K screen.
+struct ReplaySize {
+  const char* name;  // for the CSV's columns and --only
+  int w, h;
+};
+constexpr ReplaySize kReplaySizes[] = {{"stage", 550, 450}, {"fullhd", 1920, 1080}, {"uhd", 3840, 2160}};
+constexpr size_t kSizes = std::size(kReplaySizes);
+
 struct FrameTimes {
   long long frame;
   int screen;  // the main timeline's frame
-  double cycleUs, stageMs, fullhdMs;
-  double stageSpareMs = 0, fullhdSpareMs = 0;  // picturing what the next frame brings, after it
+  double cycleUs;
+  double ms[kSizes] = {};
+  double spareMs[kSizes] = {};  // picturing what the next frame brings, after it
 };
 
-int replay(const std::string& file, const std::string& csv, bool drawSmall, bool drawBig, long long from,
+int replay(const std::string& file, const std::string& csv, const bool (&drawAt)[kSizes], long long from,
            long long to) {
   std::string text, err;
   if (!app::readScriptFile(file, text, err)) {
@@ -309,30 +320,34 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
   po.seed = runner.seed().value_or(1u);
   rt::Player p(lib, po);
   p.start();
-  Screen small(550, 450), big(1920, 1080);
-  render::Renderer& rs = realRenderer(550);
-  render::Renderer& rb = realRenderer(1920);
+  std::unique_ptr<Screen> screens[kSizes];
+  render::Renderer* renderers[kSizes] = {};
+  for (size_t k = 0; k < kSizes; ++k)
+    if (drawAt[k]) {
+      screens[k] = std::make_unique<Screen>(kReplaySizes[k].w, kReplaySizes[k].h);
+      renderers[k] = &realRenderer(kReplaySizes[k].w);
+    }
   std::vector<FrameTimes> times;
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  // Draws the frame the player stands on, as the window presents it, then
-  // pictures what the next brings in the frame's spare time, as the window
-  // does; timed apart, since it is not the frame's own.
+  // Draws the frame the player stands on at each size, as the window
+  // presents it, then pictures what the next brings in the frame's spare
+  // time, as the window does; timed apart, since it is not the frame's own.
   auto drawFrame = [&](double cycleUs) {
-    const long long n = (long long)p.framesDone();
-    const bool drawn = n >= from && n <= to;
-    auto t1 = clock::now();
-    if (drawSmall && drawn) small.draw(rs, p);
-    auto t2 = clock::now();
-    if (drawBig && drawn) big.draw(rb, p);
-    auto t3 = clock::now();
-    if (drawSmall && drawn) rs.prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
-    auto t4 = clock::now();
-    if (drawBig && drawn) rb.prepare(p, kFrameMs - ms(t2, t3) - render::kSpareMarginMs);
-    auto t5 = clock::now();
-    times.push_back({n, p.root().currentFrame(), cycleUs, ms(t1, t2), ms(t2, t3), ms(t3, t4), ms(t4, t5)});
+    FrameTimes t{(long long)p.framesDone(), p.root().currentFrame(), cycleUs};
+    const bool drawn = t.frame >= from && t.frame <= to;
+    for (size_t k = 0; k < kSizes && drawn; ++k) {
+      if (!screens[k]) continue;
+      auto t1 = clock::now();
+      screens[k]->draw(*renderers[k], p);
+      auto t2 = clock::now();
+      renderers[k]->prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
+      t.ms[k] = ms(t1, t2);
+      t.spareMs[k] = ms(t2, clock::now());
+    }
+    times.push_back(t);
   };
   // Frame 0 is the start-up picture, drawn before the first cycle.
   drawFrame(0);
@@ -347,29 +362,53 @@ int replay(const std::string& file, const std::string& csv, bool drawSmall, bool
   }
   if (!csv.empty()) {
     std::ofstream f(csv);
-    f << "frame,screen,cycle_us,stage_ms,fullhd_ms,stage_spare_ms,fullhd_spare_ms\n";
-    for (auto& t : times)
-      f << t.frame << "," << t.screen << "," << t.cycleUs << "," << t.stageMs << "," << t.fullhdMs << ","
-        << t.stageSpareMs << "," << t.fullhdSpareMs << "\n";
+    f << "frame,screen,cycle_us";
+    for (const ReplaySize& z : kReplaySizes) f << "," << z.name << "_ms";
+    for (const ReplaySize& z : kReplaySizes) f << "," << z.name << "_spare_ms";
+    f << "\n";
+    for (auto& t : times) {
+      f << t.frame << "," << t.screen << "," << t.cycleUs;
+      for (double v : t.ms) f << "," << v;
+      for (double v : t.spareMs) f << "," << v;
+      f << "\n";
+    }
   }
-  // The worst of each main-timeline frame, and the worst ten overall.
+  // The worst of each main-timeline frame, and the worst ten of the largest
+  // size drawn.
+  size_t largest = 0;
+  for (size_t k = 0; k < kSizes; ++k)
+    if (drawAt[k]) largest = k;
   std::map<int, FrameTimes> worst;
+  FrameTimes all{0, 0, 0};
   for (auto& t : times) {
-    FrameTimes& w = worst.try_emplace(t.screen, FrameTimes{t.frame, t.screen, 0, 0, 0}).first->second;
-    if (t.fullhdMs > w.fullhdMs) w.frame = t.frame;
-    w.cycleUs = std::max(w.cycleUs, t.cycleUs);
-    w.stageMs = std::max(w.stageMs, t.stageMs);
-    w.fullhdMs = std::max(w.fullhdMs, t.fullhdMs);
+    FrameTimes& w = worst.try_emplace(t.screen, FrameTimes{t.frame, t.screen, 0}).first->second;
+    if (t.ms[largest] > w.ms[largest]) w.frame = t.frame;
+    for (FrameTimes* x : {&w, &all}) {
+      x->cycleUs = std::max(x->cycleUs, t.cycleUs);
+      for (size_t k = 0; k < kSizes; ++k) x->ms[k] = std::max(x->ms[k], t.ms[k]);
+    }
   }
-  std::printf("%d frames of %s\nscreen  worst cycle us  worst 550x450 ms  worst 1920x1080 ms  (at frame)\n",
-              int(times.size()), file.c_str());
-  for (auto& [screen, w] : worst)
-    std::printf("%6d  %14.1f  %16.2f  %18.2f  (%lld)\n", screen, w.cycleUs, w.stageMs, w.fullhdMs, w.frame);
-  std::sort(times.begin(), times.end(), [](auto& a, auto& b) { return a.fullhdMs > b.fullhdMs; });
-  std::printf("slowest frames at 1920x1080:\n");
+  std::printf("%d frames of %s\nscreen  worst cycle us", int(times.size()), file.c_str());
+  for (const ReplaySize& z : kReplaySizes)
+    std::printf("  %9s ms", (std::to_string(z.w) + "x" + std::to_string(z.h)).c_str());
+  std::printf("  (at frame)\n");
+  auto row = [](const FrameTimes& w) {
+    std::printf("  %14.1f", w.cycleUs);
+    for (double v : w.ms) std::printf("  %12.2f", v);
+  };
+  for (auto& [screen, w] : worst) {
+    std::printf("%6d", screen);
+    row(w);
+    std::printf("  (%lld)\n", w.frame);
+  }
+  std::printf("   all");
+  row(all);
+  std::printf("\n");
+  std::sort(times.begin(), times.end(), [&](auto& a, auto& b) { return a.ms[largest] > b.ms[largest]; });
+  std::printf("slowest frames at %dx%d:\n", kReplaySizes[largest].w, kReplaySizes[largest].h);
   for (size_t i = 0; i < std::min<size_t>(10, times.size()); ++i)
-    std::printf("  @%lld screen %d: %.2f ms (550x450 %.2f ms, cycle %.1f us)\n", times[i].frame, times[i].screen,
-                times[i].fullhdMs, times[i].stageMs, times[i].cycleUs);
+    std::printf("  @%lld screen %d: %.2f ms (cycle %.1f us)\n", times[i].frame, times[i].screen, times[i].ms[largest],
+                times[i].cycleUs);
   return 0;
 }
 
@@ -390,8 +429,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
       std::string csv;
-      bool small = true, big = true;
+      bool drawAt[kSizes];
+      std::fill(std::begin(drawAt), std::end(drawAt), true);
       long long from = 0, to = 1ll << 62;
+      auto only = [&](const char* name) {
+        for (size_t k = 0; k < kSizes; ++k) drawAt[k] = std::strcmp(kReplaySizes[k].name, name) == 0;
+      };
       for (int j = 1; j < argc; ++j) {
         if (std::strcmp(argv[j], "--frames") == 0 && j + 1 < argc &&
             std::sscanf(argv[j + 1], "%lld-%lld", &from, &to) != 2) {
@@ -399,11 +442,13 @@ int main(int argc, char** argv) {
           return 2;
         }
         if (std::strcmp(argv[j], "--csv") == 0 && j + 1 < argc) csv = argv[j + 1];
-        if (std::strcmp(argv[j], "--no-draw") == 0) small = big = false;
-        if (std::strcmp(argv[j], "--stage-only") == 0) big = false;
-        if (std::strcmp(argv[j], "--fullhd-only") == 0) small = false;
+        if (std::strcmp(argv[j], "--no-draw") == 0) only("");
+        if (std::strcmp(argv[j], "--stage-only") == 0) only("stage");
+        if (std::strcmp(argv[j], "--fullhd-only") == 0) only("fullhd");
+        if (std::strcmp(argv[j], "--uhd-only") == 0) only("uhd");
+        if (std::strcmp(argv[j], "--no-uhd") == 0) drawAt[kSizes - 1] = false;
       }
-      return replay(argv[i + 1], csv, small, big, from, to);
+      return replay(argv[i + 1], csv, drawAt, from, to);
     }
   registerReal();
   benchmark::Initialize(&argc, argv);

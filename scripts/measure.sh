@@ -3,8 +3,11 @@
 #   scripts/measure.sh startup [BIN] [RUNS]  median time to the first frame (the start-up probe)
 #   scripts/measure.sh memory [BIN]          peak resident memory (VmHWM) on the title, stage 1,
 #                                            the flight, the final stage and a run through the game
-#   scripts/measure.sh cpu [BIN] [SECONDS]   the share of one core the game takes on stage 2, in
-#                                            its window at the stage's own size, over SECONDS (60)
+#   scripts/measure.sh cpu [BIN] [SECONDS] [WxH]
+#                                            the share of one core the game takes on stage 2 over
+#                                            SECONDS (60), and its peak memory, in its window at the
+#                                            stage's own size, or filling a screen of W x H (as full
+#                                            screen draws; Xvfb has no window manager to grant it)
 # BIN defaults to build/murkvale. Sound goes to SDL's dummy device, which mixes as a real one does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,9 +57,9 @@ memory() {
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 cpu() {
-  local seconds=${1:-60}
+  local seconds=${1:-60} w=${2:-550} h=${3:-450}
   printf 'goto 6\nwait %d\n' $(((seconds + 20) * 30)) >"$tmp/stage2.txt"
-  printf '[window]\nwidth = 550\nheight = 450\nfullscreen = false\n' >"$tmp/settings.ini"
+  printf '[window]\nwidth = %d\nheight = %d\nfullscreen = false\n' "$w" "$h" >"$tmp/settings.ini"
   SDL_AUDIODRIVER=dummy "$bin" --script "$tmp/stage2.txt" "${common[@]}" >/dev/null 2>"$tmp/err" &
   local pid=$!
   sleep 6 # past start-up and the stage's entry
@@ -65,19 +68,27 @@ cpu() {
   sleep "$seconds"
   local after
   after=$(ticks "$pid")
+  local peak
+  peak=$(awk '/VmHWM/ {print $2 / 1024 " MB"}' "/proc/$pid/status")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "stage 2 in a 550 x 450 window: $(awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN {printf "%.1f", 100 * t / hz / s}') % of one core over $seconds s"
+  echo "stage 2 in a $w x $h window: $(awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN {printf "%.1f", 100 * t / hz / s}') % of one core over $seconds s, peak $peak"
 }
 
 case "$what" in
   startup | memory | cpu)
     export what bin
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -p tmp common; declare -f median startup peak memory ticks cpu); $what ${3:-}"
+    screen=1280x1024
+    size=""
+    if [ "$what" = cpu ] && [ -n "${4:-}" ]; then
+      screen=$4
+      size="${4%x*} ${4#*x}"
+    fi
+    xvfb-run -a -s "-screen 0 ${screen}x24" bash -c "$(declare -p tmp common; declare -f median startup peak memory ticks cpu); $what '${3:-}' $size"
     ;;
   *)
-    echo "usage: scripts/measure.sh startup|memory|cpu [BIN] [RUNS|SECONDS]" >&2
+    echo "usage: scripts/measure.sh startup|memory|cpu [BIN] [RUNS|SECONDS] [WxH]" >&2
     exit 2
     ;;
 esac

@@ -969,6 +969,32 @@ TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   EXPECT_EQ(b.count(), kept) << "the part made at rest is lent";
 }
 
+// What is kept whole is a matter of stage areas, not of pixels: at 4K, a
+// drawing twice the stage's size is kept whole as at the stage's own size
+// (it used to be drawn as vectors every frame there), and one far bigger
+// than the stage only as its part in it.
+TEST(RenderKept, WholeOrCutIsTheSameAtEveryOutputSize) {
+  Recording tall(550, 900, true);          // two stage areas
+  Recording huge(550 * 6, 450 * 5, true);  // thirty
+  for (double scale : {1.0, 2.4, 4.8}) {
+    SCOPED_TRACE(scale);
+    render::Bitmaps b;
+    b.setStage(550 * scale, 450 * scale);
+    const rt::Matrix m{scale, 0, 0, scale, 0, 0};
+    const rt::Rect clip = rt::Rect::of(0, 550 * scale, 0, 450 * scale);
+    for (uint64_t frame : {1, 2}) b.get(tall.rec, tall.box, m, clip, frame);
+    render::Picture whole = b.get(tall.rec, tall.box, m, clip, 3);
+    ASSERT_NE(whole.img, nullptr);
+    EXPECT_GE(cairo_image_surface_get_height(whole.img), int(900 * scale) - 2) << "kept whole";
+    const rt::Matrix off{scale, 0, 0, scale, -1000 * scale, -500 * scale};
+    for (uint64_t frame : {4, 5}) b.get(huge.rec, huge.box, off, clip, frame);
+    render::Picture part = b.get(huge.rec, huge.box, off, clip, 6);
+    ASSERT_NE(part.img, nullptr);
+    EXPECT_LE(cairo_image_surface_get_width(part.img), int(std::ceil(550 * scale + 2 + 2 * 13 * scale)) + 1)
+        << "its part in the stage, and a margin";
+  }
+}
+
 // The stage mask: black all round a blank hole as big as the stage, kept as
 // its part in the clip with a margin: blank where the hole is, so that where
 // the hole holds the whole clip nothing is drawn.

@@ -6,35 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/render/policy.h"
 #include "runtime/render/turn.h"
 
 namespace render {
 
 namespace {
 
-constexpr size_t kBudget = size_t(160) << 20;   // all pictures together
-constexpr double kMaxPixels = 2200.0 * 2200.0;  // one picture
-constexpr uint64_t kIdleFrames = 90;            // three seconds unused
-// A picture as big as the stage costs most of a frame to make (a glow or a
-// beam over the stage, tens of ms at full HD) and comes back with the next
-// hit or beam: kept for longer, while the screen it was used on lasts.
-constexpr uint64_t kBigIdleFrames = 300;
-// A picture too big to keep whole (the stage mask, at any size) is kept as
-// its part in the clip. One that fits is kept whole even when mostly
-// outside, so that one scrolling by (the flight's strips) is made once for
-// each phase, not at every step.
-// The part of it kept reaches this far round the clip.
-constexpr double kCutMargin = 32;
-// A turned picture is worth making for an angle seen again within this
-// many frames.
-constexpr uint64_t kTurnedReturn = 40;
-// A picture this big is copied at the nearest whole pixel from one kept
-// at another quarter-pixel phase rather than made again.
-constexpr double kAlwaysLent = 400.0 * 400.0;
-// Only a picture this big is worth looking for an opaque part in.
-constexpr int kCoreMinSide = 64;
-// Sizes an upright picture to turn or scale from comes in, per doubling.
-constexpr double kSizeSteps = 4;
+using namespace policy;
 
 size_t mix(size_t h, double v) {
   uint64_t bits;
@@ -226,7 +205,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
   Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
   double whole = (x1 - x0) * (y1 - y0);
-  if (whole > kMaxPixels && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
+  if (!keptWhole(whole, stagePixels_) && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
     // The clip in the picture's own pixels, and a pixel round.
     const double nx0 = std::max(x0, std::floor(clip.xmin - double(ix)) - 1);
     const double ny0 = std::max(y0, std::floor(clip.ymin - double(iy)) - 1);
@@ -248,8 +227,9 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       return picture(part->second, ix + dx, iy + dy);
     }
     // Or one is made with room round the clip for such a shake.
-    x0 = std::max(x0, nx0 - kCutMargin), y0 = std::max(y0, ny0 - kCutMargin);
-    x1 = std::min(x1, nx1 + kCutMargin), y1 = std::min(y1, ny1 + kCutMargin);
+    const double margin = std::round(kCutMarginStage * stageScale_);
+    x0 = std::max(x0, nx0 - margin), y0 = std::max(y0, ny0 - margin);
+    x1 = std::min(x1, nx1 + margin), y1 = std::min(y1, ny1 + margin);
     key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
   }
   auto it = map_.find(key);
@@ -273,9 +253,9 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       phase.phase += 16;  // apart from the phase-free sightings above
       auto [ps, phaseFirst] = seen_.try_emplace(phase, Seen{frame, 0});
       ps->second.last = frame;
-      if (phaseFirst || whole > kAlwaysLent || spareTime(frame))
+      if (phaseFirst || whole > kBigPixels || spareTime(frame))
         if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) {
-          if (!phaseFirst && whole <= kAlwaysLent) wanted_.push_back({rec, box, clip, m, Make::Again});
+          if (!phaseFirst && whole <= kBigPixels) wanted_.push_back({rec, box, clip, m, Make::Again});
           return lent;
         }
     }
@@ -284,7 +264,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // slowly all the way round, or two alike turning a few frames apart,
     // would make a picture every frame and use it once (the caller turns
     // its upright picture instead).
-    if ((m.b != 0 || m.c != 0) && (before < 2 || frame - last > kTurnedReturn)) return {};
+    if ((m.b != 0 || m.c != 0) && (before < kTurnedSightings || frame - last > kTurnedReturn)) return {};
     if (make == Make::Spare && spareTime(frame)) {
       wanted_.push_back({rec, box, clip, m, Make::First});
       return {};
@@ -294,7 +274,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   Entry& e = it->second;
   e.used = frame;
   if (!e.img) {
-    if ((x1 - x0) * (y1 - y0) > kMaxPixels) {
+    if (!keptWhole((x1 - x0) * (y1 - y0), stagePixels_)) {
       map_.erase(it);
       return {};
     }
@@ -337,7 +317,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     int cx = 0, cy = 0;
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
-    e.big = whole > kAlwaysLent;
+    e.big = whole > kBigPixels;
     if (key.cx0 || key.cy0 || key.cx1 || key.cy1)
       parts_[partsKey(key)].push_back(key);
     else if (key.b == 0 && key.c == 0)
@@ -388,6 +368,8 @@ Picture Bitmaps::keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix&
   return picture(e->second, 0, 0);
 }
 
+bool Bitmaps::spareTime(uint64_t frame) const { return !making_ && spareAt_ && frame <= spareAt_ + kSpareLapse; }
+
 long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }
 
 Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame) {
@@ -423,7 +405,7 @@ void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
     }
     return map_.erase(it);
   };
-  if (frame % 30 == 0) {
+  if (frame % kSweepEvery == 0) {
     for (auto it = map_.begin(); it != map_.end();) {
       const Entry& e = it->second;
       const bool longer = e.big && e.used >= screenSince;
@@ -442,14 +424,14 @@ void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
     prune(parts_);
     prune(uprights_);
   }
-  if (bytes_ <= kBudget) return;
+  if (bytes_ <= kBudgetBytes) return;
   // Over budget: the least recently used go first.
   std::vector<std::pair<uint64_t, Key>> byAge;
   for (auto& [k, e] : map_)
     if (e.img) byAge.emplace_back(e.used, k);
   std::sort(byAge.begin(), byAge.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [used, k] : byAge) {
-    if (bytes_ <= kBudget * 3 / 4) break;
+    if (bytes_ <= kTrimmedBytes) break;
     drop(map_.find(k));
   }
 }

@@ -79,7 +79,7 @@ class Bitmaps {
   // `afford` says there is time. After a second without spare time (frames
   // too slow to leave any), all is made in the frame again.
   void giveSpareTime(uint64_t frame) { spareAt_ = frame; }
-  bool spareTime(uint64_t frame) const { return !making_ && spareAt_ && frame <= spareAt_ + kSpareLapse; }
+  bool spareTime(uint64_t frame) const;
   template <class Afford>
   void makeWanted(uint64_t frame, Afford afford) {
     std::vector<Wanted> wanted;
@@ -96,6 +96,12 @@ class Bitmaps {
   // last used on lasts, which began at frame `screenSince`: a backdrop of
   // the screen left behind goes as soon as any other picture.
   void sweep(uint64_t frame, uint64_t screenSince = 0);
+  // The stage's width and height in output pixels, for the limits that are
+  // about the output; the stage's own size until told.
+  void setStage(double width, double height) {
+    stagePixels_ = width * height;
+    stageScale_ = width / 550;
+  }
   void clear();
   size_t bytes() const { return bytes_; }
   size_t count() const { return map_.size(); }
@@ -163,9 +169,9 @@ class Bitmaps {
     Make make;
   };
   std::vector<Wanted> wanted_;
-  static constexpr uint64_t kSpareLapse = 30;
   uint64_t spareAt_ = 0;  // the last frame given spare time
-  bool making_ = false;   // in makeWanted
+  double stagePixels_ = 550.0 * 450.0, stageScale_ = 1;
+  bool making_ = false;  // in makeWanted
 };
 
 }  // namespace render

@@ -18,16 +18,13 @@
 
 #include "runtime/render/art.h"
 #include "runtime/render/bitmaps.h"
+#include "runtime/render/policy.h"
 #include "runtime/render/text.h"
 #include "runtime/render/turn.h"
 
 namespace render {
 
 namespace {
-
-// Below this alpha (out of 255) a turned picture's filtering shows by at
-// most a level or two of colour.
-constexpr double kFaint = 8;
 
 // The device rectangle painting is clipped to, in whole pixels; false when
 // the clip is not one such rectangle.
@@ -132,6 +129,7 @@ struct Renderer::Impl : rt::DrawSink {
   int screen = 0;
   uint64_t screenSince = 0;
   Style style;
+  bool exact = false;
   // Reduced flashing counts in game frames, so a picture drawn twice in one
   // frame (a redraw while paused, a screenshot) is still one frame.
   uint64_t gameFrame = 0;
@@ -308,9 +306,25 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_restore(cr);
   }
 
+  // Exact: the drawing's vectors, under its own matrix. (A solid's are its
+  // rectangles, filled above.)
+  void paintVectors(cairo_t* cr, const Node& n, double alpha) {
+    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_matrix_t cm = toCairo(n.m);
+    cairo_set_matrix(cr, &cm);
+    if (n.tint >= 0) {
+      setColour(cr, uint32_t(n.tint), alpha);
+      cairo_mask_surface(cr, rec, 0, 0);
+      return;
+    }
+    cairo_set_source_surface(cr, rec, 0, 0);
+    cairo_paint_with_alpha(cr, alpha);
+  }
+
   void paintArt(cairo_t* cr, const Node& n, double alpha) {
     alpha *= n.flashScale;
     if (n.art->solid.is()) return paintSolid(cr, n, alpha);
+    if (exact) return paintVectors(cr, n, alpha);
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     // An upright drawing held at its size is pictured the first time it is
     // seen, which costs about what drawing its vectors would, so that a new
@@ -360,7 +374,7 @@ struct Renderer::Impl : rt::DrawSink {
       return;
     }
     // Only a turned one: pixman's own path for a picture only scaled is faster.
-    if (turned && (turn.b != 0 || turn.c != 0) && alpha * 255 >= kFaint) {
+    if (turned && (turn.b != 0 || turn.c != 0) && alpha * 255 >= policy::kFaintAlpha) {
       int x0, y0, x1, y1;
       if (clipBox(cr, x0, y0, x1, y1) && turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
                                                     turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha))
@@ -371,7 +385,7 @@ struct Renderer::Impl : rt::DrawSink {
     // sees) is turned the cheap way, its jagged edge a level of colour.
     if (turned)
       cairo_pattern_set_filter(cairo_get_source(cr),
-                               alpha * 255 < kFaint ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+                               alpha * 255 < policy::kFaintAlpha ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
       // Where the picture is opaque, what is under it does not show: a
       // copy there (a fill where it is one colour), a blend only on its
@@ -446,7 +460,7 @@ struct Renderer::Impl : rt::DrawSink {
   }
 
   bool prepare(rt::Player& player, double budgetMs) {
-    if (frame == 0) return false;  // nothing drawn yet: no size to picture at
+    if (frame == 0 || exact) return false;  // nothing drawn yet: no size to picture at
     const auto t0 = std::chrono::steady_clock::now();
     bitmaps.giveSpareTime(frame);
     std::swap(nodes, ahead);
@@ -552,7 +566,10 @@ struct Renderer::Impl : rt::DrawSink {
 
   void draw(rt::Player& player, cairo_t* cr) {
     ++frame;
-    text.sweep(frame);
+    if (exact)
+      text.clear();
+    else
+      text.sweep(frame);
     if (const int now = player.root().currentFrame(); now != screen) {
       screen = now;
       screenSince = frame;
@@ -567,12 +584,13 @@ struct Renderer::Impl : rt::DrawSink {
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     clip = base.map(rt::Rect::of(cx0, cx1, cy0, cy1));
+    bitmaps.setStage(clip.xmax - clip.xmin, clip.ymax - clip.ymin);
     cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : q == 1 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_GOOD);
     nodes.clear();
     open.clear();
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
-    hiddenBelow = coverIndex();
+    hiddenBelow = exact ? 0 : coverIndex();
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
     // The other fonts are found once the first picture is up, so that it
@@ -642,6 +660,10 @@ bool Renderer::finishLoading(std::string& err) {
 void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { impl_->draw(player, cr); }
 
 void Renderer::setStyle(const Style& style) { impl_->style = style; }
+void Renderer::setExact(bool exact) {
+  impl_->exact = exact;
+  impl_->bitmaps.clear();
+}
 
 bool Renderer::prepare(rt::Player& player, double budgetMs) { return impl_->prepare(player, budgetMs); }
 void Renderer::stopWarming() { impl_->text.stopWarming(); }
@@ -669,6 +691,8 @@ struct Cached {
 bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir, const std::string& pngPath,
                      std::string& err, const Style& style) {
   // One renderer per library and art folder, made on the first screenshot.
+  // It draws exact, so that a screenshot depends on its frame alone,
+  // whatever was drawn or screenshotted before it.
   static std::map<std::pair<const rt::Library*, std::string>, Cached> renderers;
   Cached& c = renderers[{&lib, artDir}];
   auto drawings = drawingsOf(lib);
@@ -681,6 +705,7 @@ bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::stri
   }
   Renderer* r = c.renderer.get();
   r->setStyle(style);
+  r->setExact(true);
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
   cairo_t* cr = cairo_create(img);
   cairo_set_source_rgb(cr, 0, 0, 0);

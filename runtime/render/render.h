@@ -56,6 +56,11 @@ class Renderer {
   // pixelScale is output pixels per stage pixel (for caches and hinting).
   void draw(rt::Player& player, cairo_t* cr, double pixelScale);
   void setStyle(const Style& style);
+  // Exact: every drawing drawn from its vectors and every text laid out
+  // afresh, nothing kept from one frame to the next. The picture is then a
+  // function of the frame alone: what the caches are held to, and how a
+  // screenshot is drawn.
+  void setExact(bool exact);
   // For the spare time after a frame is shown: pictures what that frame left
   // unpainted under an opaque cover, what the next frame brings
   // (Player::drawAhead: a new screen's backdrop, ground and carriers, an

@@ -162,6 +162,12 @@ void TextCache::sweep(uint64_t frame) {
   }
 }
 
+void TextCache::clear() {
+  Turn lock(*this);
+  for (auto& [key, laid] : cache_) g_object_unref(laid.layout);
+  cache_.clear();
+}
+
 void TextCache::show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha) {
   Turn lock(*this);
   uint32_t c = field.style.color;

@@ -42,6 +42,8 @@ class TextCache {
   bool has(const rt::Symbol& field, const std::string& text, int q, uint64_t frame);
   // Forgets layouts not used for a while, so changing scores do not pile up.
   void sweep(uint64_t frame);
+  // Forgets every layout.
+  void clear();
   void show(cairo_t* cr, const rt::Symbol& field, const Laid& laid, double alpha);
   // Finds the fonts of these fields on a thread of its own, once the first
   // picture is up: the first text in a new font and size costs a few milliseconds
