@@ -555,6 +555,11 @@ void Recorder::mouseButton(bool down) {
   out_ << (down ? "mousedown" : "mouseup") << "\n";
 }
 
+void Recorder::goTo(const std::string& frame) {
+  flushWait();
+  out_ << "goto " << frame << "\n";
+}
+
 void Recorder::finish() {
   flushWait();
   sync();

@@ -115,6 +115,8 @@ class Recorder {
   void key(bool down, int code);
   void mouseMove(double x, double y);
   void mouseButton(bool down);
+  // The window sent the main timeline to a frame: a `goto` line.
+  void goTo(const std::string& frame);
   void finish();
   bool failed() const { return failed_; }
 

@@ -54,6 +54,45 @@ class HeadlessHost : public rt::HostDevice {
 
 }  // namespace
 
+namespace {
+
+// What a key bound to the action does in the window.
+desktop::Binding bindingOf(const std::string& action) {
+  desktop::Binding b;
+  b.code = actions().at(action).code;
+  if (action == "pause")
+    b.what = desktop::Binding::Pause;
+  else if (action == "mute")
+    b.what = desktop::Binding::Mute;
+  else if (action == "fullscreen")
+    b.what = desktop::Binding::Fullscreen;
+  else if (action == "screenshot")
+    b.what = desktop::Binding::Screenshot;
+  return b;
+}
+
+}  // namespace
+
+void keepFromWindow(const desktop::Final& f, Settings& s, bool menu) {
+  if (f.width > 0 && f.height > 0) {
+    s.windowWidth = f.width;
+    s.windowHeight = f.height;
+  }
+  s.fullscreen = f.fullscreen;
+  s.volume = f.volume;
+  s.musicVolume = f.musicVolume;
+  s.effectsVolume = f.effectsVolume;
+  s.muted = f.muted;
+  if (!menu) return;
+  const char* const qualities[] = {"game", "low", "medium", "best"};
+  s.quality = qualities[std::clamp(f.style.quality, -1, 2) + 1];
+  for (auto& [action, a] : actions()) {
+    const desktop::Binding want = bindingOf(action);
+    for (auto& [key, b] : f.keys)
+      if (b.what == want.what && b.code == want.code) s.keys[action] = SDL_GetKeyName(SDL_Keycode(key));
+  }
+}
+
 void applySettings(const Settings& s, desktop::Options& d) {
   d.windowWidth = s.windowWidth;
   d.windowHeight = s.windowHeight;
@@ -71,17 +110,7 @@ void applySettings(const Settings& s, desktop::Options& d) {
   for (auto& [action, key] : s.keys) {
     SDL_Keycode k = SDL_GetKeyFromName(key.c_str());
     if (k == SDLK_UNKNOWN) continue;
-    desktop::Binding b;
-    b.code = actions().at(action).code;
-    if (action == "pause")
-      b.what = desktop::Binding::Pause;
-    else if (action == "mute")
-      b.what = desktop::Binding::Mute;
-    else if (action == "fullscreen")
-      b.what = desktop::Binding::Fullscreen;
-    else if (action == "screenshot")
-      b.what = desktop::Binding::Screenshot;
-    d.keys[int(k)] = b;
+    d.keys[int(k)] = bindingOf(action);
   }
 }
 
@@ -245,6 +274,8 @@ int launch(LaunchOptions o, const char* argv0) {
     }
     void afterFrame(rt::Player&) override {
       if (recorder) recorder->frameDone();
+      // A trace in the window is read while it plays.
+      if (runner && runner->tracing()) std::cout.flush();
     }
     void onKey(bool down, int code) override {
       if (recorder) recorder->key(down, code);
@@ -254,6 +285,9 @@ int launch(LaunchOptions o, const char* argv0) {
     }
     void onMouseButton(bool down) override {
       if (recorder) recorder->mouseButton(down);
+    }
+    void onGoto(const std::string& frame) override {
+      if (recorder) recorder->goTo(frame);
     }
   } drive;
   if (!opts.script.empty()) {
@@ -277,17 +311,21 @@ int launch(LaunchOptions o, const char* argv0) {
     drive.recorder = recorder.get();
   }
   d.driver = &drive;
+  // What the settings menu changes is kept at once. Reduced flashing only
+  // when the menu turned it: --reduced-flashing is for one run.
+  const bool flashingAtStart = d.style.reducedFlashing;
+  d.changed = [&](const desktop::Final& f) {
+    if (settingsPath.empty()) return;
+    keepFromWindow(f, settings, true);
+    if (f.style.reducedFlashing != flashingAtStart) settings.reducedFlashing = f.style.reducedFlashing;
+    std::string why;
+    if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";
+  };
   // Saved as the window closes, before the sound device: one that hangs
   // on its way down must not cost the player the settings.
   d.closing = [&] {
     if (final.width <= 0 || settingsPath.empty()) return;
-    settings.windowWidth = final.width;
-    settings.windowHeight = final.height;
-    settings.fullscreen = final.fullscreen;
-    settings.volume = final.volume;
-    settings.musicVolume = final.musicVolume;
-    settings.effectsVolume = final.effectsVolume;
-    settings.muted = final.muted;
+    keepFromWindow(final, settings, false);
     std::string why;
     if (!saveSettings(settingsPath, settings, why)) std::cerr << "murkvale: settings not saved (" << why << ")\n";
   };

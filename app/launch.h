@@ -37,6 +37,10 @@ std::string defaultDataDir();
 
 // The settings as the window takes them.
 void applySettings(const Settings& s, desktop::Options& d);
+// What the window reports into the settings: its size, full screen and
+// sound as it closes; with menu, also the picture and the keys its
+// settings menu changed.
+void keepFromWindow(const desktop::Final& f, Settings& s, bool menu);
 // Where screenshots go: the desktop's pictures folder ($XDG_PICTURES_DIR,
 // user-dirs.dirs), else ~/Pictures.
 std::string picturesDir();

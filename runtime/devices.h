@@ -28,6 +28,8 @@ class HostDevice {
   virtual void fscommand(const std::string& command, const std::string& arg) = 0;
   virtual void hideMouse() {}
   virtual void qualityChanged(const std::string&) {}
+  // Records the game flushed have reached the disk.
+  virtual void recordsSaved() {}
 };
 
 // The renderer's view of the display list: leaves with their full matrix

@@ -101,7 +101,10 @@ bool Player::flushRecord(const std::string& name, const VarMap& data) { return r
 void Player::commitRecords() {
   if (!records_.hasStaged()) return;
   std::string why;
-  if (records_.commit(&why)) return;
+  if (records_.commit(&why)) {
+    host_->recordsSaved();
+    return;
+  }
   std::cerr << "murkvale: a save was lost: " << why << "\n";
   traceEvent("record failed " + why);
 }
@@ -567,12 +570,36 @@ void Player::keyUp(int code) {
 }
 
 // The topmost visible button under the pointer.
-Clip* Player::buttonAt(Clip& c, double x, double y) {
+Clip* Player::buttonAt(Clip& c, double x, double y) const {
   if (c.removed() || !c.tf.visible || !c.isMovie()) return nullptr;
   if (c.handlers.isButton()) return Ref(&c).hitTestPoint(x, y) ? &c : nullptr;
   for (auto it = c.children.rbegin(); it != c.children.rend(); ++it)
     if (Clip* b = buttonAt(*it->second, x, y)) return b;
   return nullptr;
+}
+
+void Player::collectButtons(Clip& c, std::vector<Clip*>& out) const {
+  if (c.removed() || !c.tf.visible || !c.isMovie()) return;
+  if (c.handlers.press || c.handlers.release) {
+    out.push_back(&c);
+    return;
+  }
+  for (auto& [k, ch] : c.children) collectButtons(*ch, out);
+}
+
+std::vector<Rect> Player::buttons() const {
+  std::vector<Rect> out;
+  if (!root_) return out;
+  std::vector<Clip*> all;
+  collectButtons(*root_, all);
+  for (Clip* c : all) {
+    const Rect b = Ref(c).globalBounds();
+    if (b.empty) continue;
+    const double x = (b.xmin + b.xmax) / 2, y = (b.ymin + b.ymax) / 2;
+    if (x < 0 || x > kStageW || y < 0 || y > kStageH || buttonAt(*root_, x, y) != c) continue;
+    out.push_back(b);
+  }
+  return out;
 }
 
 void Player::mouseMove(double x, double y) {

@@ -106,6 +106,9 @@ class Player {
   double pointerX() const { return px_; }
   double pointerY() const { return py_; }
   bool pointerDown() const { return pointerDown_; }
+  // The buttons a click could press now, by their boxes in stage pixels:
+  // each on the stage and the one the pointer finds at its box's centre.
+  std::vector<Rect> buttons() const;
   int random(double n);
   double mathRandom();
   int setInterval(Script fn, Ref target, double ms);
@@ -160,7 +163,8 @@ class Player {
   void advance(Clip& c, std::vector<std::pair<Clip*, int>>& entered);
   void detach(Clip& c);
   void markRemoved(Clip& c);
-  Clip* buttonAt(Clip& c, double x, double y);
+  Clip* buttonAt(Clip& c, double x, double y) const;
+  void collectButtons(Clip& c, std::vector<Clip*>& out) const;
   void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
   void drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,

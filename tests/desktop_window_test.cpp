@@ -700,33 +700,6 @@ TEST_F(DesktopWindow, ABrokenSettingsFileIsNamedAndTheGamePlays) {
   fs::remove(err);
 }
 
-TEST_F(DesktopWindow, F12SavesAScreenshotAndSaysWhere) {
-  std::string err = tempPath("shot-err.txt");
-  const std::string pictures = ownConfig() + "/pictures";
-  fs::remove_all(pictures);
-  Running game(startGame({"--data-dir", data_}, err));
-  Geometry g = findWindow(x_);
-  ASSERT_NE(g.window, 0u) << readFile(err);
-  focusGame(x_, g);
-  x_.xdotool("key F12");
-  pause(500);
-  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
-  EXPECT_EQ(game.wait(20), 0) << readFile(err);
-  std::string said = readFile(err);
-  const std::string lead = "murkvale: screenshot saved to ";
-  ASSERT_EQ(said.rfind(lead + pictures + "/murkvale-", 0), 0u) << said;
-  std::string path = said.substr(lead.size(), said.find('\n') - lead.size());
-  std::ifstream png(path, std::ios::binary);
-  unsigned char h[24] = {};
-  png.read(reinterpret_cast<char*>(h), sizeof h);
-  ASSERT_TRUE(png) << path;
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 1), 3), "PNG");
-  EXPECT_EQ((h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19]), 550);
-  EXPECT_EQ((h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23]), 450);
-  fs::remove_all(pictures);
-  fs::remove(err);
-}
-
 // Lines of standard error, for checks that a failure says one thing.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -734,6 +707,46 @@ std::vector<std::string> linesOf(const std::string& text) {
   std::string line;
   while (std::getline(ss, line)) out.push_back(line);
   return out;
+}
+
+// The width and height of a PNG file, or zeros.
+std::pair<int, int> pngSize(const std::string& path) {
+  std::ifstream png(path, std::ios::binary);
+  unsigned char h[24] = {};
+  png.read(reinterpret_cast<char*>(h), sizeof h);
+  if (!png || std::string(reinterpret_cast<char*>(h + 1), 3) != "PNG") return {0, 0};
+  return {h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19], h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23]};
+}
+
+TEST_F(DesktopWindow, F12SavesAScreenshotAtTheWindowsResolutionAndSaysWhere) {
+  std::string err = tempPath("shot-err.txt");
+  const std::string pictures = ownConfig() + "/pictures";
+  fs::remove_all(pictures);
+  Running game(startGame({"--data-dir", data_}, err));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err);
+  // A window of 1000 x 800 shows the stage at 800 / 450 of its size, bars
+  // left and right; F12 keeps the stage at that size without the bars, and
+  // Shift+F12 at the stage's own.
+  x_.xdotool("windowsize --sync " + std::to_string(g.window) + " 1000 800");
+  pause(400);
+  focusGame(x_, g);
+  x_.xdotool("key F12");
+  pause(500);
+  x_.xdotool("key shift+F12");
+  pause(500);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err);
+  const std::vector<std::string> said = linesOf(readFile(err));
+  ASSERT_EQ(said.size(), 2u) << readFile(err);
+  const std::string lead = "murkvale: screenshot saved to ";
+  const std::pair<int, int> sizes[] = {{978, 800}, {550, 450}};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(said[i].rfind(lead + pictures + "/murkvale-", 0), 0u) << said[i];
+    EXPECT_EQ(pngSize(said[i].substr(lead.size())), sizes[i]) << said[i];
+  }
+  fs::remove_all(pictures);
+  fs::remove(err);
 }
 
 TEST(DesktopFaults, DisplayGoingAwayEndsTheGameInOneLine) {
@@ -980,6 +993,148 @@ TEST(DesktopQuit, ASoundDeviceThatNoLongerTakesSoundDoesNotHoldUpQuitting) {
   ::close(reader);
   fs::remove_all(data);
   for (const std::string& f : {config, script, out, err, fifo}) fs::remove(f);
+}
+
+}  // namespace
+
+namespace {
+
+// Polls a file until it holds a line ending in `tail` after the first line
+// ending in `after` (when given), for up to `seconds`.
+bool waitForLine(const std::string& file, const std::string& tail, const std::string& after = "", double seconds = 30) {
+  auto ends = [](const std::string& l, const std::string& t) {
+    return l.size() >= t.size() && l.compare(l.size() - t.size(), t.size(), t) == 0;
+  };
+  for (double waited = 0; waited < seconds; waited += 0.1) {
+    std::stringstream ss(readFile(file));
+    bool armed = after.empty();
+    for (std::string line; std::getline(ss, line);) {
+      if (!armed && ends(line, after))
+        armed = true;
+      else if (armed && ends(line, tail))
+        return true;
+    }
+    pause(100);
+  }
+  return false;
+}
+
+// A game in the window that begins on the given main-timeline frame and
+// traces what it enters into out.
+class Menus : public DesktopWindow {
+ protected:
+  pid_t startOn(int frame, const std::vector<std::string>& more = {}) {
+    std::ofstream(script_) << "trace on\ngoto " << frame << "\nwait 2\n";
+    std::vector<std::string> args{"--script", script_, "--data-dir", data_};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<std::string> argv{MURKVALE_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn(argv, {{"DISPLAY", x_.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
+                 out_, err_);
+  }
+  void TearDown() override {
+    fs::remove(script_);
+    fs::remove(out_);
+    fs::remove(err_);
+    DesktopWindow::TearDown();
+  }
+  // Keys one at a time, a little apart, as a person presses them.
+  void keys(const std::vector<std::string>& names) {
+    for (const std::string& k : names) {
+      x_.xdotool("key " + k);
+      pause(120);
+    }
+  }
+  std::string script_ = tempPath("menus.txt"), out_ = tempPath("menus-out.txt"), err_ = tempPath("menus-err.txt");
+};
+
+TEST_F(Menus, TabAndReturnOnTheTitleWorkItsButtons) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char* reaches;
+    double seconds;
+  } cases[] = {
+      // PLAY, after its black transition of 130 frames.
+      {{"Tab", "Return"}, " frame 4", 30},
+      // LOAD, the load screen.
+      {{"Tab", "Tab", "Return"}, " frame 18", 15},
+      // The arrows move the focus too, and space presses: the first arrow
+      // shows it on PLAY, then LOAD, OPTIONS and back up to LOAD.
+      {{"Down", "Down", "Down", "Up", "space"}, " frame 18", 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    Running game(startOn(3));
+    Geometry g = findWindow(x_);
+    ASSERT_NE(g.window, 0u) << readFile(err_);
+    focusGame(x_, g);
+    keys(c.keys);
+    EXPECT_TRUE(waitForLine(out_, c.reaches, " frame 3", c.seconds)) << readFile(out_);
+    ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+    EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+  }
+}
+
+TEST_F(Menus, EscapeOnAStageThenQuitToTitleReachesTheTitle) {
+  Running game(startOn(4));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err_);
+  focusGame(x_, g);
+  // Resume, Settings, Quit to title.
+  keys({"Escape", "Down", "Down", "Return"});
+  EXPECT_TRUE(waitForLine(out_, " frame 3", " frame 4", 15)) << readFile(out_);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+}
+
+TEST_F(Menus, ResumeFromThePauseMenuGoesOnWithTheGame) {
+  Running game(startOn(3));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err_);
+  focusGame(x_, g);
+  // P opens the menu, Return on Resume closes it, then Tab Tab Return: LOAD.
+  keys({"p", "Return", "Tab", "Tab", "Return"});
+  EXPECT_TRUE(waitForLine(out_, " frame 18", " frame 3", 15)) << readFile(out_);
+  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+}
+
+TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
+  const std::string config = tempPath("bind.toml"), rec = tempPath("bind-rec.txt");
+  {
+    Running game(startOn(4, {"--config", config}));
+    Geometry g = findWindow(x_);
+    ASSERT_NE(g.window, 0u) << readFile(err_);
+    focusGame(x_, g);
+    // Settings; down past the six picture and sound rows and the keys of
+    // left, right, jump and down to fire's; bind it to F.
+    keys({"Escape", "Down", "Return"});
+    keys(std::vector<std::string>(10, "Down"));
+    keys({"Return", "f"});
+    // Then jump (two rows up) to F as well: refused, jump keeps Up.
+    keys({"Up", "Up", "Return", "f"});
+    pause(300);
+    ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+    EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+  }
+  const std::string saved = readFile(config);
+  EXPECT_NE(saved.find("fire = \"F\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("jump = \"Up\""), std::string::npos) << saved;
+  {
+    // Next time F fires: the game gets the space bar's code from it.
+    Running game(startGame({"--config", config, "--record", rec, "--data-dir", data_}, err_));
+    Geometry g = findWindow(x_);
+    ASSERT_NE(g.window, 0u) << readFile(err_);
+    focusGame(x_, g);
+    keys({"f"});
+    pause(300);
+    ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+    EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+  }
+  expectInOrder(readFile(rec), {"keydown 32", "keyup 32"});
+  EXPECT_EQ(readFile(err_), "");
+  fs::remove(config);
+  fs::remove(rec);
 }
 
 }  // namespace

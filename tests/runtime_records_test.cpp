@@ -282,8 +282,15 @@ TEST_F(Records, FlushesOfOneFrameCycleReachTheDiskTogether) {
   lib.clip("_root", 1);
   rt::RecordStore store(dir.string());
   std::vector<std::string> trace;
-  rt::Player p(lib, {.dataDir = dir.string(), .trace = [&](const std::string& l) { trace.push_back(l); }});
+  // The host hears of every commit that reached the disk, once.
+  struct Host : rt::NullHost {
+    int saved = 0;
+    void recordsSaved() override { ++saved; }
+  } host;
+  rt::Player p(lib,
+               {.dataDir = dir.string(), .host = &host, .trace = [&](const std::string& l) { trace.push_back(l); }});
   p.start();
+  EXPECT_EQ(host.saved, 0);
   auto level = p.sharedObject("quonel"), score = p.sharedObject("quonel2");
   level->data.set("a", rt::Value("4"));
   score->data.set("b", rt::Value("90"));
@@ -294,6 +301,9 @@ TEST_F(Records, FlushesOfOneFrameCycleReachTheDiskTogether) {
   p.step();
   EXPECT_EQ(store.read("quonel").get("a").str(), "4");
   EXPECT_EQ(store.read("quonel2").get("b").str(), "90");
+  EXPECT_EQ(host.saved, 1);
+  p.step();
+  EXPECT_EQ(host.saved, 1) << "a cycle without a flush saves nothing";
 
   // A failed write is told to the trace (and standard error), not the game.
   fs::remove(store.file());
@@ -304,6 +314,7 @@ TEST_F(Records, FlushesOfOneFrameCycleReachTheDiskTogether) {
   ASSERT_EQ(trace.size(), 2u);
   EXPECT_EQ(trace[0], "record write quonel a \"4\"");
   EXPECT_EQ(trace[1].rfind("record failed cannot replace ", 0), 0u) << trace[1];
+  EXPECT_EQ(host.saved, 1) << "a failed write is no save";
 }
 
 TEST_F(Records, MissingDirectoryAndNoDirectory) {

@@ -26,12 +26,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "runtime/desktop/audio_sdl.h"
 #include "runtime/desktop/keys.h"
+#include "runtime/desktop/menus.h"
 #include "runtime/desktop/pacer.h"
 #include "runtime/desktop/pad.h"
 #include "runtime/desktop/quiet.h"
@@ -103,6 +105,8 @@ class WindowHost : public rt::HostDevice {
   }
   void hideMouse() override { SDL_ShowCursor(SDL_DISABLE); }
   void qualityChanged(const std::string&) override { redraw = true; }
+  void recordsSaved() override { saved = true; }
+  bool saved = false;
 };
 
 struct SdlVideo {
@@ -118,9 +122,11 @@ struct SdlVideo {
   }
 };
 
-// What the window draws over the game: the pause, and a short notice.
+// What the window draws over the game: its menu, the focus ring over the
+// game's buttons, and a short notice.
 struct Overlay {
-  bool paused = false;
+  const Menu* menu = nullptr;
+  std::optional<rt::Rect> ring;
   std::string notice;
 };
 
@@ -144,13 +150,10 @@ void windowText(cairo_t* cr, const std::string& text, double size, double cx, do
 
 void drawOverlay(cairo_t* cr, const Overlay& o, const Viewport& v) {
   const double w = rt::Player::kStageW * v.scale, h = rt::Player::kStageH * v.scale;
-  if (o.paused) {
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
-    cairo_rectangle(cr, v.x, v.y, w, h);
-    cairo_fill(cr);
-    windowText(cr, "PAUSED", 48 * v.scale, v.x + w / 2, v.y + h / 2, false);
-    windowText(cr, "P, Back or Start to go on", 14 * v.scale, v.x + w / 2, v.y + h / 2 + 44 * v.scale, false);
-  }
+  if (o.menu)
+    o.menu->draw(cr, v);
+  else if (o.ring)
+    drawFocusRing(cr, v, *o.ring);
   if (!o.notice.empty()) windowText(cr, o.notice, 12 * v.scale, v.x + w / 2, v.y + h - 24 * v.scale, true);
 }
 
@@ -227,16 +230,21 @@ class GameWindow {
     return ok && SDL_UpdateWindowSurface(win_) == 0;
   }
 
-  // The stage as the player sees it, without the window's overlay, at
-  // 550 x 450 as a PNG.
-  bool screenshot(rt::Player& player, std::string& png, std::string& why) {
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
+  // The stage as the player sees it, without the window's overlay, as a
+  // PNG: at the window's own resolution without its bars, or at 550 x 450.
+  bool screenshot(rt::Player& player, bool stageSized, std::string& png, std::string& why) {
+    const Viewport v = fitStage(drawW_, drawH_);
+    const double scale = stageSized || v.scale <= 0 ? 1 : v.scale;
+    const int w = std::max(1, int(std::lround(rt::Player::kStageW * scale)));
+    const int h = std::max(1, int(std::lround(rt::Player::kStageH * scale)));
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(img);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
     cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
     cairo_clip(cr);
-    renderer_.draw(player, cr, 1);
+    renderer_.draw(player, cr, scale);
     cairo_destroy(cr);
     png.clear();
     cairo_status_t st = cairo_surface_write_to_png_stream(
@@ -561,6 +569,8 @@ class Session {
     music_ = std::clamp(opts_.musicVolume, 0, 100);
     effects_ = std::clamp(opts_.effectsVolume, 0, 100);
     muted_ = opts_.muted;
+    keys_ = opts_.keys;
+    style_ = opts_.style;
 
     rt::PlayerOptions po;
     po.seed = opts_.seed;
@@ -650,26 +660,63 @@ class Session {
       case SDL_KEYDOWN:
       case SDL_KEYUP: onKey(e.key); break;
       case SDL_MOUSEMOTION:
-        if (!paused_) input_->queueMove(e.motion.x, e.motion.y);
+        if (paused_) {
+          if (auto p = window_->stagePoint(e.motion.x, e.motion.y)) {
+            menu_.pointerX = p->x;
+            menu_.pointerY = p->y;
+          }
+          if (int row = menuRowAt(e.motion.x, e.motion.y); row >= 0) menu_.focus = row;
+          redraw_ = true;
+          break;
+        }
+        // The pointer takes over from the keys.
+        if (focus_ >= 0) focus_ = -1, redraw_ = true;
+        input_->queueMove(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (!paused_ && e.button.button == SDL_BUTTON_LEFT)
-          input_->queueButton(e.type == SDL_MOUSEBUTTONDOWN, std::make_pair(double(e.button.x), double(e.button.y)));
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (paused_) {
+          if (int row = menuRowAt(e.button.x, e.button.y); row >= 0 && e.type == SDL_MOUSEBUTTONDOWN && !binding_) {
+            menu_.focus = row;
+            choose(0);
+          }
+          break;
+        }
+        input_->queueButton(e.type == SDL_MOUSEBUTTONDOWN, std::make_pair(double(e.button.x), double(e.button.y)));
         break;
     }
   }
 
+  // The D-pad and the left stick move through a menu or the game's
+  // buttons and A chooses; on a stage they play. Start opens the pause
+  // menu on a stage and clicks elsewhere; Back pauses anywhere.
   void onPad(const PadInput& in) {
-    if (in.kind == PadInput::Pause)
-      setPaused(!paused_);
-    else if (in.kind == PadInput::Resume)
-      setPaused(false);
-    else if (paused_)
+    if (in.kind == PadInput::Pause) return setPaused(!paused_);
+    if (in.kind == PadInput::Resume) return setPaused(false);
+    const bool choosing = paused_ || !gameButtons().empty();
+    if (in.kind == PadInput::Key && choosing) {
+      if (!in.down) return;
+      const bool a = in.source == SDL_CONTROLLER_BUTTON_A;
+      const int step = in.code == 37 || in.code == 38 ? -1 : in.code == 39 || in.code == 40 ? 1 : 0;
+      if (paused_) {
+        if (a)
+          choose(0);
+        else if (in.code == 37 || in.code == 39)
+          choose(step);
+        else if (step)
+          moveMenu(step);
+      } else {
+        a ? pressFocused() : moveFocus(step);
+      }
       return;
-    else if (in.kind == PadInput::Key)
+    }
+    if (paused_) return;
+    if (in.kind == PadInput::Key)
       input_->queueKey(in.down, in.code);
-    else
+    else if (!choosing && in.down)
+      setPaused(true);
+    else if (choosing)
       input_->queueButton(in.down, std::nullopt);
   }
 
@@ -700,51 +747,295 @@ class Session {
     }
   }
 
-  // A key is the window's own (Alt+Enter, or bound to a window command) or
-  // goes to the game, as bound or as its own code.
+  // A key is the window's own (Alt+Enter, or bound to a window command),
+  // works the window's menu or the focus over the game's buttons, or goes
+  // to the game, as bound or as its own code.
   void onKey(const SDL_KeyboardEvent& e) {
     // A held key's autorepeat is not a new press.
     if (e.repeat) return;
     const bool down = e.type == SDL_KEYDOWN;
     const SDL_Keycode sym = e.keysym.sym;
+    if (binding_) {
+      if (down) bindKey(sym);
+      return;
+    }
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
-      if (down) command(Binding::Fullscreen);
+      if (down) command(Binding::Fullscreen, e.keysym.mod);
       return;
     }
-    auto bound = opts_.keys.find(int(sym));
-    if (bound != opts_.keys.end() && bound->second.what != Binding::Code) {
-      if (down) command(bound->second.what);
+    auto bound = keys_.find(int(sym));
+    if (bound != keys_.end() && bound->second.what != Binding::Code) {
+      if (down) command(bound->second.what, e.keysym.mod);
       return;
     }
-    if (paused_) return;
-    input_->queueKey(down, bound != opts_.keys.end() ? bound->second.code : runtimeKeyCode(sym));
+    if (paused_) {
+      if (down) menuKey(sym, e.keysym.mod);
+      return;
+    }
+    // The press the front end took keeps its release.
+    if (!down && heldByWindow_.erase(sym)) return;
+    if (down && sym == SDLK_ESCAPE && bound == keys_.end()) return setPaused(true);
+    if (down && sym == SDLK_F1 && bound == keys_.end()) {
+      setPaused(true);
+      return showMenu(true);
+    }
+    if (down && focusKey(sym, e.keysym.mod)) {
+      heldByWindow_.insert(sym);
+      return;
+    }
+    input_->queueKey(down, bound != keys_.end() ? bound->second.code : runtimeKeyCode(sym));
   }
 
-  void command(Binding::What what) {
+  // ---- The focus over the game's buttons: Tab and the arrows move it in
+  // reading order, Return and space press the button as a click would.
+  // Only on a screen with buttons, so on a stage every key plays.
+  std::vector<rt::Rect> gameButtons() const {
+    std::vector<rt::Rect> b = player_->buttons();
+    readingOrder(b);
+    return b;
+  }
+  bool focusKey(SDL_Keycode sym, Uint16 mod) {
+    int step = 0;
+    if (sym == SDLK_TAB) step = mod & KMOD_SHIFT ? -1 : 1;
+    if (sym == SDLK_UP || sym == SDLK_LEFT) step = -1;
+    if (sym == SDLK_DOWN || sym == SDLK_RIGHT) step = 1;
+    const bool press = sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE;
+    if ((!step && !press) || gameButtons().empty()) return false;
+    press ? pressFocused() : moveFocus(step);
+    return true;
+  }
+  void moveFocus(int step) {
+    const int n = int(gameButtons().size());
+    if (n == 0 || step == 0) return;
+    // The first key shows the ring on the first button; the next ones move it.
+    focus_ = focus_ < 0 || focus_ >= n ? 0 : ((focus_ + step) % n + n) % n;
+    redraw_ = true;
+  }
+  void pressFocused() {
+    const std::vector<rt::Rect> b = gameButtons();
+    if (focus_ < 0 || focus_ >= int(b.size())) return;
+    // What a click at its middle does: the pointer goes there, then the
+    // button goes down and up.
+    const rt::Rect& r = b[size_t(focus_)];
+    input_->queueStageMove((r.xmin + r.xmax) / 2, (r.ymin + r.ymax) / 2);
+    input_->queueButton(true, std::nullopt);
+    input_->queueButton(false, std::nullopt);
+  }
+
+  // ---- The window's menus: the pause menu and the settings under it.
+  enum Item : int { Resume, Settings, QuitToTitle, QuitGame, Music, Effects, Mute, Full, Quality, Flashing, Back };
+  // The actions of the settings' key rows, in the order shown.
+  struct KeyRow {
+    const char* label;
+    Binding binding;
+  };
+  static const std::vector<KeyRow>& keyRows() {
+    static const std::vector<KeyRow> rows = {
+        {"Left", {Binding::Code, 37}},
+        {"Right", {Binding::Code, 39}},
+        {"Jump", {Binding::Code, 38}},
+        {"Down", {Binding::Code, 40}},
+        {"Fire", {Binding::Code, 32}},
+        {"Quality", {Binding::Code, 81}},
+        {"Pause", {Binding::Pause, 0}},
+        {"Mute", {Binding::Mute, 0}},
+        {"Full screen", {Binding::Fullscreen, 0}},
+        {"Screenshot", {Binding::Screenshot, 0}},
+    };
+    return rows;
+  }
+  static bool same(const Binding& a, const Binding& b) { return a.what == b.what && a.code == b.code; }
+  // The key bound to b, or 0.
+  int keyOf(const Binding& b) const {
+    for (auto& [k, v] : keys_)
+      if (same(v, b)) return k;
+    return 0;
+  }
+
+  void showMenu(bool settings) {
+    inSettings_ = settings;
+    const double px = menu_.pointerX, py = menu_.pointerY;
+    menu_ = Menu{};
+    menu_.pointerX = px;
+    menu_.pointerY = py;
+    fillMenu();
+  }
+  // The rows as things stand, the focus kept.
+  void fillMenu() {
+    const int focus = menu_.focus;
+    menu_.rows.clear();
+    items_.clear();
+    auto row = [&](Item what, std::string label, std::string value = {}) {
+      menu_.rows.push_back({std::move(label), std::move(value)});
+      items_.push_back(what);
+    };
+    auto onOff = [](bool b) { return std::string(b ? "On" : "Off"); };
+    if (!inSettings_) {
+      menu_.title = "PAUSED";
+      row(Resume, "Resume");
+      row(Settings, "Settings");
+      row(QuitToTitle, "Quit to title");
+      row(QuitGame, "Quit game");
+    } else {
+      static const char* const qualities[] = {"Game", "Low", "Medium", "Best"};
+      menu_.title = "SETTINGS";
+      row(Music, "Music", std::to_string(music_) + " %");
+      row(Effects, "Effects", std::to_string(effects_) + " %");
+      row(Mute, "Mute", onOff(muted_));
+      row(Full, "Full screen", onOff(isFullscreen()));
+      row(Quality, "Picture quality", qualities[std::clamp(style_.quality, -1, 2) + 1]);
+      row(Flashing, "Reduced flashing", onOff(style_.reducedFlashing));
+      for (size_t i = 0; i < keyRows().size(); ++i) {
+        const int k = keyOf(keyRows()[i].binding);
+        row(Item(Back + 1 + int(i)), std::string("Key: ") + keyRows()[i].label,
+            binding_ && *binding_ == i ? "..."
+            : k                        ? SDL_GetKeyName(SDL_Keycode(k))
+                                       : "none");
+      }
+      row(Back, "Back");
+    }
+    menu_.focus = std::clamp(focus, 0, int(menu_.rows.size()) - 1);
+    redraw_ = true;
+  }
+  int menuRowAt(double wx, double wy) const {
+    auto p = window_->stagePoint(wx, wy);
+    return p && !binding_ ? menu_.rowAt(p->x, p->y) : -1;
+  }
+  void moveMenu(int step) {
+    menu_.move(step);
+    redraw_ = true;
+  }
+  void menuKey(SDL_Keycode sym, Uint16 mod) {
+    switch (sym) {
+      case SDLK_UP: moveMenu(-1); break;
+      case SDLK_DOWN: moveMenu(1); break;
+      case SDLK_TAB: moveMenu(mod & KMOD_SHIFT ? -1 : 1); break;
+      case SDLK_LEFT: choose(-1); break;
+      case SDLK_RIGHT: choose(1); break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+      case SDLK_SPACE: choose(0); break;
+      case SDLK_ESCAPE:
+        if (inSettings_)
+          showMenu(false);
+        else
+          setPaused(false);
+        break;
+    }
+  }
+  // Acts on the focused row: step is -1 or 1 for Left and Right, 0 for
+  // Return, a click or A.
+  void choose(int step) {
+    if (menu_.focus < 0 || menu_.focus >= int(items_.size())) return;
+    const Item what = items_[size_t(menu_.focus)];
+    if (step != 0 && what < Music) return;
+    auto level = [&](int& v) {
+      v = step == 0 ? (v >= 100 ? 0 : std::min(100, v + 10)) : std::clamp(v + 10 * step, 0, 100);
+    };
+    switch (what) {
+      case Resume: return setPaused(false);
+      case Settings: return showMenu(true);
+      case QuitToTitle: return quitToTitle();
+      case QuitGame: quit_ = true; return;
+      case Back: return showMenu(false);
+      case Music:
+        level(music_);
+        applyVolume();
+        break;
+      case Effects:
+        level(effects_);
+        applyVolume();
+        break;
+      case Mute:
+        muted_ = !muted_;
+        applyVolume();
+        break;
+      case Full: setFullscreen(!isFullscreen()); break;
+      case Quality:
+        style_.quality = (style_.quality + 1 + (step < 0 ? 3 : 1)) % 4 - 1;
+        renderer_.setStyle(style_);
+        break;
+      case Flashing:
+        style_.reducedFlashing = !style_.reducedFlashing;
+        renderer_.setStyle(style_);
+        break;
+      default:
+        // A key row: the next key pressed is bound to it.
+        if (step != 0) return;
+        binding_ = size_t(what - Back - 1);
+        menu_.hint = std::string("Press a key for ") + keyRows()[*binding_].label + " (Escape: keep it)";
+        fillMenu();
+        return;
+    }
+    fillMenu();
+    settingsChanged();
+  }
+  void bindKey(SDL_Keycode sym) {
+    const KeyRow& row = keyRows()[*binding_];
+    binding_.reset();
+    menu_.hint.clear();
+    auto taken = keys_.find(int(sym));
+    if (sym == SDLK_ESCAPE || sym == SDLK_UNKNOWN) {
+      // Kept as it was.
+    } else if (taken != keys_.end() && !same(taken->second, row.binding)) {
+      for (const KeyRow& other : keyRows())
+        if (same(other.binding, taken->second))
+          menu_.hint = std::string(SDL_GetKeyName(sym)) + " is taken by " + other.label;
+    } else if (taken == keys_.end()) {
+      if (int old = keyOf(row.binding)) keys_.erase(old);
+      keys_[int(sym)] = row.binding;
+      settingsChanged();
+    }
+    fillMenu();
+  }
+  void quitToTitle() {
+    // As MENU does, and nothing saved; what sounded stops with the screen
+    // it belonged to.
+    setPaused(false);
+    late_->stopAll();
+    player_->root().gotoAndStop("menu");
+    driver_->onGoto("menu");
+    redraw_ = true;
+  }
+  void settingsChanged() {
+    if (opts_.changed) opts_.changed(snapshot());
+  }
+
+  void command(Binding::What what, Uint16 mod = 0) {
     switch (what) {
       case Binding::Pause: setPaused(!paused_); break;
       case Binding::Mute:
         muted_ = !muted_;
         applyVolume();
         notice(muted_ ? "Sound off (M)" : "Sound on");
+        if (paused_) fillMenu();
         break;
-      case Binding::Fullscreen: setFullscreen(!isFullscreen()); break;
-      case Binding::Screenshot: takeScreenshot(); break;
+      case Binding::Fullscreen:
+        setFullscreen(!isFullscreen());
+        if (paused_) fillMenu();
+        break;
+      case Binding::Screenshot: takeScreenshot(mod & KMOD_SHIFT); break;
       case Binding::Code: break;
     }
   }
 
   void applyVolume() { sound_->setLevels(muted_ ? 0 : volume_, music_, effects_); }
 
+  // Paused, the stage stands dimmed under the pause menu.
   void setPaused(bool on) {
     if (on == paused_) return;
     paused_ = on;
-    overlay_.paused = on;
     pads_.setPaused(on);
-    if (on)
+    binding_.reset();
+    if (on) {
       input_->releaseAllNow();
-    else
+      showMenu(false);
+      // The menu draws its own pointer where the game's stood.
+      menu_.pointerX = player_->pointerX();
+      menu_.pointerY = player_->pointerY();
+    } else {
       pacer_->reset(SDL_GetPerformanceCounter());
+    }
     redraw_ = true;
   }
 
@@ -758,7 +1049,7 @@ class Session {
     redraw_ = true;
   }
 
-  void takeScreenshot() {
+  void takeScreenshot(bool stageSized) {
     if (opts_.screenshotDir.empty()) return;
     if (!makeDirs(opts_.screenshotDir)) {
       std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts_.screenshotDir << ": "
@@ -768,7 +1059,7 @@ class Session {
     // Written whole before it takes its name: a full disk leaves no empty
     // picture, and a name already there (a link someone planted) is passed by.
     std::string png, path, err;
-    if (window_->screenshot(*player_, png, err) &&
+    if (window_->screenshot(*player_, stageSized, png, err) &&
         rt::writeFreshFile(opts_.screenshotDir, screenshotNames(), png, path, err)) {
       std::cerr << "murkvale: screenshot saved to " << path << "\n";
       notice("Screenshot saved to " + path);
@@ -794,6 +1085,8 @@ class Session {
     }
     if (int shown = player_->root().currentFrame(); shown != screen_) {
       screen_ = shown;
+      // A new screen starts without the focus.
+      focus_ = -1;
       ::malloc_trim(0);
     }
   }
@@ -816,6 +1109,8 @@ class Session {
     }
     if (host_.redraw) redraw_ = true;
     host_.redraw = false;
+    if (host_.saved) notice("Saved");
+    host_.saved = false;
     if (host_.quit) quit_ = true;
   }
 
@@ -842,6 +1137,12 @@ class Session {
   // ---- Present: the stage as the game left it, and the window's own
   // overlay (pause, notices) drawn over it in window pixels.
   void present() {
+    overlay_.menu = paused_ ? &menu_ : nullptr;
+    overlay_.ring.reset();
+    if (!paused_ && focus_ >= 0) {
+      const std::vector<rt::Rect> b = gameButtons();
+      if (focus_ < int(b.size())) overlay_.ring = b[size_t(focus_)];
+    }
     window_->present(*player_, [this](cairo_t* cr, const Viewport& v) { drawOverlay(cr, overlay_, v); });
   }
   bool presentIfAsked() {
@@ -862,16 +1163,21 @@ class Session {
   }
 
   // ---- The end: how the window was left, for the settings.
+  Final snapshot() const {
+    Final f;
+    f.width = lastW_;
+    f.height = lastH_;
+    f.fullscreen = isFullscreen();
+    f.volume = volume_;
+    f.musicVolume = music_;
+    f.effectsVolume = effects_;
+    f.muted = muted_;
+    f.style = style_;
+    f.keys = keys_;
+    return f;
+  }
   void finish() {
-    if (opts_.final) {
-      opts_.final->width = lastW_;
-      opts_.final->height = lastH_;
-      opts_.final->fullscreen = isFullscreen();
-      opts_.final->volume = volume_;
-      opts_.final->musicVolume = music_;
-      opts_.final->effectsVolume = effects_;
-      opts_.final->muted = muted_;
-    }
+    if (opts_.final) *opts_.final = snapshot();
     if (opts_.closing) opts_.closing();
     // Last, as it may wait for a device that does not answer.
     if (sound_) sound_->close();
@@ -904,7 +1210,17 @@ class Session {
   int screen_ = 0;                                  // the main timeline's frame, to notice a new screen
   int volume_ = 100, music_ = 100, effects_ = 100;  // percent
   bool muted_ = false;
-  int lastW_ = 0, lastH_ = 0;  // the last size out of full screen
+  // What the settings menu changes, from the options at first.
+  std::map<int, Binding> keys_;
+  render::Style style_;
+  // The window's menu while paused, and what each of its rows does.
+  Menu menu_;
+  std::vector<Item> items_;
+  bool inSettings_ = false;
+  std::optional<size_t> binding_;       // the key row waiting for a key
+  int focus_ = -1;                      // the focused game button; -1 until a key asks
+  std::set<SDL_Keycode> heldByWindow_;  // presses the front end took from the game
+  int lastW_ = 0, lastH_ = 0;           // the last size out of full screen
 };
 
 }  // namespace

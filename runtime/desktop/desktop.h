@@ -24,6 +24,8 @@ class Driver {
   virtual void onKey(bool /*down*/, int /*code*/) {}
   virtual void onMouseMove(double /*x*/, double /*y*/) {}
   virtual void onMouseButton(bool /*down*/) {}
+  // The window sent the main timeline to a frame (Quit to title), by label.
+  virtual void onGoto(const std::string& /*frame*/) {}
 };
 
 // What a key does in the window: send a code to the game, or act on the
@@ -35,13 +37,15 @@ struct Binding {
 // P pauses, M mutes, F11 toggles full screen, F12 takes a screenshot.
 std::map<int, Binding> defaultBindings();
 
-// How the window was left, for the settings.
+// How the window was left, or stands after a change in its settings menu.
 struct Final {
   int width = 0, height = 0;  // the last size out of full screen
   bool fullscreen = false;
   int volume = 100;
   int musicVolume = 100, effectsVolume = 100;
   bool muted = false;
+  render::Style style;
+  std::map<int, Binding> keys;  // by SDL key code, as in Options
 };
 
 struct Options {
@@ -66,6 +70,8 @@ struct Options {
   // Called once as the window closes, final filled, before the sound device
   // closes (which may take a while, or be given up on).
   std::function<void()> closing;
+  // Told every change made in the settings menu, to be kept at once.
+  std::function<void(const Final&)> changed;
   // Trace events with the number of frame cycles completed.
   std::function<void(uint64_t frame, const std::string&)> trace;
 };

@@ -62,7 +62,7 @@ void Pads::press(Pad& p, int source, bool down, int code, std::vector<PadInput>&
     p.held[source] = code;
   else
     p.held.erase(it);
-  out.push_back({PadInput::Key, down, code});
+  out.push_back({PadInput::Key, down, code, source < kAxisSource ? source : -1});
 }
 
 void Pads::axis(Pad& p, int a, int v, std::vector<PadInput>& out) {

@@ -17,7 +17,8 @@ namespace desktop {
 struct PadInput {
   enum Kind { Key, Button, Pause, Resume } kind;
   bool down = false;
-  int code = 0;  // Key: the runtime key code
+  int code = 0;     // Key: the runtime key code
+  int source = -1;  // Key: the pad's button (SDL_GameControllerButton), -1 for a stick
 };
 
 class Pads {
