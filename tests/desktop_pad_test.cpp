@@ -42,13 +42,14 @@ class Pad : public ::testing::Test {
   void TearDown() override { SDL_Quit(); }
 
   // Runs SDL's event queue through the pads; what they said.
-  std::string drain() {
+  std::string drain() { return describe(drainRaw()); }
+  std::vector<PadInput> drainRaw() {
     SDL_JoystickUpdate();
     SDL_PumpEvents();
     std::vector<PadInput> out;
     SDL_Event e;
     while (SDL_PollEvent(&e)) pads_.handle(e, out);
-    return describe(out);
+    return out;
   }
   std::string button(SDL_GameControllerButton b, bool down) {
     SDL_JoystickSetVirtualButton(joy_, b, down ? 1 : 0);
@@ -90,6 +91,25 @@ TEST_F(Pad, ButtonsSendTheKeyboardsCodes) {
   pads_.setPaused(true);
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_START, true), "resume;");
   EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_START, false), "");
+}
+
+// A and the D-pad's up send one code; the menus tell them apart by the
+// button, which a stick has none of.
+TEST_F(Pad, EachKeyTellsTheButtonItCameFrom) {
+  for (SDL_GameControllerButton b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_DPAD_UP}) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(b));
+    SDL_JoystickSetVirtualButton(joy_, b, 1);
+    std::vector<PadInput> in = drainRaw();
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].code, 38);
+    EXPECT_EQ(in[0].source, int(b));
+    button(b, false);
+  }
+  SDL_JoystickSetVirtualAxis(joy_, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  std::vector<PadInput> in = drainRaw();
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0].code, 38);
+  EXPECT_EQ(in[0].source, -1);
 }
 
 TEST_F(Pad, TheLeftStickPressesArrowsWithHysteresis) {

@@ -51,4 +51,26 @@ TEST(ScreenButtons, ReadingOrderIsRowsTopToBottomEachLeftToRight) {
   for (size_t i = 0; i < b.size(); ++i) EXPECT_EQ(b[i].xmin, lefts[i]) << i;
 }
 
+// The window's own menu: a row is found where it is drawn, focus wraps
+// round, and a long menu still fits the stage.
+TEST(WindowMenu, RowsAreFoundWhereTheyLieAndFocusWraps) {
+  for (size_t n : {4u, 17u}) {
+    SCOPED_TRACE(n);
+    desktop::Menu m;
+    m.rows.resize(n, {"row", ""});
+    for (int i = 0; i < int(n); ++i) {
+      const rt::Rect b = m.rowBox(i);
+      EXPECT_EQ(m.rowAt((b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2), i);
+      EXPECT_GE(b.ymin, 40);
+      EXPECT_LE(b.ymax, 420) << "room for the hint below";
+    }
+    EXPECT_EQ(m.rowAt(5, 5), -1);
+    EXPECT_EQ(m.rowAt(m.rowBox(0).xmin - 1, m.rowBox(0).ymin + 1), -1);
+    m.move(-1);
+    EXPECT_EQ(m.focus, int(n) - 1);
+    m.move(2);
+    EXPECT_EQ(m.focus, 1);
+  }
+}
+
 }  // namespace
