@@ -14,6 +14,7 @@ PACKAGES=(
   clang-format
   xvfb xauth xdotool
   emscripten node-acorn chromium python3
+  clang-14 libclang-rt-14-dev
 )
 # Node and npm for the browser tests: Debian's, unless a Node.js that brings
 # its own npm is installed already (it conflicts with Debian's npm).

@@ -18,5 +18,6 @@ cmake --build build-asan -j"$jobs"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+JOBS="$jobs" bash scripts/test-fuzz.sh
 bash scripts/test-web.sh
 echo "all tests passed"
