@@ -17,17 +17,12 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
+using testsupport::slurp;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -38,13 +33,6 @@ std::string repeat(const std::string& s, int n) {
 
 class HostileSettings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("murkvale-hostile-settings-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "settings.toml").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   // Every name in the folder, to see that nothing was left behind.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -52,8 +40,9 @@ class HostileSettings : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir_;
-  std::string path_;
+  testsupport::TempDir temp_{"murkvale-hostile-settings"};
+  const fs::path dir_ = temp_.path();
+  const std::string path_ = (dir_ / "settings.toml").string();
 };
 
 TEST_F(HostileSettings, FilesTooDeepOrTooLargeAreBrokenNotACrash) {

@@ -26,36 +26,24 @@
 #include "runtime/render/art.h"
 #include "runtime/symbol.h"
 #include "runtime/synth/synth.h"
+#include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/stderr.h"
 
 namespace fs = std::filesystem;
+using testsupport::slurp;
 
 namespace {
 
 const std::string kSounds = MURKVALE_ASSETS "/sound";
 const std::string kSquare = MURKVALE_TESTS_DIR "/fixtures/render/square.svg";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class DataFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("murkvale-data-files-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    ::unsetenv("SDL_AUDIODRIVER");
-  }
-  fs::path dir_;
+  void SetUp() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override { ::unsetenv("SDL_AUDIODRIVER"); }
+  testsupport::TempDir temp_{"murkvale-data-files"};
+  const fs::path dir_ = temp_.path();
 };
 
 // What stands where a data file should be.
