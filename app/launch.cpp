@@ -17,6 +17,7 @@
 #include <SDL_keyboard.h>
 
 #include "app/settings.h"
+#include "game/names.h"
 #include "runtime/desktop/desktop.h"
 #include "runtime/files.h"
 #include "runtime/render/render.h"
@@ -236,6 +237,14 @@ int launch(LaunchOptions o, const char* argv0) {
 
   desktop::Options d;
   applySettings(settings, d);
+  // The title's options panel: the quality and window size in force.
+  using game::inst::kOptions;
+  auto option = [](const char* name) { return std::string(kOptions) + "." + name; };
+  d.marks = {{desktop::ChoiceMark::Quality, option(game::inst::kOptionLow), "LOW"},
+             {desktop::ChoiceMark::Quality, option(game::inst::kOptionMedium), "MEDIUM"},
+             {desktop::ChoiceMark::Quality, option(game::inst::kOptionBest), "BEST"},
+             {desktop::ChoiceMark::Fullscreen, option(game::inst::kOptionSmall), "false"},
+             {desktop::ChoiceMark::Fullscreen, option(game::inst::kOptionLarge), "true"}};
   if (opts.reducedFlashing) d.style.reducedFlashing = true;
   d.screenshotDir = picturesDir();
   if (auto slash = settingsPath.find_last_of('/'); slash != std::string::npos)

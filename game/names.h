@@ -132,6 +132,12 @@ inline constexpr const char* kCursor = "cors";
 inline constexpr const char* kScoreCopy = "sasa";            // the interlude's hidden score text
 inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carried into stage 2
 inline constexpr const char* kOptions = "sounder";
+// The options panel's buttons: the three qualities and the two window sizes.
+inline constexpr const char* kOptionLow = "low";
+inline constexpr const char* kOptionMedium = "medium";
+inline constexpr const char* kOptionBest = "best";
+inline constexpr const char* kOptionSmall = "small";
+inline constexpr const char* kOptionLarge = "large";
 inline constexpr const char* kShade = "shado";
 inline constexpr const char* kClearBanner = "al";  // the exit key's holder: frame 2 shows the key
 inline constexpr const char* kExitKey = "al.exitKey";

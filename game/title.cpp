@@ -92,9 +92,11 @@ void buildSounder(rt::Library& lib) {
     return [full](rt::Ref self) { self.player().fscommand("FSCommand:fullscreen", full); };
   };
   const std::vector<Option> options = {
-      {"low", "LOW", 22, 43, 56, quality("LOW")},       {"medium", "MEDIUM", 97, 43, 70, quality("MEDIUM")},
-      {"best", "BEST", 174, 43, 52, quality("BEST")},   {"small", "SMALL", 28, 116, 70, screen("false")},
-      {"large", "LARGE", 143, 115, 70, screen("true")},
+      {inst::kOptionLow, "LOW", 22, 43, 56, quality("LOW")},
+      {inst::kOptionMedium, "MEDIUM", 97, 43, 70, quality("MEDIUM")},
+      {inst::kOptionBest, "BEST", 174, 43, 52, quality("BEST")},
+      {inst::kOptionSmall, "SMALL", 28, 116, 70, screen("false")},
+      {inst::kOptionLarge, "LARGE", 143, 115, 70, screen("true")},
   };
   int d = 10;
   for (const Option& o : options) {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1135,6 +1136,61 @@ TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
   EXPECT_EQ(readFile(err_), "");
   fs::remove(config);
   fs::remove(rec);
+}
+
+TEST_F(Menus, TheOptionsPanelMarksTheQualityAndWindowInForce) {
+  // Where the panel's buttons lie, from a headless run.
+  std::ofstream(script_) << "goto 3\nwait 2\nset _root.sounder._visible true\nwait 2\n"
+                            "bounds _root.sounder.low\nbounds _root.sounder.medium\nbounds _root.sounder.best\n"
+                            "bounds _root.sounder.small\nbounds _root.sounder.large\n";
+  Result where = runMurkvale({"--headless", "--script", script_, "--data-dir", data_}, {{"DISPLAY", nullptr}});
+  std::map<std::string, std::array<double, 4>> box;
+  for (const std::string& line : linesOf(where.out)) {
+    char name[32];
+    std::array<double, 4> b{};
+    if (std::sscanf(line.c_str(), "_root.sounder.%31s bounds = %lf %lf %lf %lf", name, &b[0], &b[1], &b[2], &b[3]) == 5)
+      box[name] = b;
+  }
+  ASSERT_EQ(box.size(), 5u) << where.out << where.err;
+
+  std::vector<std::string> argv{MURKVALE_BIN, "--script", script_, "--data-dir", data_};
+  Running game(spawn(argv,
+                     {{"DISPLAY", x_.display().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_AUDIODRIVER", "dummy"}},
+                     out_, err_));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err_);
+  Xlib x(x_.display());
+  const desktop::Viewport v = desktop::fitStage(g.w, g.h);
+  // The share of the mark's orange along the bottom of a button.
+  auto marked = [&](const std::string& name) {
+    const Xlib::Picture p = x.grab(g.window);
+    const auto& b = box.at(name);
+    int n = 0, on = 0;
+    for (int y = int(v.y + (b[3] - 1) * v.scale); y < int(v.y + (b[3] + 2) * v.scale); ++y)
+      for (int xx = int(v.x + (b[0] + 6) * v.scale); xx < int(v.x + (b[1] - 6) * v.scale); ++xx, ++n) {
+        if (xx < 0 || y < 0 || xx >= p.w || y >= p.h) continue;
+        const unsigned long c = p.at(xx, y);
+        on += (c >> 16) > 0xe0 && ((c >> 8) & 0xff) > 0x80 && ((c >> 8) & 0xff) < 0xb8 && (c & 0xff) < 0x60;
+      }
+    return n ? double(on) / n : 0;
+  };
+  auto expectMarks = [&](const std::set<std::string>& want) {
+    // Drawn within a few frames.
+    for (int waited = 0; waited < 3000 && marked(*want.begin()) < 0.5; waited += 100) pause(100);
+    for (auto& [name, b] : box) EXPECT_EQ(marked(name) > 0.5, want.count(name) != 0) << name << " " << marked(name);
+  };
+  // The title chooses MEDIUM; this display cannot go full screen.
+  expectMarks({"medium", "small"});
+  // A real click on LOW moves the mark there.
+  const auto& low = box.at("low");
+  x_.xdotool("mousemove " + std::to_string(g.x + int(v.x + (low[0] + low[1]) / 2 * v.scale)) + " " +
+             std::to_string(g.y + int(v.y + (low[2] + low[3]) / 2 * v.scale)));
+  pause(150);
+  x_.xdotool("click 1");
+  pause(300);
+  expectMarks({"low", "small"});
+  ASSERT_TRUE(x.askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err_);
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ struct SdlVideo {
 struct Overlay {
   const Menu* menu = nullptr;
   std::optional<rt::Rect> ring;
+  std::vector<rt::Rect> marks;  // the game's choices in force
   std::string notice;
 };
 
@@ -150,6 +151,7 @@ void windowText(cairo_t* cr, const std::string& text, double size, double cx, do
 
 void drawOverlay(cairo_t* cr, const Overlay& o, const Viewport& v) {
   const double w = rt::Player::kStageW * v.scale, h = rt::Player::kStageH * v.scale;
+  for (const rt::Rect& m : o.marks) drawChoiceMark(cr, v, m);
   if (o.menu)
     o.menu->draw(cr, v);
   else if (o.ring)
@@ -1139,11 +1141,27 @@ class Session {
   void present() {
     overlay_.menu = paused_ ? &menu_ : nullptr;
     overlay_.ring.reset();
+    markChoices();
     if (!paused_ && focus_ >= 0) {
       const std::vector<rt::Rect> b = gameButtons();
       if (focus_ < int(b.size())) overlay_.ring = b[size_t(focus_)];
     }
     window_->present(*player_, [this](cairo_t* cr, const Viewport& v) { drawOverlay(cr, overlay_, v); });
+  }
+  // The game's own choices in force, under their buttons while those show.
+  void markChoices() {
+    overlay_.marks.clear();
+    if (opts_.marks.empty()) return;
+    const std::vector<rt::Rect> live = player_->buttons();
+    const std::string quality = lower(player_->quality()), full = isFullscreen() ? "true" : "false";
+    for (const ChoiceMark& m : opts_.marks) {
+      if ((m.of == ChoiceMark::Quality ? quality : full) != lower(m.value)) continue;
+      const rt::Ref r = player_->root().find(m.path);
+      if (!r) continue;
+      const rt::Rect b = r.globalBounds();
+      for (const rt::Rect& l : live)
+        if (l.xmin == b.xmin && l.ymin == b.ymin && l.xmax == b.xmax && l.ymax == b.ymax) overlay_.marks.push_back(b);
+    }
   }
   bool presentIfAsked() {
     if (!redraw_ || minimised_) return false;

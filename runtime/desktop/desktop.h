@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/player.h"
 #include "runtime/render/render.h"
@@ -48,6 +49,15 @@ struct Final {
   std::map<int, Binding> keys;  // by SDL key code, as in Options
 };
 
+// A choice of the game's own menus that the window marks while it is the
+// one in force: the button at path (from the main timeline) stands for a
+// picture quality, or for full screen on or off.
+struct ChoiceMark {
+  enum Of { Quality, Fullscreen } of = Quality;
+  std::string path;
+  std::string value;  // "LOW", "MEDIUM", "BEST"; "true", "false"
+};
+
 struct Options {
   uint32_t seed = 1;
   std::string dataDir;
@@ -66,6 +76,7 @@ struct Options {
   std::map<int, Binding> keys = defaultBindings();  // by SDL key code
   std::string screenshotDir;                        // where F12 writes
   std::string padMappings;                          // a controller database file, if any
+  std::vector<ChoiceMark> marks;                    // shown whenever their buttons are
   Final* final = nullptr;                           // filled as the window closes
   // Called once as the window closes, final filled, before the sound device
   // closes (which may take a while, or be given up on).

@@ -105,6 +105,19 @@ void Menu::draw(cairo_t* cr, const Viewport& v) const {
   cairo_restore(cr);
 }
 
+void drawChoiceMark(cairo_t* cr, const Viewport& v, const rt::Rect& box) {
+  if (v.scale <= 0) return;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_reset_clip(cr);
+  cairo_translate(cr, v.x, v.y);
+  cairo_scale(cr, v.scale, v.scale);
+  cairo_set_source_rgb(cr, 1.0, 0.62, 0.2);
+  cairo_rectangle(cr, box.xmin + 4, box.ymax - 1, box.xmax - box.xmin - 8, 3);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void readingOrder(std::vector<rt::Rect>& boxes) {
   // Buttons whose tops lie within a few pixels stand on one row.
   constexpr double kRow = 12;

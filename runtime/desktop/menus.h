@@ -43,5 +43,7 @@ void readingOrder(std::vector<rt::Rect>& boxes);
 
 // The ring round a focused button, box in stage pixels.
 void drawFocusRing(cairo_t* cr, const Viewport& v, const rt::Rect& box);
+// The mark under a choice in force: a bar along the bottom of its box.
+void drawChoiceMark(cairo_t* cr, const Viewport& v, const rt::Rect& box);
 
 }  // namespace desktop
