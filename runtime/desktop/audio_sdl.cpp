@@ -16,12 +16,14 @@
 // started ones that are not playing. Such sounds live in their own page
 // mappings, so an evicted one is given back to the system at once.
 //
-// Locking: playMu_ serialises every call that starts or halts a mixer
-// channel and guards the voice tables and the channels' streams; mu_ guards
-// the sound entries and the pending starts. playMu_ is always taken before
-// mu_. The mixer's channel-finished callback runs on the audio thread and
-// touches only atomics; a channel's stream is read there only while the
-// mixer holds its own lock.
+// Locking: playMu serialises every call that starts or halts a mixer
+// channel and guards the voice tables, the levels and the channels'
+// streams; mu guards the sound entries and the pending starts. playMu is
+// always taken before mu. What each guards and which functions need which
+// is written in the code and checked by clang (-Wthread-safety). The
+// mixer's channel-finished callback runs on the audio thread and touches
+// only atomics; a channel's stream is read there only while the mixer holds
+// its own lock.
 #include "runtime/desktop/audio_sdl.h"
 
 #include <SDL.h>
@@ -42,7 +44,6 @@
 #include <future>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -52,6 +53,7 @@
 #include "runtime/desktop/ogg_stream.h"
 #include "runtime/desktop/quiet.h"
 #include "runtime/files.h"
+#include "runtime/locks.h"
 #include "runtime/synth/synth.h"
 
 namespace desktop {
@@ -186,31 +188,36 @@ struct SdlAudio::Impl {
   int channels = 2;
   int frameBytes = 4;
 
-  std::mutex mu;
+  rt::Mutex mu;
   std::condition_variable wake;   // the worker has something to do
   std::condition_variable ready;  // an entry finished rendering
-  std::map<std::string, Entry> entries;
-  std::deque<std::string> wanted;  // long sounds asked for while queued, in order
-  std::vector<Pending> pending;
-  uint64_t startClock = 0;
+  // An entry's fields are mu's too, except while it is Rendering: then it
+  // belongs to the thread that renders it.
+  std::map<std::string, Entry> entries GUARDED_BY(mu);
+  std::deque<std::string> wanted GUARDED_BY(mu);  // long sounds asked for while queued, in order
+  std::vector<Pending> pending GUARDED_BY(mu);
+  uint64_t startClock GUARDED_BY(mu) = 0;
   std::atomic<bool> quit{false};
   std::thread worker;
 
-  std::mutex playMu;
+  rt::Mutex playMu ACQUIRED_BEFORE(mu);
   ChannelTable table;
+  // Made before the mixer may call it, and kept until the next open.
   std::unique_ptr<Limiter> limiter;
   // Levels in percent: of everything, of the music, of the other sounds.
-  int master = 100, musicLevel = 100, effectsLevel = 100;
-  bool channelMusic[kChannels] = {};
-  std::unordered_map<int, int> voiceChannel;
-  std::atomic<int> nextVoice{1};
-  Mix_Music* music = nullptr;
-  int musicVoice = -1;
+  int master GUARDED_BY(playMu) = 100;
+  int musicLevel GUARDED_BY(playMu) = 100;
+  int effectsLevel GUARDED_BY(playMu) = 100;
+  bool channelMusic[kChannels] GUARDED_BY(playMu) = {};
+  std::unordered_map<int, int> voiceChannel GUARDED_BY(playMu);
+  int nextVoice GUARDED_BY(playMu) = 1;
+  Mix_Music* music GUARDED_BY(playMu) = nullptr;
+  int musicVoice GUARDED_BY(playMu) = -1;
   // What each channel streams from a file, if anything; owned here.
-  std::unique_ptr<OggStream> streams[kChannels];
+  std::unique_ptr<OggStream> streams[kChannels] GUARDED_BY(playMu);
   // Read-only silence as long as the longest sound played from a file: the
   // chunk such a sound plays, and pages that are never made resident.
-  Pages silence;
+  Pages silence GUARDED_BY(playMu);
 
   // --- making sounds -------------------------------------------------------
 
@@ -269,7 +276,7 @@ struct SdlAudio::Impl {
   };
 
   // Synthesises a long sound into pages, the fallback when its file fails.
-  bool renderLong(const std::string& linkage, const synth::Info& info, Pages& out) {
+  bool renderLong(const std::string& linkage, const synth::Info& info, Pages& out) EXCLUDES(mu) {
     synth::Pcm pcm;
     std::string err;
     if (!synth::render(soundDir, linkage, pcm, err, &quit)) {
@@ -294,7 +301,7 @@ struct SdlAudio::Impl {
 
   // Synthesises one short sound and converts it to the device format.
   // Called with no lock held; the entry is marked Rendering by the caller.
-  bool buildShort(const std::string& linkage, std::vector<Uint8>& data) {
+  bool buildShort(const std::string& linkage, std::vector<Uint8>& data) EXCLUDES(mu) {
     synth::Pcm pcm;
     std::string err;
     if (!synth::render(soundDir, linkage, pcm, err, &quit)) {
@@ -326,9 +333,9 @@ struct SdlAudio::Impl {
     return !data.empty();
   }
 
-  // Stores a finished sound; the caller holds mu. A long one is already in
-  // e.pages, or has its chunk of silence when it plays from its file.
-  void store(Entry& e, bool ok, std::vector<Uint8>& data) {
+  // Stores a finished sound. A long one is already in e.pages, or has its
+  // chunk of silence when it plays from its file.
+  void store(Entry& e, bool ok, std::vector<Uint8>& data) REQUIRES(mu) {
     if (ok) {
       e.data.swap(data);
       if (!e.chunk) e.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(e.bytes()), Uint32(e.size()));
@@ -337,9 +344,11 @@ struct SdlAudio::Impl {
     ready.notify_all();
   }
 
-  // Makes sure a short sound is ready, rendering it here if nobody is.
-  void ensureShort(const std::string& linkage) {
-    std::unique_lock<std::mutex> lock(mu);
+  // Makes sure a short sound is ready, rendering it here if nobody is. It
+  // may wait for the worker, which takes playMu on its way: never called
+  // with that held.
+  void ensureShort(const std::string& linkage) EXCLUDES(playMu, mu) {
+    rt::MutexLock lock(mu);
     auto it = entries.find(linkage);
     if (it == entries.end()) return;
     Entry& e = it->second;
@@ -351,13 +360,13 @@ struct SdlAudio::Impl {
       lock.lock();
       store(e, ok, data);
     } else {
-      ready.wait(lock, [&] { return e.state == State::Ready || e.state == State::Failed || quit.load(); });
+      while (e.state != State::Ready && e.state != State::Failed && !quit.load()) lock.wait(ready);
     }
   }
 
   // --- the long-sound budget -------------------------------------------------
 
-  size_t residentLong() const {
+  size_t residentLong() const REQUIRES(mu) {
     size_t sum = 0;
     for (auto& [k, e] : entries)
       if (e.isLong && e.state == State::Ready) {
@@ -368,9 +377,10 @@ struct SdlAudio::Impl {
   }
 
   // A queued long sound the worker may prefetch: it fits beside the rest.
-  bool fits(const Entry& e) const { return residentLong() + longBytes(e.info) <= budgetBytes(); }
+  bool fits(const Entry& e) const REQUIRES(mu) { return residentLong() + longBytes(e.info) <= budgetBytes(); }
 
-  bool sounding(const Entry& e) const {
+  // Whether a channel plays e; nothing starts one meanwhile.
+  bool sounding(const Entry& e) const REQUIRES(playMu) {
     for (int ch = 0; ch < kChannels; ++ch) {
       if (!Mix_Playing(ch)) continue;
       Mix_Chunk* c = Mix_GetChunk(ch);
@@ -384,7 +394,7 @@ struct SdlAudio::Impl {
     return false;
   }
 
-  void freeChunks(Entry& e) {
+  void freeChunks(Entry& e) REQUIRES(playMu) {
     for (auto& [o, c] : e.tails) Mix_FreeChunk(c);
     for (auto& [o, r] : e.rotated) Mix_FreeChunk(r.second);
     if (e.chunk) Mix_FreeChunk(e.chunk);
@@ -395,8 +405,8 @@ struct SdlAudio::Impl {
 
   // Makes room for a long sound that was asked for: evicts the least
   // recently started long sounds that are silent until it fits, or none are
-  // left. playMu and mu are held, so nothing starts meanwhile.
-  void makeRoom(const std::string& keep) {
+  // left. Both locks are held, so nothing starts meanwhile.
+  void makeRoom(const std::string& keep) REQUIRES(playMu, mu) {
     const size_t need = longBytes(entries[keep].info);
     while (residentLong() + need > budgetBytes()) {
       Entry* victim = nullptr;
@@ -413,8 +423,8 @@ struct SdlAudio::Impl {
 
   // What the worker does next: a long sound asked for, else the shortest
   // queued short sound, else the shortest long one that fits. Empty when
-  // there is nothing; the caller holds mu.
-  std::string nextJob() {
+  // there is nothing.
+  std::string nextJob() REQUIRES(mu) {
     while (!wanted.empty()) {
       auto it = entries.find(wanted.front());
       if (it != entries.end() && it->second.state == State::Queued) return it->first;
@@ -430,11 +440,11 @@ struct SdlAudio::Impl {
     return next;
   }
 
-  // Starts the pending requests for next once it is ready; playMu is held.
-  void startDue(const std::string& next) {
+  // Starts the pending requests for next once it is ready.
+  void startDue(const std::string& next) REQUIRES(playMu) EXCLUDES(mu) {
     std::vector<Pending> due;
     {
-      std::lock_guard<std::mutex> lock(mu);
+      rt::MutexLock lock(mu);
       for (auto it = pending.begin(); it != pending.end();) {
         if (it->linkage == next) {
           due.push_back(*it);
@@ -450,7 +460,7 @@ struct SdlAudio::Impl {
   // A long sound whose prebuilt file decodes cleanly plays from that file;
   // checking it costs time on this thread but no memory. False when there
   // is no good file (said once when there is a bad one).
-  bool streamLong(Entry& e) {
+  bool streamLong(Entry& e) EXCLUDES(playMu, mu) {
     const std::string path = prebuilt + "/" + e.info.linkage + ".ogg";
     std::string why;
     if (!OggStream::check(path, e.info.rate, e.info.channels, e.info.frames(), why, &quit)) {
@@ -458,8 +468,8 @@ struct SdlAudio::Impl {
       return false;
     }
     const size_t length = streamBytes(e.info);
-    std::lock_guard<std::mutex> play(playMu);
-    std::lock_guard<std::mutex> lock(mu);
+    rt::MutexLock play(playMu);
+    rt::MutexLock lock(mu);
     if (silence.size() < length) return false;
     e.chunk = Mix_QuickLoad_RAW(silence.data(), Uint32(length));
     if (!e.chunk) return false;
@@ -468,21 +478,21 @@ struct SdlAudio::Impl {
     return true;
   }
 
-  void run() {
+  void run() EXCLUDES(playMu, mu) {
     while (true) {
       std::string next;
       bool asked = false;
       {
-        std::unique_lock<std::mutex> lock(mu);
-        wake.wait(lock, [&] { return quit.load() || !(next = nextJob()).empty(); });
+        rt::MutexLock lock(mu);
+        while (!quit.load() && (next = nextJob()).empty()) lock.wait(wake);
         if (quit.load()) return;
         asked = !wanted.empty() && wanted.front() == next;
         if (asked) wanted.pop_front();
       }
       Entry* e;
       {
-        std::lock_guard<std::mutex> play(playMu);
-        std::lock_guard<std::mutex> lock(mu);
+        rt::MutexLock play(playMu);
+        rt::MutexLock lock(mu);
         e = &entries[next];
         if (e->state != State::Queued) continue;  // a caller took it meanwhile
         e->state = State::Rendering;
@@ -494,22 +504,22 @@ struct SdlAudio::Impl {
         ok = buildShort(next, data);
       } else if (!(ok = streamLong(*e)) && !quit.load()) {
         if (asked) {
-          std::lock_guard<std::mutex> play(playMu);
-          std::lock_guard<std::mutex> lock(mu);
+          rt::MutexLock play(playMu);
+          rt::MutexLock lock(mu);
           makeRoom(next);
         }
         ok = renderLong(next, e->info, e->pages);
       }
       if (quit.load()) return;
-      std::lock_guard<std::mutex> play(playMu);
+      rt::MutexLock play(playMu);
       {
-        std::lock_guard<std::mutex> lock(mu);
+        rt::MutexLock lock(mu);
         store(*e, ok, data);
       }
       if (ok)
         startDue(next);
       else {
-        std::lock_guard<std::mutex> lock(mu);
+        rt::MutexLock lock(mu);
         pending.erase(
             std::remove_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.linkage == next; }),
             pending.end());
@@ -519,15 +529,15 @@ struct SdlAudio::Impl {
 
   // --- playing -------------------------------------------------------------
 
-  // Starts a ready entry on a free channel; playMu is held. False when no
-  // channel is free or the offset lies past the end.
-  bool playLocked(int voice, const std::string& linkage, double offset, int loops) {
+  // Starts a ready entry on a free channel. False when no channel is free
+  // or the offset lies past the end.
+  bool playLocked(int voice, const std::string& linkage, double offset, int loops) REQUIRES(playMu) EXCLUDES(mu) {
     Mix_Chunk* chunk = nullptr;
     int ticks = -1;
     std::string file;
     int64_t total = 0, skip = 0;
     {
-      std::lock_guard<std::mutex> lock(mu);
+      rt::MutexLock lock(mu);
       auto it = entries.find(linkage);
       if (it == entries.end()) return false;
       Entry& e = it->second;
@@ -583,7 +593,7 @@ struct SdlAudio::Impl {
       streams[ch] = std::move(s);
     }
     {
-      std::lock_guard<std::mutex> lock(mu);
+      rt::MutexLock lock(mu);
       channelMusic[ch] = entries[linkage].music;
     }
     Mix_Volume(ch, channelLevel(channelMusic[ch]));
@@ -608,7 +618,7 @@ struct SdlAudio::Impl {
   // Takes the stream off a channel that is free or about to be reused. The
   // mixer drops a channel's effects itself when it finishes; unregistering
   // waits for the mixer, so the stream is no longer read once this returns.
-  void detach(int ch) {
+  void detach(int ch) REQUIRES(playMu) {
     if (!streams[ch]) return;
     Mix_UnregisterAllEffects(ch);
     streams[ch].reset();
@@ -625,9 +635,11 @@ struct SdlAudio::Impl {
 
   // --- levels ----------------------------------------------------------------
 
-  int channelLevel(bool music) const { return Limiter::kVoiceLevel * (music ? musicLevel : effectsLevel) / 100; }
-  // Sets every level where the mixer keeps it; playMu is held.
-  void applyLevels() {
+  int channelLevel(bool music) const REQUIRES(playMu) {
+    return Limiter::kVoiceLevel * (music ? musicLevel : effectsLevel) / 100;
+  }
+  // Sets every level where the mixer keeps it.
+  void applyLevels() REQUIRES(playMu) {
     Mix_MasterVolume(master * MIX_MAX_VOLUME / 100);
     // The master level does not reach the music stream.
     Mix_VolumeMusic(Limiter::kVoiceLevel * master * musicLevel / 10000);
@@ -635,8 +647,8 @@ struct SdlAudio::Impl {
   }
 
   // Whether a start of e now would crowd a burst; if not, it counts as one
-  // of it. mu is held.
-  bool crowded(Entry& e) {
+  // of it.
+  bool crowded(Entry& e) REQUIRES(mu) {
     if (e.music || !limiter) return false;
     const uint64_t now = limiter->frames(), window = uint64_t(kBurstSeconds * freq);
     while (!e.recent.empty() && now - e.recent.front() >= window) e.recent.pop_front();
@@ -645,7 +657,7 @@ struct SdlAudio::Impl {
     return false;
   }
 
-  void freeAll() {
+  void freeAll() REQUIRES(playMu, mu) {
     for (auto& [k, e] : entries) freeChunks(e);
     entries.clear();
     if (music) Mix_FreeMusic(music);
@@ -664,26 +676,28 @@ bool SdlAudio::close() {
   Impl& m = *impl_;
   if (!m.opened) return false;
   {
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     m.quit.store(true);
   }
   m.wake.notify_all();
   m.ready.notify_all();
   if (m.worker.joinable()) m.worker.join();
   {
-    std::lock_guard<std::mutex> play(m.playMu);
+    rt::MutexLock play(m.playMu);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     Mix_ChannelFinished(nullptr);
     Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
     gChannels.store(nullptr);
     for (int ch = 0; ch < kChannels; ++ch) m.detach(ch);
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     m.freeAll();
     m.pending.clear();
     m.wanted.clear();
     m.voiceChannel.clear();
     m.musicVoice = -1;
+    // No channel plays it any more: halting waited for the mixer.
+    m.silence.release();
   }
   // SDL waits for its audio thread, which a device that stopped taking
   // sound (a sound server that no longer reads) holds in a write for good.
@@ -704,7 +718,6 @@ bool SdlAudio::close() {
     gLeftClosing.store(true);
     std::cerr << "murkvale: the sound device does not answer; leaving it\n";
   }
-  m.silence.release();
   m.opened = false;
   return true;
 }
@@ -763,9 +776,9 @@ bool SdlAudio::open(std::string& why) {
   // once, with effects on top. Each is mixed at half its level, and the
   // limiter after the mix makes that up. The mixer keeps its levels from a
   // device opened before, so every one is set.
-  for (bool& music : m.channelMusic) music = false;
   {
-    std::lock_guard<std::mutex> play(m.playMu);
+    rt::MutexLock play(m.playMu);
+    for (bool& music : m.channelMusic) music = false;
     m.applyLevels();
   }
   m.limiter = std::make_unique<Limiter>(freq);
@@ -782,16 +795,20 @@ bool SdlAudio::open(std::string& why) {
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) std::cerr << "murkvale: sound " << line << "\n";
   }
-  for (auto& i : all)
-    if (i.external.empty()) {
-      Impl::Entry& e = m.entries[i.linkage];
-      e.info = i;
-      e.isLong = i.length > synth::kLongSeconds;
-      e.music = e.isLong || i.loop;
-      if (e.isLong) longest = std::max(longest, m.streamBytes(i));
-    }
-  // Reserved, never written: reading it costs no memory.
-  if (longest > 0 && m.silence.reserve(longest)) m.silence.grow(longest);
+  {
+    rt::MutexLock play(m.playMu);
+    rt::MutexLock lock(m.mu);
+    for (auto& i : all)
+      if (i.external.empty()) {
+        Impl::Entry& e = m.entries[i.linkage];
+        e.info = i;
+        e.isLong = i.length > synth::kLongSeconds;
+        e.music = e.isLong || i.loop;
+        if (e.isLong) longest = std::max(longest, m.streamBytes(i));
+      }
+    // Reserved, never written: reading it costs no memory.
+    if (longest > 0 && m.silence.reserve(longest)) m.silence.grow(longest);
+  }
   m.prebuilt = prebuiltDir(m.prebuiltGiven);
   m.opened = true;
   m.worker = std::thread([&m] { m.run(); });
@@ -804,16 +821,16 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
   if (loops < 1) loops = 1;
   bool isShort;
   {
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     auto it = m.entries.find(linkage);
     if (it == m.entries.end() || it->second.state == Impl::State::Failed) return -1;
     isShort = !it->second.isLong;
   }
   if (isShort) m.ensureShort(linkage);
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   const int voice = m.nextVoice++;
   {
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     Impl::Entry& e = m.entries[linkage];
     if (e.state == Impl::State::Failed) return -1;
     // Heard as already sounding: the game still holds a voice, which stops
@@ -833,9 +850,9 @@ int SdlAudio::start(const std::string& linkage, double offsetSeconds, int loops)
 void SdlAudio::stop(int voice) {
   Impl& m = *impl_;
   if (!m.opened || voice <= 0) return;
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   {
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     auto it =
         std::find_if(m.pending.begin(), m.pending.end(), [&](const Impl::Pending& p) { return p.voice == voice; });
     if (it != m.pending.end()) {
@@ -859,9 +876,9 @@ void SdlAudio::stop(int voice) {
 void SdlAudio::stopAll() {
   Impl& m = *impl_;
   if (!m.opened) return;
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   {
-    std::lock_guard<std::mutex> lock(m.mu);
+    rt::MutexLock lock(m.mu);
     m.pending.clear();
   }
   Mix_HaltChannel(-1);
@@ -888,7 +905,7 @@ int SdlAudio::playMusic(const std::string& path, bool& ok) {
     std::cerr << "murkvale: music " << path << " cannot be played: " << Mix_GetError() << "\n";
     return -1;
   }
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   Mix_HaltMusic();
   if (m.music) Mix_FreeMusic(m.music);
   m.music = mus;
@@ -905,14 +922,14 @@ int SdlAudio::playMusic(const std::string& path, bool& ok) {
 
 void SdlAudio::setVolume(int percent) {
   Impl& m = *impl_;
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   m.master = std::clamp(percent, 0, 100);
   if (m.opened) m.applyLevels();
 }
 
 void SdlAudio::setLevels(int master, int music, int effects) {
   Impl& m = *impl_;
-  std::lock_guard<std::mutex> play(m.playMu);
+  rt::MutexLock play(m.playMu);
   m.master = std::clamp(master, 0, 100);
   m.musicLevel = std::clamp(music, 0, 100);
   m.effectsLevel = std::clamp(effects, 0, 100);
