@@ -23,22 +23,24 @@ const std::string kSounds = MURKVALE_ASSETS "/sound";
 
 using testsupport::within;
 
-// The length in seconds of what each playing channel plays.
-std::vector<double> playing() {
+// The length in seconds of what each playing channel plays, read while
+// the device's worker starts nothing.
+std::vector<double> playing(const desktop::SdlAudio& audio) {
   int freq = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&freq, &format, &channels);
   const double bytesPerSecond = double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
   std::vector<double> out;
-  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-    if (Mix_Playing(ch))
-      if (Mix_Chunk* c = Mix_GetChunk(ch)) out.push_back(c->alen / bytesPerSecond);
+  audio.eachPlaying([&](const Mix_Chunk& c) { out.push_back(c.alen / bytesPerSecond); });
   return out;
 }
 
+// How many channels play.
+int sounding(const desktop::SdlAudio& audio) { return int(playing(audio).size()); }
+
 // Exactly one channel plays, a sound of about this length.
-void expectOnlyPlaying(double seconds) {
-  auto p = playing();
+void expectOnlyPlaying(const desktop::SdlAudio& audio, double seconds) {
+  auto p = playing(audio);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_NEAR(p[0], seconds, 0.005);
 }
@@ -72,18 +74,18 @@ TEST_F(AudioDevice, ShortSoundsStartAtOnceAndStopByVoice) {
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
   EXPECT_NE(a, b);
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(sounding(audio), 2);
   audio.stop(a);
-  EXPECT_EQ(Mix_Playing(-1), 1);
-  expectOnlyPlaying(6.0);
+  EXPECT_EQ(sounding(audio), 1);
+  expectOnlyPlaying(audio, 6.0);
   // Stopping a voice that has already been stopped touches nothing else.
   audio.stop(a);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(audio), 1);
   audio.stop(b);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(audio), 0);
   // A one-shot finishes by itself.
   EXPECT_GT(audio.start("click", 0, 1), 0);
-  EXPECT_TRUE(within(2, [] { return Mix_Playing(-1) == 0; }));
+  EXPECT_TRUE(within(2, [&] { return sounding(audio) == 0; }));
 }
 
 TEST_F(AudioDevice, UnknownSoundsAndOffsetsPastTheEndPlayNothing) {
@@ -94,16 +96,16 @@ TEST_F(AudioDevice, UnknownSoundsAndOffsetsPastTheEndPlayNothing) {
   EXPECT_EQ(audio.start("../sound/mdm", 0, 1), -1);
   EXPECT_EQ(audio.start("music02", 0, 1), -1);  // an external file, not a linkage
   EXPECT_EQ(audio.start("click", 1.0, 1), -1);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(audio), 0);
   // Part-way in: the rest of the sound once.
   EXPECT_GT(audio.start("bang", 5.0, 1), 0);
-  expectOnlyPlaying(1.0);
+  expectOnlyPlaying(audio, 1.0);
   audio.stopAll();
   // Part-way in and looped: the rest, then whole plays from the start.
   EXPECT_GT(audio.start("bang", 5.0, 3), 0);
-  expectOnlyPlaying(6.0);
+  expectOnlyPlaying(audio, 6.0);
   audio.stopAll();
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(audio), 0);
 }
 
 TEST_F(AudioDevice, ManySoundsAtOnce) {
@@ -114,9 +116,9 @@ TEST_F(AudioDevice, ManySoundsAtOnce) {
   const char* names[] = {"thunder", "bang",  "victory",  "explode", "gameover", "wreck",
                          "drop",    "chime", "welldone", "killall", "ending",   "boss"};
   for (int i = 0; i < 24; ++i) EXPECT_GT(audio.start(names[i % 12], 0, 1), 0) << i;
-  EXPECT_TRUE(within(30, [] { return Mix_Playing(-1) == 24; })) << Mix_Playing(-1);
+  EXPECT_TRUE(within(30, [&] { return sounding(audio) == 24; })) << sounding(audio);
   audio.stopAll();
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(audio), 0);
 }
 
 TEST_F(AudioDevice, ABurstOfOneShortSoundIsCappedButMusicIsNot) {
@@ -127,21 +129,21 @@ TEST_F(AudioDevice, ABurstOfOneShortSoundIsCappedButMusicIsNot) {
   // its own, which stops nothing that sounds.
   std::vector<int> voices;
   for (int i = 0; i < 8; ++i) voices.push_back(audio.start("coin", 0, 1));
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(sounding(audio), 2);
   std::sort(voices.begin(), voices.end());
   EXPECT_GT(voices.front(), 0);
   EXPECT_EQ(std::adjacent_find(voices.begin(), voices.end()), voices.end());
   audio.stop(voices.back());
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(sounding(audio), 2);
   // Another sound is not held back by the coins' burst, nor is looped music.
   EXPECT_GT(audio.start("thunder", 0, 1), 0);
   for (int i = 0; i < 3; ++i) EXPECT_GT(audio.start("ending", 0, 1), 0);
-  EXPECT_EQ(Mix_Playing(-1), 6);
+  EXPECT_EQ(sounding(audio), 6);
   // Once the burst is past, the coin sounds again.
   audio.stopAll();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_GT(audio.start("coin", 0, 1), 0);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(audio), 1);
 }
 
 TEST_F(AudioDevice, MusicFilesPlayLoopedAndMissingOnesAreRefused) {
@@ -170,13 +172,13 @@ TEST_F(AudioDevice, MusicFilesPlayLoopedAndMissingOnesAreRefused) {
   // Stopping the music's voice stops only the music.
   audio.stop(m);
   EXPECT_FALSE(Mix_PlayingMusic());
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(audio), 1);
   // stopAll silences everything, loaded music included.
   m = audio.playMusic(built, ok);
   EXPECT_TRUE(ok);
   audio.stopAll();
   EXPECT_FALSE(Mix_PlayingMusic());
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(audio), 0);
   fs::remove_all(dir);
 }
 
@@ -191,18 +193,18 @@ TEST_F(AudioDevice, LongMusicStartsWhenRenderedUnlessStoppedFirst) {
   audio.stop(dropped);
   int wanted = audio.start("flightTheme", 0, 65535);
   ASSERT_GT(wanted, 0);
-  ASSERT_TRUE(within(120, [&] { return !playing().empty(); }));
-  expectOnlyPlaying(109.6);
+  ASSERT_TRUE(within(120, [&] { return !playing(audio).empty(); }));
+  expectOnlyPlaying(audio, 109.6);
   // The stopped request never turns up later either (the stage theme was
   // asked for first, so it is rendered by now).
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  expectOnlyPlaying(109.6);
+  expectOnlyPlaying(audio, 109.6);
   // A long sound that is ready plays at once.
   int again = audio.start("stageTheme", 0, 2);
   EXPECT_GT(again, 0);
-  EXPECT_EQ(playing().size(), 2u);
+  EXPECT_EQ(playing(audio).size(), 2u);
   audio.stop(wanted);
-  expectOnlyPlaying(96.3);
+  expectOnlyPlaying(audio, 96.3);
   audio.stopAll();
 }
 
@@ -216,9 +218,9 @@ TEST_F(AudioDevice, StopAllDropsRequestsStillRendering) {
   // request has not come back.
   int v = audio.start("flightTheme", 0, 1);
   ASSERT_GT(v, 0);
-  ASSERT_TRUE(within(120, [&] { return !playing().empty(); }));
+  ASSERT_TRUE(within(120, [&] { return !playing(audio).empty(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(audio), 1);
 }
 
 }  // namespace

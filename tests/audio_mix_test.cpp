@@ -124,7 +124,11 @@ TEST(Mix, TheWholeGameNeverReachesFullScale) {
   for (const synth::Info& i : all) {
     if (!i.external.empty()) continue;
     ASSERT_GT(audio.start(i.linkage, 0, 1), 0) << i.linkage;
-    ASSERT_TRUE(within(120, [] { return Mix_Playing(-1) > 0; })) << i.linkage;
+    bool started = false;
+    ASSERT_TRUE(within(120, [&] {
+      audio.eachPlaying([&](const Mix_Chunk&) { started = true; });
+      return started;
+    })) << i.linkage;
     audio.stopAll();
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

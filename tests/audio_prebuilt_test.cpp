@@ -25,6 +25,14 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_THREAD__)
+#define MURKVALE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MURKVALE_TSAN 1
+#endif
+#endif
+
 namespace {
 
 const std::string kSounds = MURKVALE_ASSETS "/sound";
@@ -32,12 +40,11 @@ const fs::path kBuilt = fs::path(MURKVALE_BUILD_DIR) / "sound";
 
 using testsupport::within;
 
-// Chunks on playing channels.
-std::vector<Mix_Chunk*> playingChunks() {
-  std::vector<Mix_Chunk*> out;
-  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-    if (Mix_Playing(ch))
-      if (Mix_Chunk* c = Mix_GetChunk(ch)) out.push_back(c);
+// Copies of the chunks on playing channels, taken while the device's worker
+// starts nothing.
+std::vector<Mix_Chunk> playingChunks(const desktop::SdlAudio& audio) {
+  std::vector<Mix_Chunk> out;
+  audio.eachPlaying([&](const Mix_Chunk& c) { out.push_back(c); });
   return out;
 }
 
@@ -197,10 +204,10 @@ TEST_F(Prebuilt, PlayedLongMusicHasTheDefinitionsLength) {
   for (const auto& info : longSounds()) {
     SCOPED_TRACE(info.linkage);
     ASSERT_GT(audio.start(info.linkage, 0, 2), 0);
-    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); }));
-    auto chunks = playingChunks();
+    ASSERT_TRUE(within(30, [&] { return !playingChunks(audio).empty(); }));
+    auto chunks = playingChunks(audio);
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_NEAR(double(chunks[0]->alen / frameBytes), info.length * freq, 1.0);
+    EXPECT_NEAR(double(chunks[0].alen / frameBytes), info.length * freq, 1.0);
     audio.stopAll();
   }
 }
@@ -257,14 +264,14 @@ TEST_F(Prebuilt, MissingOrBrokenFilesFallBackToSynthesis) {
       // Half a second of what the device mixes, from the sound's start.
       Tap tap(44100);
       ASSERT_GT(audio.start("mdm", 0, 1), 0);
-      ASSERT_TRUE(within(60, [] { return !playingChunks().empty(); }));
+      ASSERT_TRUE(within(60, [&] { return !playingChunks(audio).empty(); }));
       ASSERT_TRUE(within(10, [&] { return tap.full(); }));
-      auto chunks = playingChunks();
+      auto chunks = playingChunks(audio);
       ASSERT_EQ(chunks.size(), 1u);
       // Whole length either way; a synthesised sound is held decoded, one
       // from its file is not (its chunk is silence that its stream covers).
-      EXPECT_EQ(chunks[0]->alen, pcm.samples.size() * 2);
-      resident = std::any_of(chunks[0]->abuf, chunks[0]->abuf + chunks[0]->alen, [](Uint8 b) { return b != 0; });
+      EXPECT_EQ(chunks[0].alen, pcm.samples.size() * 2);
+      resident = std::any_of(chunks[0].abuf, chunks[0].abuf + chunks[0].alen, [](Uint8 b) { return b != 0; });
       std::lock_guard<std::mutex> lock(tap.mu);
       heard = tap.got;
     }
@@ -305,7 +312,7 @@ TEST_F(Prebuilt, LongMusicPlaysFromItsFilesAllAtOnceWithoutBeingHeldDecoded) {
   // Every file checked, so that what follows plays at once.
   for (const auto& info : longs) {
     ASSERT_GT(audio.start(info.linkage, 0, 1), 0);
-    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); })) << info.linkage;
+    ASSERT_TRUE(within(30, [&] { return !playingChunks(audio).empty(); })) << info.linkage;
     audio.stopAll();
   }
   const long before = residentKb();
@@ -315,30 +322,31 @@ TEST_F(Prebuilt, LongMusicPlaysFromItsFilesAllAtOnceWithoutBeingHeldDecoded) {
     EXPECT_GT(audio.start(info.linkage, info.length / 2, 1), 0) << info.linkage;  // and its second half
     seconds += info.length;
   }
-  ASSERT_EQ(playingChunks().size(), 2 * longs.size());
+  ASSERT_EQ(playingChunks(audio).size(), 2 * longs.size());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(playingChunks().size(), 2 * longs.size());
+  EXPECT_EQ(playingChunks(audio).size(), 2 * longs.size());
   double playing = 0;
-  for (Mix_Chunk* c : playingChunks()) {
-    playing += double(c->alen) / frameBytes / freq;
+  for (const Mix_Chunk& c : playingChunks(audio)) {
+    playing += double(c.alen) / frameBytes / freq;
     // Nothing decoded behind any of them: reading the silence costs nothing.
-    EXPECT_TRUE(std::all_of(c->abuf, c->abuf + c->alen, [](Uint8 b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(c.abuf, c.abuf + c.alen, [](Uint8 b) { return b == 0; }));
   }
   // The whole pieces, and the tails of the ones started part-way in.
   EXPECT_NEAR(playing, 1.5 * seconds, 0.01);
   // A stream costs its decoder's state, under 1.5 MB; decoded, this much
   // music would take 176 kB a second of it.
   const double decodedKb = 176.4 * 1.5 * seconds;
-#if !defined(__SANITIZE_ADDRESS__)
-  // The address sanitiser's allocator keeps shadows and quarantine of its
-  // own, so resident memory says nothing about the player there.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(MURKVALE_TSAN)
+  // The sanitisers keep shadows (and the address sanitiser's allocator a
+  // quarantine) of their own, so resident memory says nothing about the
+  // player there.
   EXPECT_LT(double(residentKb() - before), 1500.0 * double(2 * longs.size())) << "of " << decodedKb << " kB decoded";
 #else
   (void)before;
   (void)decodedKb;
 #endif
   audio.stopAll();
-  EXPECT_TRUE(playingChunks().empty());
+  EXPECT_TRUE(playingChunks(audio).empty());
 }
 
 }  // namespace
@@ -354,7 +362,7 @@ TEST_F(Prebuilt, ClosingWhileMusicIsStillDecodedIsSafe) {
     std::string why;
     ASSERT_TRUE(audio.open(why)) << why;
     ASSERT_GT(audio.start("flightTheme", 0, 65535), 0);
-    ASSERT_TRUE(within(30, [] { return !playingChunks().empty(); }));
+    ASSERT_TRUE(within(30, [&] { return !playingChunks(audio).empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * i));
   }
 }

@@ -938,4 +938,13 @@ void SdlAudio::setLevels(int master, int music, int effects) {
 
 uint64_t SdlAudio::overloads() const { return impl_->limiter ? impl_->limiter->overloads() : 0; }
 
+void SdlAudio::eachPlaying(const std::function<void(const Mix_Chunk&)>& f) const {
+  Impl& m = *impl_;
+  if (!m.opened) return;
+  rt::MutexLock play(m.playMu);
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (Mix_Playing(ch))
+      if (const Mix_Chunk* c = Mix_GetChunk(ch)) f(*c);
+}
+
 }  // namespace desktop

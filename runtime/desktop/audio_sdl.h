@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "runtime/devices.h"
+
+struct Mix_Chunk;
 
 namespace desktop {
 
@@ -38,6 +41,9 @@ class SdlAudio : public rt::AudioDevice {
   void setLevels(int master, int music, int effects);
   // Samples that reached full scale inside the mix since it opened.
   uint64_t overloads() const;
+  // Calls f with the sound on each playing channel while nothing starts or
+  // stops one, so that what plays can be looked at from another thread.
+  void eachPlaying(const std::function<void(const Mix_Chunk&)>& f) const;
 
  private:
   struct Impl;
