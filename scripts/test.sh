@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; then the
+# sound and window tests once more, built by clang with its lock checks and
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,5 +21,6 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 JOBS="$jobs" bash scripts/test-fuzz.sh
+bash scripts/test-threads.sh
 bash scripts/test-web.sh
 echo "all tests passed"
