@@ -123,7 +123,10 @@ TEST(Mix, TheWholeGameNeverReachesFullScale) {
   ASSERT_TRUE(synth::list(layout.soundDir, all, err)) << err;
   for (const synth::Info& i : all) {
     if (!i.external.empty()) continue;
-    ASSERT_GT(audio.start(i.linkage, 0, 1), 0) << i.linkage;
+    // Looped, so that it is still sounding when looked for: the disk device
+    // mixes as fast as it can, and a short sound played once can be over
+    // between two looks.
+    ASSERT_GT(audio.start(i.linkage, 0, 100000), 0) << i.linkage;
     bool started = false;
     ASSERT_TRUE(within(120, [&] {
       audio.eachPlaying([&](const Mix_Chunk&) { started = true; });
