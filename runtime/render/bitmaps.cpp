@@ -123,10 +123,13 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
 
 }  // namespace
 
+size_t Bitmaps::KeyHash::operator()(const Shape& s) const {
+  return mix(mix(mix(mix(std::hash<const void*>()(s.rec), s.a), s.b), s.c), s.d);
+}
+
 size_t Bitmaps::KeyHash::operator()(const Key& k) const {
-  size_t h = std::hash<const void*>()(k.rec) + size_t(k.phase) + size_t(k.cx0) * 31 + size_t(k.cy0) * 131 +
-             size_t(k.cx1) * 521 + size_t(k.cy1) * 2053;
-  return mix(mix(mix(mix(h, k.a), k.b), k.c), k.d);
+  return (*this)(k.shape) + size_t(k.phase.x * 4 + k.phase.y) + size_t(k.cut.x0) * 31 + size_t(k.cut.y0) * 131 +
+         size_t(k.cut.x1) * 521 + size_t(k.cut.y1) * 2053;
 }
 
 Bitmaps::~Bitmaps() { clear(); }
@@ -138,6 +141,7 @@ void Bitmaps::clear() {
   parts_.clear();
   uprights_.clear();
   seen_.clear();
+  seenPhases_.clear();
   sizes_.clear();
   wanted_.clear();
   bytes_ = 0;
@@ -203,7 +207,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
   // One pixel round for the anti-aliased edge.
   double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
   double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
-  Key key{rec, m.a, m.b, m.c, m.d, px * 4 + py};
+  Key key{Shape{rec, m.a, m.b, m.c, m.d}, Phase{px, py}, Cut{}};
   double whole = (x1 - x0) * (y1 - y0);
   if (!keptWhole(whole, stagePixels_) && !clip.empty && std::fabs(double(ix)) < 1e9 && std::fabs(double(iy)) < 1e9) {
     // The clip in the picture's own pixels, and a pixel round.
@@ -216,10 +220,10 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     // pixel: a stage shaking by a few pixels, to a new quarter pixel every
     // frame of a hit, meets the part made for it at rest (the stage mask cost
     // 8 ms a frame to cut again at full HD).
-    auto shift = [&](const Key& k) { return std::pair{nearestPixel(px, k.phase / 4), nearestPixel(py, k.phase % 4)}; };
-    auto part = firstKept(parts_[partsKey(key)], [&](const Key& k) {
+    auto shift = [&](const Key& k) { return std::pair{nearestPixel(px, k.phase.x), nearestPixel(py, k.phase.y)}; };
+    auto part = firstKept(parts_[key.shape], [&](const Key& k) {
       const auto [dx, dy] = shift(k);
-      return k.cx0 + dx <= nx0 && k.cy0 + dy <= ny0 && k.cx1 + dx >= nx1 && k.cy1 + dy >= ny1;
+      return k.cut.x0 + dx <= nx0 && k.cut.y0 + dy <= ny0 && k.cut.x1 + dx >= nx1 && k.cut.y1 + dy >= ny1;
     });
     if (part != map_.end()) {
       part->second.used = frame;
@@ -230,44 +234,38 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     const double margin = std::round(kCutMarginStage * stageScale_);
     x0 = std::max(x0, nx0 - margin), y0 = std::max(y0, ny0 - margin);
     x1 = std::min(x1, nx1 + margin), y1 = std::min(y1, ny1 + margin);
-    key.cx0 = int(x0), key.cy0 = int(y0), key.cx1 = int(x1), key.cy1 = int(y1);
+    key.cut = Cut{int(x0), int(y0), int(x1), int(y1)};
   }
   auto it = map_.find(key);
+  // Only a kept one is given: no sighting is counted.
   if (it == map_.end() && make == Make::Never) return {};
   if (it == map_.end()) {
-    Key lin = key;
-    lin.phase = 0;
-    auto [s, first] = seen_.try_emplace(lin, Seen{frame, 0});
-    uint64_t last = s->second.last;
-    int before = s->second.times++;
+    Miss miss;
+    miss.make = make;
+    miss.upright = key.shape.upright();
+    miss.big = whole > kBigPixels;
+    miss.spare = spareTime(frame);
+    Key anyPhase = key;
+    anyPhase.phase = Phase{};
+    auto [s, first] = seen_.try_emplace(anyPhase, Seen{frame, 0});
+    miss.firstOfShape = first;
+    miss.shapeSightings = s->second.times++;
+    miss.sinceShape = frame - s->second.last;
     s->second.last = frame;
-    if (first && make != Make::First && make != Make::Spare) return {};
-    // A picture already kept at another quarter-pixel phase is copied at the
-    // nearest whole pixel the first time a phase is met, and kept at that
-    // phase only when it is met again: a shaking stage would otherwise make
-    // a picture of every drawing at fresh phases, frame after frame. A big
-    // one (a backdrop, a glare over the stage) is always lent: making it
-    // costs a whole frame's budget, and a quarter pixel does not show on it.
-    if (key.b == 0 && key.c == 0) {
-      Key phase = key;
-      phase.phase += 16;  // apart from the phase-free sightings above
-      auto [ps, phaseFirst] = seen_.try_emplace(phase, Seen{frame, 0});
+    // A phase is counted only for a shape whose first sighting is not drawn
+    // as vectors anyway.
+    if (miss.upright && !(first && make != Make::First && make != Make::Spare)) {
+      auto [ps, phaseFirst] = seenPhases_.try_emplace(key, Seen{frame, 0});
       ps->second.last = frame;
-      if (phaseFirst || whole > kBigPixels || spareTime(frame))
-        if (Picture lent = nearestPhase(key, px, py, ix, iy, frame); lent.img) {
-          if (!phaseFirst && whole <= kBigPixels) wanted_.push_back({rec, box, clip, m, Make::Again});
-          return lent;
-        }
+      miss.firstOfPhase = phaseFirst;
+      miss.nearPhaseKept = keptPhaseNearest(key) != nullptr;
     }
-    // A turned picture is made only for an angle that keeps coming back
-    // (held still, or a short loop like the portal's swirl): one turning
-    // slowly all the way round, or two alike turning a few frames apart,
-    // would make a picture every frame and use it once (the caller turns
-    // its upright picture instead).
-    if ((m.b != 0 || m.c != 0) && (before < kTurnedSightings || frame - last > kTurnedReturn)) return {};
-    if (make == Make::Spare && spareTime(frame)) {
-      wanted_.push_back({rec, box, clip, m, Make::First});
-      return {};
+    switch (decide(miss)) {
+      case Answer::Vectors: return {};
+      case Answer::LendAndWant: wanted_.push_back({rec, box, clip, m, Make::Again}); [[fallthrough]];
+      case Answer::Lend: return nearestPhase(key, ix, iy, frame);
+      case Answer::Want: wanted_.push_back({rec, box, clip, m, Make::First}); return {};
+      case Answer::Make: break;
     }
     it = map_.try_emplace(key).first;
   }
@@ -294,7 +292,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     rt::Matrix upright;
     const Entry* up = nullptr;
     if ((m.b != 0 || m.c != 0) && uprightOf(m, upright)) {
-      auto u = map_.find(Key{rec, upright.a, upright.b, upright.c, upright.d, 0});
+      auto u = map_.find(Key{Shape{rec, upright.a, upright.b, upright.c, upright.d}, Phase{}, Cut{}});
       if (u != map_.end() && u->second.img) up = &u->second;
     }
     const rt::Matrix from = up ? place * upright.inverse() : place;
@@ -318,9 +316,9 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
     e.img = img;
     e.big = whole > kBigPixels;
-    if (key.cx0 || key.cy0 || key.cx1 || key.cy1)
-      parts_[partsKey(key)].push_back(key);
-    else if (key.b == 0 && key.c == 0)
+    if (!key.cut.whole())
+      parts_[key.shape].push_back(key);
+    else if (key.shape.upright())
       uprights_[rec].push_back(key);
     e.ox = int(x0) + cx;
     e.oy = int(y0) + cy;
@@ -342,11 +340,6 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
   return out;
 }
 
-Bitmaps::Key Bitmaps::partsKey(Key k) {
-  k.phase = k.cx0 = k.cy0 = k.cx1 = k.cy1 = 0;
-  return k;
-}
-
 Picture Bitmaps::keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix& from, uint64_t frame) {
   auto list = uprights_.find(rec);
   if (list == uprights_.end()) return {};
@@ -357,13 +350,13 @@ Picture Bitmaps::keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix&
   constexpr double kSlack = 1e-9;
   auto e = firstKept(list->second, [&](const Key& k) {
     // A mirrored one serves too: the copy's matrix flips it back.
-    const double kx = std::fabs(k.a), ky = std::fabs(k.d);
+    const double kx = std::fabs(k.shape.a), ky = std::fabs(k.shape.d);
     return kx >= sx * (1 - kSlack) && ky >= sy * (1 - kSlack) && kx <= step.a * (1 + kSlack) &&
            ky <= step.d * (1 + kSlack);
   });
   if (e == map_.end()) return {};
   const Key& k = e->first;
-  from = rt::Matrix{k.a, 0, 0, k.d, (k.phase / 4) / 4.0, (k.phase % 4) / 4.0};
+  from = rt::Matrix{k.shape.a, 0, 0, k.shape.d, k.phase.x / 4.0, k.phase.y / 4.0};
   e->second.used = frame;
   return picture(e->second, 0, 0);
 }
@@ -372,27 +365,33 @@ bool Bitmaps::spareTime(uint64_t frame) const { return !making_ && spareAt_ && f
 
 long long Bitmaps::nearestPixel(int p, int q) { return (p - q + (p >= q ? 2 : -1)) / 4; }
 
-Picture Bitmaps::nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame) {
+const Bitmaps::Map::value_type* Bitmaps::keptPhaseNearest(const Key& key) const {
   // Upright pictures only. A part cut to the clip reaches a pixel or more
   // past it, so that lent a pixel off it still covers the clip (the stage
   // mask, shaken to a new quarter pixel every frame of a hit).
-  if (key.b != 0 || key.c != 0) return {};
-  const Entry* best = nullptr;
-  int bestQx = 0, bestQy = 0, bestDist = 1 << 30;
+  if (!key.shape.upright()) return nullptr;
+  const Map::value_type* best = nullptr;
+  int bestDist = 1 << 30;
   Key k = key;
   for (int qx = 0; qx < 4; ++qx)
     for (int qy = 0; qy < 4; ++qy) {
-      k.phase = qx * 4 + qy;
+      k.phase = Phase{qx, qy};
       auto it = map_.find(k);
       if (it == map_.end() || !it->second.img) continue;
-      const int dist = (qx - px) * (qx - px) + (qy - py) * (qy - py);
-      if (dist < bestDist) best = &it->second, bestQx = qx, bestQy = qy, bestDist = dist;
+      const int dist = (qx - key.phase.x) * (qx - key.phase.x) + (qy - key.phase.y) * (qy - key.phase.y);
+      if (dist < bestDist) best = &*it, bestDist = dist;
     }
+  return best;
+}
+
+Picture Bitmaps::nearestPhase(const Key& key, long long ix, long long iy, uint64_t frame) {
+  const Map::value_type* best = keptPhaseNearest(key);
   if (!best) return {};
-  const_cast<Entry*>(best)->used = frame;
+  const_cast<Entry&>(best->second).used = frame;
   // The kept picture stands (q - p) / 4 pixels off; the nearest whole pixel.
-  const long long dx = nearestPixel(px, bestQx), dy = nearestPixel(py, bestQy);
-  return picture(*best, ix + dx, iy + dy);
+  const long long dx = nearestPixel(key.phase.x, best->first.phase.x);
+  const long long dy = nearestPixel(key.phase.y, best->first.phase.y);
+  return picture(best->second, ix + dx, iy + dy);
 }
 
 void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
@@ -411,8 +410,9 @@ void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
       const bool longer = e.big && e.used >= screenSince;
       it = e.used + (longer ? kBigIdleFrames : kIdleFrames) < frame ? drop(it) : std::next(it);
     }
-    for (auto it = seen_.begin(); it != seen_.end();)
-      it = it->second.last + kIdleFrames < frame ? seen_.erase(it) : std::next(it);
+    for (auto* seen : {&seen_, &seenPhases_})
+      for (auto it = seen->begin(); it != seen->end();)
+        it = it->second.last + kIdleFrames < frame ? seen->erase(it) : std::next(it);
     for (auto it = sizes_.begin(); it != sizes_.end();)
       it = it->second.frame + kIdleFrames < frame ? sizes_.erase(it) : std::next(it);
     auto prune = [this](auto& lists) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/geometry.h"
+#include "runtime/render/policy.h"
 
 namespace render {
 
@@ -37,21 +38,12 @@ class Bitmaps {
  public:
   ~Bitmaps();
 
-  // The picture of rec under device matrix m; the translation is rounded
-  // to a quarter pixel. A picture far larger than the device clip (the
-  // stage mask) is made of its part in the clip and a margin round it, and
-  // that part serves any clip it holds (a shaking stage). Null the first
-  // time a scale and angle are seen (a drawing spinning or growing would
-  // only fill the cache; it is drawn as vectors), for a turned one until
-  // its angle has come back twice within a loop's length, and when it is
-  // too big to keep.
-  // When a picture is made: the second time, as above; the first time (an
-  // upright one only: for a drawing known to be held still, and for the
-  // upright pictures below, whose sizes come in steps, so there are few of
-  // them); or never, only a kept one is given. Spare is First, except that
-  // while spare time is given (below) a picture not kept is noted for it
-  // and nothing is given: the caller has a stand-in (a size step's).
-  enum class Make { Again, First, Never, Spare };
+  // The picture of rec under device matrix m, its translation rounded to a
+  // quarter pixel; null when the caller draws the vectors. Which pictures
+  // are made, lent or kept is policy.h's (decide); a picture too big to
+  // keep whole is kept as its part in the clip and a margin, which serves
+  // any clip it holds (a shaking stage).
+  using Make = policy::Make;
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
               Make make = Make::Again);
   // The upright matrix whose picture a drawing under m is turned or scaled
@@ -107,19 +99,35 @@ class Bitmaps {
   size_t count() const { return map_.size(); }
 
  private:
+  // A drawing's size and angle on the output: its recording and the linear
+  // part of its device matrix.
+  struct Shape {
+    const void* rec = nullptr;
+    double a = 1, b = 0, c = 0, d = 1;
+    bool upright() const { return b == 0 && c == 0; }
+    bool operator==(const Shape& o) const { return rec == o.rec && a == o.a && b == o.b && c == o.c && d == o.d; }
+  };
+  // Where in its pixel a drawing's translation falls, in quarter pixels.
+  struct Phase {
+    int x = 0, y = 0;  // 0 to 3
+    bool operator==(const Phase& o) const { return x == o.x && y == o.y; }
+  };
+  // The part kept of a picture cut to the stage, in pixels from the
+  // whole-pixel position; empty for a whole picture.
+  struct Cut {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool whole() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const Cut& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+  };
+  // One kept picture.
   struct Key {
-    const void* rec;
-    double a, b, c, d;
-    int phase;  // quarter-pixel offsets, x * 4 + y
-    // The part kept of a picture cut to the clip, in pixels from the
-    // whole-pixel position; all 0 for a whole picture.
-    int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-    bool operator==(const Key& o) const {
-      return rec == o.rec && a == o.a && b == o.b && c == o.c && d == o.d && phase == o.phase && cx0 == o.cx0 &&
-             cy0 == o.cy0 && cx1 == o.cx1 && cy1 == o.cy1;
-    }
+    Shape shape;
+    Phase phase;
+    Cut cut;
+    bool operator==(const Key& o) const { return shape == o.shape && phase == o.phase && cut == o.cut; }
   };
   struct KeyHash {
+    size_t operator()(const Shape& s) const;
     size_t operator()(const Key& k) const;
   };
   struct Entry {
@@ -132,7 +140,10 @@ class Bitmaps {
     uint64_t used = 0;
   };
   static Picture picture(const Entry& e, long long ix, long long iy);
-  Picture nearestPhase(const Key& key, int px, int py, long long ix, long long iy, uint64_t frame);
+  // The kept picture at the phase nearest key's, lent at the nearest whole
+  // pixel; null when none is kept.
+  Picture nearestPhase(const Key& key, long long ix, long long iy, uint64_t frame);
+  const std::unordered_map<Key, Entry, KeyHash>::value_type* keptPhaseNearest(const Key& key) const;
   // Whole pixels a picture kept at quarter-pixel phase q stands off one
   // wanted at phase p, rounded to the nearest.
   static long long nearestPixel(int p, int q);
@@ -142,19 +153,17 @@ class Bitmaps {
   // longer kept; map_.end() when none.
   template <class Fits>
   Map::iterator firstKept(std::vector<Key>& keys, Fits fits);
-  // The parts kept of each drawing too big to keep whole, by its scale and
-  // angle: partsKey, its phase and cut bounds zero.
-  static Key partsKey(Key k);
-  std::unordered_map<Key, std::vector<Key>, KeyHash> parts_;
+  // The parts kept of each drawing too big to keep whole, by its shape.
+  std::unordered_map<Shape, std::vector<Key>, KeyHash> parts_;
   // The whole upright pictures kept of each drawing, for keptNear.
   std::unordered_map<const void*, std::vector<Key>> uprights_;
-  // Scales and angles seen (phase 0 in the key): the second sighting, at
-  // any phase, makes a picture; the third for a turned one.
+  // Sightings of a drawing with no picture kept: of its shape (and cut) at
+  // any phase, and at its very phase.
   struct Seen {
     uint64_t last;
     int times;
   };
-  std::unordered_map<Key, Seen, KeyHash> seen_;
+  std::unordered_map<Key, Seen, KeyHash> seen_, seenPhases_;
   size_t bytes_ = 0;
   // The sizes each drawing was drawn at in its last two frames.
   struct Sizes {

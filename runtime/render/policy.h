@@ -75,6 +75,61 @@ constexpr double kFaintAlpha = 8;
 
 // ---- Decisions ---------------------------------------------------------------
 
+// How a frame asks for a drawing's picture: made the second time its shape
+// is seen (Again), the first time (First), or only lent when one is kept
+// (Never); Spare is First, except that while spare time is given a picture
+// not kept is noted for it and the caller draws a stand-in.
+enum class Make { Again, First, Never, Spare };
+
+// What a frame asks for: a drawing growing or shrinking only takes a
+// picture kept at its size (a glow breathing in and out meets each size
+// twice, and would make a picture every frame); with spare time, what is
+// missing waits for it; else an upright drawing is pictured at once, which
+// costs about what its vectors would, and a turned one once it comes back.
+constexpr Make askFor(bool upright, bool resizing, bool spare) {
+  if (resizing) return Make::Never;
+  if (spare) return Make::Spare;
+  return upright ? Make::First : Make::Again;
+}
+
+// What is known of a drawing whose picture is not kept at its exact key.
+struct Miss {
+  Make make = Make::Again;
+  bool upright = true;
+  bool firstOfShape = true;    // its size and angle not seen lately, at any phase
+  int shapeSightings = 0;      // earlier sightings of them
+  uint64_t sinceShape = 0;     // frames since the last
+  bool firstOfPhase = true;    // its quarter-pixel phase not seen lately
+  bool nearPhaseKept = false;  // a picture of it is kept at another phase
+  bool big = false;            // more than kBigPixels
+  bool spare = false;          // spare time is being given
+};
+
+enum class Answer {
+  Vectors,      // drawn from its vectors (or the caller's stand-in)
+  Lend,         // the picture at the nearest phase, at the nearest whole pixel
+  LendAndWant,  // that, and its own made in spare time
+  Want,         // nothing now; made in spare time
+  Make,         // made now and kept
+};
+
+constexpr Answer decide(const Miss& m) {
+  // A shape seen once would only fill the cache (a drawing spinning or
+  // growing), unless the caller knows it is held.
+  if (m.make == Make::Never) return Answer::Vectors;
+  if (m.firstOfShape && m.make != Make::First && m.make != Make::Spare) return Answer::Vectors;
+  // A phase met for the first time borrows the nearest kept one, and is
+  // made only when met again: a shaking stage would otherwise make every
+  // drawing at fresh phases frame after frame. A big one is always lent.
+  if (m.upright && m.nearPhaseKept && (m.firstOfPhase || m.big || m.spare))
+    return m.firstOfPhase || m.big ? Answer::Lend : Answer::LendAndWant;
+  // A turned picture only for an angle that keeps coming back (held still,
+  // or a short loop like the portal's swirl).
+  if (!m.upright && (m.shapeSightings < kTurnedSightings || m.sinceShape > kTurnedReturn)) return Answer::Vectors;
+  if (m.make == Make::Spare && m.spare) return Answer::Want;
+  return Answer::Make;
+}
+
 // Whether a picture of `pixels` output pixels may be kept whole on an
 // output whose stage is `stagePixels`; past that only its part in the
 // stage is kept.

@@ -326,23 +326,15 @@ struct Renderer::Impl : rt::DrawSink {
     if (n.art->solid.is()) return paintSolid(cr, n, alpha);
     if (exact) return paintVectors(cr, n, alpha);
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    // An upright drawing held at its size is pictured the first time it is
-    // seen, which costs about what drawing its vectors would, so that a new
-    // screen's second frame is only copies. One growing or shrinking uses a
-    // picture of its size only when one is kept: a glow breathing in and
-    // out meets each size twice, and would make a picture every frame.
+    // How its picture is asked for is the policy's (askFor). With spare
+    // time, a picture of a turned one whose angle came back is made there,
+    // its upright picture turned meanwhile; and one that comes to rest after
+    // a tween has its size step's picture kept to stand in.
     const bool upright = n.m.b == 0 && n.m.c == 0;
     const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
-    // With spare time, a picture of a turned one whose angle came back is
-    // made there, its upright picture turned meanwhile; and one that comes to
-    // rest after a tween has its size step's picture kept to stand in.
     const bool spare = q != 0 && bitmaps.spareTime(frame);
     const bool standIn = upright && !resizing && spare;
-    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame,
-                              resizing                         ? Bitmaps::Make::Never
-                              : standIn || (!upright && spare) ? Bitmaps::Make::Spare
-                              : upright                        ? Bitmaps::Make::First
-                                                               : Bitmaps::Make::Again);
+    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, policy::askFor(upright, resizing, spare));
     bool turned = false;
     rt::Matrix turn;  // for a turned one, device pixels from its picture's
     if (!pic.img && q != 0 && (!upright || resizing || standIn)) {
