@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/desktop/menus.h"
 #include "runtime/desktop/viewport.h"
 #include "runtime/value.h"
 #include "tests/support/wait.h"
@@ -1049,54 +1050,53 @@ class Menus : public DesktopWindow {
   std::string script_ = tempPath("menus.txt"), out_ = tempPath("menus-out.txt"), err_ = tempPath("menus-err.txt");
 };
 
-TEST_F(Menus, TabAndReturnOnTheTitleWorkItsButtons) {
+TEST_F(Menus, KeysWorkTheGamesButtonsAndThePauseMenu) {
   struct Case {
+    const char* what;
+    int frame;  // where the game begins
     std::vector<std::string> keys;
     const char* reaches;
     double seconds;
   } cases[] = {
       // PLAY, after its black transition of 130 frames.
-      {{"Tab", "Return"}, " frame 4", 30},
-      // LOAD, the load screen.
-      {{"Tab", "Tab", "Return"}, " frame 18", 15},
-      // The arrows move the focus too, and space presses: the first arrow
-      // shows it on PLAY, then LOAD, OPTIONS and back up to LOAD.
-      {{"Down", "Down", "Down", "Up", "space"}, " frame 18", 15},
+      {"Tab and Return press PLAY", 3, {"Tab", "Return"}, " frame 4", 30},
+      {"Tab, Tab and Return press LOAD", 3, {"Tab", "Tab", "Return"}, " frame 18", 15},
+      // The first arrow shows the ring on PLAY, then LOAD, OPTIONS and back
+      // up to LOAD; space presses.
+      {"the arrows and space", 3, {"Down", "Down", "Down", "Up", "space"}, " frame 18", 15},
+      // Resume, Settings, Quit to title.
+      {"Escape on a stage, then Quit to title", 4, {"Escape", "Down", "Down", "Return"}, " frame 3", 15},
+      // P opens the menu, Return on Resume closes it, and the title plays on.
+      {"P, then Resume", 3, {"p", "Return", "Tab", "Tab", "Return"}, " frame 18", 15},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.size());
-    Running game(startOn(3));
+    SCOPED_TRACE(c.what);
+    Running game(startOn(c.frame));
     Geometry g = findWindow(x_);
     ASSERT_NE(g.window, 0u) << readFile(err_);
     focusGame(x_, g);
     keys(c.keys);
-    EXPECT_TRUE(waitForLine(out_, c.reaches, " frame 3", c.seconds)) << readFile(out_);
+    EXPECT_TRUE(waitForLine(out_, c.reaches, " frame " + std::to_string(c.frame), c.seconds)) << readFile(out_);
     ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
     EXPECT_EQ(game.wait(20), 0) << readFile(err_);
   }
 }
 
-TEST_F(Menus, EscapeOnAStageThenQuitToTitleReachesTheTitle) {
+TEST_F(Menus, ThePointerWorksThePauseMenuAndQuitGameEndsTheRun) {
   Running game(startOn(4));
   Geometry g = findWindow(x_);
   ASSERT_NE(g.window, 0u) << readFile(err_);
   focusGame(x_, g);
-  // Resume, Settings, Quit to title.
-  keys({"Escape", "Down", "Down", "Return"});
-  EXPECT_TRUE(waitForLine(out_, " frame 3", " frame 4", 15)) << readFile(out_);
-  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
-  EXPECT_EQ(game.wait(20), 0) << readFile(err_);
-}
-
-TEST_F(Menus, ResumeFromThePauseMenuGoesOnWithTheGame) {
-  Running game(startOn(3));
-  Geometry g = findWindow(x_);
-  ASSERT_NE(g.window, 0u) << readFile(err_);
-  focusGame(x_, g);
-  // P opens the menu, Return on Resume closes it, then Tab Tab Return: LOAD.
-  keys({"p", "Return", "Tab", "Tab", "Return"});
-  EXPECT_TRUE(waitForLine(out_, " frame 18", " frame 3", 15)) << readFile(out_);
-  ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
+  keys({"Escape"});
+  // The pause menu's fourth row, as the window lays it out.
+  desktop::Menu m;
+  m.rows.resize(4);
+  const rt::Rect quit = m.rowBox(3);
+  const desktop::Viewport v = desktop::fitStage(g.w, g.h);
+  x_.xdotool("mousemove " + std::to_string(g.x + int(v.x + (quit.xmin + quit.xmax) / 2 * v.scale)) + " " +
+             std::to_string(g.y + int(v.y + (quit.ymin + quit.ymax) / 2 * v.scale)));
+  pause(200);
+  x_.xdotool("click 1");
   EXPECT_EQ(game.wait(20), 0) << readFile(err_);
 }
 

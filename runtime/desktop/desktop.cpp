@@ -68,6 +68,9 @@ class LateAudio : public rt::AudioDevice {
   rt::NullAudio silent_;
 };
 
+// The main timeline's label of the title, where Quit to title goes.
+constexpr const char* kTitle = "menu";
+
 // A frame that falls further behind than this is a stall, not lag.
 constexpr int kMaxCatchUp = 4;
 
@@ -992,11 +995,15 @@ class Session {
   }
   void quitToTitle() {
     // As MENU does, and nothing saved; what sounded stops with the screen
-    // it belonged to.
+    // it belonged to. On the title itself the goto runs nothing, and its
+    // music plays on.
     setPaused(false);
-    late_->stopAll();
-    player_->root().gotoAndStop("menu");
-    driver_->onGoto("menu");
+    const rt::Ref root = player_->root();
+    const rt::Symbol* sym = root.raw() ? root.raw()->sym : nullptr;
+    const bool there = sym && sym->labels.count(root.currentFrame()) && sym->labels.at(root.currentFrame()) == kTitle;
+    if (!there) late_->stopAll();
+    root.gotoAndStop(kTitle);
+    driver_->onGoto(kTitle);
     redraw_ = true;
   }
   void settingsChanged() {
@@ -1029,6 +1036,8 @@ class Session {
     paused_ = on;
     pads_.setPaused(on);
     binding_.reset();
+    // Their releases come while the menu has the keys.
+    heldByWindow_.clear();
     if (on) {
       input_->releaseAllNow();
       showMenu(false);

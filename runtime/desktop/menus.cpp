@@ -29,6 +29,18 @@ void text(cairo_t* cr, const std::string& s, double size, double x, double y, in
   cairo_show_text(cr, s.c_str());
 }
 
+// Saves cr and draws from here on in stage pixels over the whole window
+// (until the caller restores it); false, and nothing saved, for an empty one.
+bool inStage(cairo_t* cr, const Viewport& v) {
+  if (v.scale <= 0) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_reset_clip(cr);
+  cairo_translate(cr, v.x, v.y);
+  cairo_scale(cr, v.scale, v.scale);
+  return true;
+}
+
 }  // namespace
 
 rt::Rect Menu::rowBox(int i) const {
@@ -50,12 +62,7 @@ void Menu::move(int step) {
 }
 
 void Menu::draw(cairo_t* cr, const Viewport& v) const {
-  if (v.scale <= 0) return;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_reset_clip(cr);
-  cairo_translate(cr, v.x, v.y);
-  cairo_scale(cr, v.scale, v.scale);
+  if (!inStage(cr, v)) return;
   // The stage dimmed behind.
   cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
   cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
@@ -106,12 +113,7 @@ void Menu::draw(cairo_t* cr, const Viewport& v) const {
 }
 
 void drawChoiceMark(cairo_t* cr, const Viewport& v, const rt::Rect& box) {
-  if (v.scale <= 0) return;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_reset_clip(cr);
-  cairo_translate(cr, v.x, v.y);
-  cairo_scale(cr, v.scale, v.scale);
+  if (!inStage(cr, v)) return;
   cairo_set_source_rgb(cr, 1.0, 0.62, 0.2);
   cairo_rectangle(cr, box.xmin + 4, box.ymax - 1, box.xmax - box.xmin - 8, 3);
   cairo_fill(cr);
