@@ -2,6 +2,7 @@
 // alpha, tints, quality, text and load failures.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -617,7 +618,15 @@ TEST(RenderScreenshot, LeavesNoThreadBehind) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
       std::ifstream comm(task.path() / "comm");
       std::string name;
-      if (std::getline(comm, name) && name == render::TextCache::kWarmerName) ++n;
+      if (!std::getline(comm, name) || name != render::TextCache::kWarmerName) continue;
+      // A thread joined a moment ago can still be listed while the kernel
+      // lets it go; only one not yet exiting counts.
+      std::ifstream stat(task.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+      if (state != 'Z' && state != 'X' && state != 'x') ++n;
     }
     return n;
   };
@@ -629,7 +638,8 @@ TEST(RenderScreenshot, LeavesNoThreadBehind) {
     s.lib.text("label" + std::to_string(size), rt::Rect::of(0, 300, 0, 40), "Fonts", st);
   }
   s.root().place(Scene::at("label17", 1, 20, 20));
-  const std::string png = testing::TempDir() + "render_threads.png";
+  // Named by process: other runs of the suite may share the folder.
+  const std::string png = testing::TempDir() + "render_threads_" + std::to_string(::getpid()) + ".png";
   std::string err;
   ASSERT_TRUE(render::writeScreenshot(s.lib, s.player(), kArt, png, err)) << err;
   EXPECT_EQ(warming(), 0);
