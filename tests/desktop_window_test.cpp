@@ -1100,6 +1100,42 @@ TEST_F(Menus, ThePointerWorksThePauseMenuAndQuitGameEndsTheRun) {
   EXPECT_EQ(game.wait(20), 0) << readFile(err_);
 }
 
+TEST_F(Menus, ASaveOnTheLoadScreenSaysSavedForAWhile) {
+  Running game(startOn(18));
+  Geometry g = findWindow(x_);
+  ASSERT_NE(g.window, 0u) << readFile(err_);
+  focusGame(x_, g);
+  Xlib x(x_.display());
+  const desktop::Viewport v = desktop::fitStage(g.w, g.h);
+  // Pixels of the notice's pale text in the strip along the stage's foot.
+  auto noticeInk = [&] {
+    const Xlib::Picture p = x.grab(g.window);
+    int on = 0;
+    for (int y = int(v.y + 414 * v.scale); y < int(v.y + 438 * v.scale) && y < p.h; ++y)
+      for (int xx = int(v.x + 225 * v.scale); xx < int(v.x + 325 * v.scale) && xx < p.w; ++xx) {
+        const unsigned long c = p.at(xx, y);
+        on += (c >> 16) > 0xe8 && ((c >> 8) & 0xff) > 0xdc && ((c >> 8) & 0xff) < 0xf0 && (c & 0xff) > 0xa8 &&
+              (c & 0xff) < 0xc8;
+      }
+    return on;
+  };
+  const int before = noticeInk();
+  // SAVE is the screen's first button.
+  keys({"Tab", "Return"});
+  int shown = 0;
+  for (int waited = 0; waited < 2000 && shown <= before + 20; waited += 100) {
+    pause(100);
+    shown = noticeInk();
+  }
+  EXPECT_GT(shown, before + 20) << "no Saved notice";
+  // Gone again after a couple of seconds.
+  pause(2500);
+  EXPECT_LE(noticeInk(), before + 5);
+  ASSERT_TRUE(x.askToClose(g.window));
+  EXPECT_EQ(game.wait(20), 0) << readFile(err_);
+  EXPECT_TRUE(waitForLine(out_, "record write quonel a \"\"", "", 1)) << readFile(out_);
+}
+
 TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
   const std::string config = tempPath("bind.toml"), rec = tempPath("bind-rec.txt");
   {
