@@ -1040,6 +1040,20 @@ class Menus : public DesktopWindow {
     fs::remove(err_);
     DesktopWindow::TearDown();
   }
+  // The window once it plays, with the keyboard's focus; 0 for no window.
+  Geometry ready() {
+    Geometry g = findWindow(x_);
+    if (g.window) focusGame(x_, g);
+    return g;
+  }
+  // A real click at a point of the stage.
+  void clickStage(const Geometry& g, double x, double y) {
+    const desktop::Viewport v = desktop::fitStage(g.w, g.h);
+    x_.xdotool("mousemove " + std::to_string(g.x + int(v.x + x * v.scale)) + " " +
+               std::to_string(g.y + int(v.y + y * v.scale)));
+    pause(150);
+    x_.xdotool("click 1");
+  }
   // Keys one at a time, a little apart, as a person presses them.
   void keys(const std::vector<std::string>& names) {
     for (const std::string& k : names) {
@@ -1072,9 +1086,8 @@ TEST_F(Menus, KeysWorkTheGamesButtonsAndThePauseMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Running game(startOn(c.frame));
-    Geometry g = findWindow(x_);
+    Geometry g = ready();
     ASSERT_NE(g.window, 0u) << readFile(err_);
-    focusGame(x_, g);
     keys(c.keys);
     EXPECT_TRUE(waitForLine(out_, c.reaches, " frame " + std::to_string(c.frame), c.seconds)) << readFile(out_);
     ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
@@ -1084,27 +1097,21 @@ TEST_F(Menus, KeysWorkTheGamesButtonsAndThePauseMenu) {
 
 TEST_F(Menus, ThePointerWorksThePauseMenuAndQuitGameEndsTheRun) {
   Running game(startOn(4));
-  Geometry g = findWindow(x_);
+  Geometry g = ready();
   ASSERT_NE(g.window, 0u) << readFile(err_);
-  focusGame(x_, g);
   keys({"Escape"});
   // The pause menu's fourth row, as the window lays it out.
   desktop::Menu m;
   m.rows.resize(4);
   const rt::Rect quit = m.rowBox(3);
-  const desktop::Viewport v = desktop::fitStage(g.w, g.h);
-  x_.xdotool("mousemove " + std::to_string(g.x + int(v.x + (quit.xmin + quit.xmax) / 2 * v.scale)) + " " +
-             std::to_string(g.y + int(v.y + (quit.ymin + quit.ymax) / 2 * v.scale)));
-  pause(200);
-  x_.xdotool("click 1");
+  clickStage(g, (quit.xmin + quit.xmax) / 2, (quit.ymin + quit.ymax) / 2);
   EXPECT_EQ(game.wait(20), 0) << readFile(err_);
 }
 
 TEST_F(Menus, ASaveOnTheLoadScreenSaysSavedForAWhile) {
   Running game(startOn(18));
-  Geometry g = findWindow(x_);
+  Geometry g = ready();
   ASSERT_NE(g.window, 0u) << readFile(err_);
-  focusGame(x_, g);
   Xlib x(x_.display());
   const desktop::Viewport v = desktop::fitStage(g.w, g.h);
   // Pixels of the notice's pale text in the strip along the stage's foot.
@@ -1140,9 +1147,8 @@ TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
   const std::string config = tempPath("bind.toml"), rec = tempPath("bind-rec.txt");
   {
     Running game(startOn(4, {"--config", config}));
-    Geometry g = findWindow(x_);
+    Geometry g = ready();
     ASSERT_NE(g.window, 0u) << readFile(err_);
-    focusGame(x_, g);
     // Settings; down past the six picture and sound rows and the keys of
     // left, right, jump and down to fire's; bind it to F.
     keys({"Escape", "Down", "Return"});
@@ -1160,9 +1166,8 @@ TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
   {
     // Next time F fires: the game gets the space bar's code from it.
     Running game(startGame({"--config", config, "--record", rec, "--data-dir", data_}, err_));
-    Geometry g = findWindow(x_);
+    Geometry g = ready();
     ASSERT_NE(g.window, 0u) << readFile(err_);
-    focusGame(x_, g);
     keys({"f"});
     pause(300);
     ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
@@ -1219,10 +1224,7 @@ TEST_F(Menus, TheOptionsPanelMarksTheQualityAndWindowInForce) {
   expectMarks({"medium", "small"});
   // A real click on LOW moves the mark there.
   const auto& low = box.at("low");
-  x_.xdotool("mousemove " + std::to_string(g.x + int(v.x + (low[0] + low[1]) / 2 * v.scale)) + " " +
-             std::to_string(g.y + int(v.y + (low[2] + low[3]) / 2 * v.scale)));
-  pause(150);
-  x_.xdotool("click 1");
+  clickStage(g, (low[0] + low[1]) / 2, (low[2] + low[3]) / 2);
   pause(300);
   expectMarks({"low", "small"});
   ASSERT_TRUE(x.askToClose(g.window));
