@@ -16,6 +16,8 @@ namespace {
 namespace key = rt::key;
 namespace v = game::heroVar;
 
+constexpr const char* kXScale = "_xscale";
+
 bool isFalse(const rt::Value& x) { return rt::equals(x, rt::Value(false)); }
 
 void heroLoad(rt::Ref self) {
@@ -25,9 +27,9 @@ void heroLoad(rt::Ref self) {
   self.set(v::kJumpSound, rt::Value(std::shared_ptr<rt::Object>(j)));
   self.set(v::kFall, false);
   self.set(v::kJump, 0);
-  self.set(v::kSpeed, 6);
-  self.set(v::kJumpHeight, 13);
-  self.set(v::kMaxFall, -54);
+  self.set(v::kSpeed, kWalkSpeed);
+  self.set(v::kJumpHeight, kJumpHeight);
+  self.set(v::kMaxFall, kMaxFall);
 }
 
 void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
@@ -65,11 +67,11 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
   if (p.keyIsDown(key::kLeft)) {
     self.set(v::kWalk, true);
     self.setX(self.x() - self.num(v::kSpeed));
-    self.set("_xscale", -90);
+    self.set(kXScale, -kWalkScaleX);
   } else if (p.keyIsDown(key::kRight)) {
     self.set(v::kWalk, true);
     self.setX(self.x() + self.num(v::kSpeed));
-    self.set("_xscale", 90);
+    self.set(kXScale, kWalkScaleX);
   } else {
     self.set(v::kWalk, false);
   }

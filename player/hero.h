@@ -26,6 +26,15 @@ std::span<const char* const> pilotHazards();
 
 // The hero's placed scale on every stage frame.
 inline constexpr double kScaleX = 89, kScaleY = 94.8;
+// His horizontal scale once he has walked: mirrored when he faces left.
+inline constexpr double kWalkScaleX = 90;
+
+// His movement as his load and every release set it: pixels a frame
+// walking, the rise a jump starts with, and the fastest fall (negative:
+// downward).
+inline constexpr double kWalkSpeed = 6;
+inline constexpr double kJumpHeight = 13;
+inline constexpr double kMaxFall = -54;
 
 // The pose boxes in stage pixels at the placed scale, facing right. They
 // round to whole pixels as x -35..55 / y -57..48 (stand), -36..37 / -32..42

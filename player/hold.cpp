@@ -29,11 +29,11 @@ void release(rt::Ref self) {
   game::var::kOrbitRate.set(root, 0.03);
   game::var::kHeroHeld.set(root, false);
   rt::Ref h = game::find(root, game::inst::kHero);
-  h.set(v::kSpeed, 6);
+  h.set(v::kSpeed, hero::kWalkSpeed);
   h.set(v::kJump, 0);
   h.set(v::kFall, true);
-  h.set(v::kMaxFall, -54);
-  h.set(v::kJumpHeight, 13);
+  h.set(v::kMaxFall, hero::kMaxFall);
+  h.set(v::kJumpHeight, hero::kJumpHeight);
   game::find(root, game::inst::kBoss).set(game::bossVar::kLeft, 5);
 }
 
