@@ -223,6 +223,35 @@ TEST_F(AudioDevice, StopAllDropsRequestsStillRendering) {
   EXPECT_EQ(sounding(audio), 1);
 }
 
+TEST_F(AudioDevice, AVoiceStoppedAsItsSoundBecomesReadyNeverSounds) {
+  // Each long sound on a device of its own, asked for at once: the worker
+  // makes it ready while requests for it come and go, and starts those
+  // still waiting then. A stop meeting that start must still stop it.
+  for (const char* linkage : {"boss", "mdm", "stageTheme", "flightTheme"}) {
+    SCOPED_TRACE(linkage);
+    desktop::SdlAudio audio(kSounds);
+    std::string why;
+    ASSERT_TRUE(audio.open(why)) << why;
+    bool ready = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ready) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "never became ready";
+      int voices[3];
+      for (int& v : voices) ASSERT_GT(v = audio.start(linkage, 0, 65535), 0);
+      // Waiting requests most of the time, so that the worker comes upon
+      // them as the sound becomes ready.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      for (int v : voices) audio.stop(v);
+      ASSERT_EQ(sounding(audio), 0) << "stopped voices sound";
+      // Ready once a start sounds at once.
+      const int probe = audio.start(linkage, 0, 65535);
+      ready = sounding(audio) > 0;
+      audio.stop(probe);
+      ASSERT_EQ(sounding(audio), 0);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
