@@ -20,9 +20,17 @@ bash scripts/deps.sh >&2
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
-# The music and the long sounds, synthesised by the desktop's own tool.
+# The music and the long sounds, synthesised by the desktop's own tool; the
+# long sounds at a plainer quality than the desktop's, to keep the site small.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DMURKVALE_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j"$jobs" --target music >/dev/null
+cmake --build "$out/native" -j"$jobs" --target mkmusic >/dev/null
+stamp="$out/music/.made"
+if [ ! -f "$stamp" ] || [ -n "$(find assets/sound "$out/native/mkmusic" -newer "$stamp" -print -quit)" ]; then
+  rm -rf "$out/music"
+  mkdir -p "$out/music"
+  "$out/native/mkmusic" assets/sound "$out/music" 0.5
+  touch "$stamp"
+fi
 
 # emscripten's JavaScript optimiser needs Debian's acorn, which a node not
 # from Debian does not find by itself.
@@ -34,8 +42,8 @@ rm -rf "$site.new"
 mkdir -p "$site.new/fonts" "$site.new/music" "$site.new/sound"
 cp web/index.html web/page.css web/*.js "$site.new/"
 cp "$out/wasm/murkvale.js" "$out/wasm/murkvale.wasm" "$out/wasm/murkvale.data" "$site.new/"
-cp "$out/native"/Music0*.swf "$site.new/music/"
-cp "$out/native"/sound/*.ogg "$site.new/sound/"
+cp "$out/music"/*.swf "$site.new/music/"
+cp "$out/music"/sound/*.ogg "$site.new/sound/"
 fonts=(
   "DejaVu Sans|400|/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "DejaVu Sans|700|/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"

@@ -164,6 +164,10 @@ TEST_F(Mkmusic, BadArgumentsAndFoldersFailWithAMessage) {
       {empty.string() + " " + out_.string(), 1, "no external music"},
       {bad.string() + " " + out_.string(), 1, "song.snd:5: unknown instrument 'nobody'"},
       {std::string(MURKVALE_ASSETS "/sound ") + (out_ / "no" / "dir").string(), 1, "cannot write"},
+      // the long sounds' quality, when given, is one the encoder takes
+      {std::string(MURKVALE_ASSETS "/sound ") + out_.string() + " loud", 2, "[LONG_QUALITY]"},
+      {std::string(MURKVALE_ASSETS "/sound ") + out_.string() + " 1.5", 2, "[LONG_QUALITY]"},
+      {std::string(MURKVALE_ASSETS "/sound ") + out_.string() + " 0.5x", 2, "[LONG_QUALITY]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

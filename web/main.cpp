@@ -130,6 +130,7 @@ class PageHost : public rt::HostDevice {
 //   1                               end it
 //   2 art a b c d tx ty tint        a drawing (art: index in mv_describe)
 //   3 field text a b c d tx ty      a text field (text: index in the frame's texts)
+//   4 art a b c d tx ty tint        told ahead: a drawing that stays at a new size
 class PageSink : public rt::DrawSink {
  public:
   std::vector<double> ops;
@@ -153,6 +154,11 @@ class PageSink : public rt::DrawSink {
     if (text.empty() || it == fieldIndex.end()) return;
     texts.push_back(text);
     ops.insert(ops.end(), {3, double(it->second), double(texts.size() - 1), m.a, m.b, m.c, m.d, m.tx, m.ty});
+  }
+  void drawResized(const rt::Symbol& drawing, const rt::Matrix& m) override {
+    const size_t before = ops.size();
+    drawArt(drawing, m, -1);
+    if (ops.size() > before) ops[before] = 4;
   }
   double blinkFloor() const override { return floor; }
 };
@@ -392,6 +398,14 @@ EMSCRIPTEN_KEEPALIVE const double* mv_draw(double floor) {
   page->sink.clear();
   page->sink.floor = floor;
   page->player->draw(page->sink);
+  return page->sink.ops.data();
+}
+// What the next frame adds to the picture (Player::drawAhead), in the same
+// form, for the page to make its bitmaps in spare time.
+EMSCRIPTEN_KEEPALIVE const double* mv_draw_ahead() {
+  if (!page) return nullptr;
+  page->sink.clear();
+  page->player->drawAhead(page->sink);
   return page->sink.ops.data();
 }
 EMSCRIPTEN_KEEPALIVE int mv_draw_count() { return page ? int(page->sink.ops.size()) : 0; }

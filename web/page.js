@@ -9,7 +9,8 @@ import { Input } from './input.js';
 
 const STAGE_W = 550, STAGE_H = 450, FPS = 30;
 const MAX_CATCH_UP = 4;  // frames late beyond this are a stall, not lag
-const FAST_CHUNK = 240;  // frames of a headless run between two looks at the page
+const FAST_CHUNK = 240;
+const SPARE_MS = 8;       // of a frame's spare time, what goes to making next frames' bitmaps  // frames of a headless run between two looks at the page
 
 const params = new URLSearchParams(location.search);
 const scriptParam = params.get('script');
@@ -22,7 +23,7 @@ const output = el('output'), errors = el('errors'), notice = el('notice');
 const progress = el('progress'), canvas = el('stage');
 
 const shots = new Map();  // screenshot file -> PNG data URL
-const timings = [];       // per frame ms of cycle plus draw, with &bench
+const timings = [];       // per frame [ms of cycle plus draw, ms of the cycle], with &bench
 let outputText = [];      // lines not yet shown
 
 function flushOutput() {
@@ -75,7 +76,14 @@ async function main() {
       return finish(2);
     }
   }
-  const site = await (await fetch('site.json')).json();
+  // What the page loads goes at once: the core, the list of the site's
+  // files, and the fonts once that is in.
+  const siteLoad = fetch('site.json').then((r) => r.json());
+  const fontLoad = siteLoad.then((site) => Promise.all(site.fonts.map(async (f) => {
+    const face = new FontFace(f.family, `url(fonts/${f.file})`, { weight: f.weight });
+    document.fonts.add(await face.load());
+  })));
+  const site = await siteLoad;
   const storage = new Storage(showNotice);
   const settings = storage.loadSettings();
   const sounds = fast ? null : new Sounds(site, settings);
@@ -144,7 +152,11 @@ async function main() {
   const describe = JSON.parse(M.UTF8ToString(M._mv_describe()));
 
   painter = new Painter(canvas, describe, settings);
-  await painter.load(M, site, (f) => setProgress(0.5 + 0.5 * f));
+  // A script's run waits for every picture, so that its screenshots are
+  // whole; play starts once the first screen's are in.
+  const everything = new Set(describe.arts.map((a) => a.art));
+  const rest = await painter.load(M, fontLoad, scriptText ? everything : painter.shown(M), (f) => setProgress(0.5 + 0.5 * f));
+  if (scriptText) await rest;
   progress.hidden = true;
   core = M;
   soundLog = sounds ? sounds.log : null;
@@ -166,8 +178,14 @@ function runFast(M, painter) {
       for (let i = 0; i < FAST_CHUNK && status < 0; ++i) {
         const t0 = performance.now();
         status = M._mv_run(1);
+        const t1 = performance.now();
         painter.draw(M);
-        if (bench) timings.push(performance.now() - t0);
+        // The canvas defers its painting until it is shown or read: reading
+        // a pixel has each frame's painting done inside its own time.
+        if (bench) painter.ctx.getImageData(0, 0, 1, 1);
+        if (bench) timings.push([performance.now() - t0, t1 - t0]);
+        // What a paced frame leaves of its 33 ms, as the paced loop does.
+        painter.prepare(M, SPARE_MS);
       }
     } else {
       status = M._mv_run(FAST_CHUNK);
@@ -240,10 +258,11 @@ function runPaced(M, painter, sounds, storage, settings, quitting) {
         sounds.stopAll();
         painter.setEnded(true);
       }
-      if (bench) timings.push(performance.now() - t0);
+      if (bench) timings.push([performance.now() - t0, 0]);
     }
     flushOutput();
     if (stepped || painter.needsRedraw()) painter.draw(M);
+    if (stepped) painter.prepare(M, SPARE_MS);
     requestAnimationFrame(loop);
   };
   requestAnimationFrame(loop);

@@ -25,8 +25,12 @@ export class Painter {
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.arts = describe.arts;
     this.fields = describe.fields;
-    this.images = new Map();  // art name -> { smooth, crisp } SVG images
-    this.kept = new Map();    // bitmap key -> { canvas, used, pixels }
+    this.images = new Map();  // art name -> { image } its SVG as an image
+    this.kept = new Map();    // bitmap key -> { canvas, used, pixels, art, W, H, tint }
+    this.byArt = new Map();   // art name -> its kept entries
+    this.wanted = new Map();  // bitmaps stood in for, to make in spare time
+    this.warm = [];           // drawings still to picture at their own size
+    this.warmScale = 0;
     this.keptPixels = 0;
     this.sizes = new Map();   // art index -> the last size asked and when
     this.flashes = new Map(); // art index -> reduced flashing's state
@@ -42,31 +46,46 @@ export class Painter {
   }
 
   // The SVG files, read from the game's file system, as images ready to draw.
-  async load(M, site, progress) {
-    // The game's own font families, from the fonts Debian ships.
-    await Promise.all(site.fonts.map(async (f) => {
-      const face = new FontFace(f.family, `url(fonts/${f.file})`, { weight: f.weight });
-      document.fonts.add(await face.load());
-    }));
+  // `first` names the drawings wanted at once; the rest decode after them,
+  // and the promise returned for those is `rest`. A drawing still decoding
+  // when it is drawn is left out of that frame.
+  async load(M, fonts, first, progress) {
     const names = [...new Set(this.arts.map((a) => a.art))];
-    let done = 0;
-    await Promise.all(names.map(async (name) => {
+    const decode = async (name) => {
       const svg = M.FS.readFile(`/art/${name}.svg`, { encoding: 'utf8' });
-      this.images.set(name, { svg, smooth: await this.image(svg, false), crisp: null });
-      progress(++done / names.length);
-    }));
+      this.images.set(name, { image: await this.image(svg) });
+    };
+    const now = names.filter((n) => first.has(n)), later = names.filter((n) => !first.has(n));
+    let done = 0;
+    await Promise.all([fonts, ...now.map((n) => decode(n).then(() => progress(++done / now.length)))]);
+    this.rest = Promise.all(later.map(decode)).then(() => { this.redraw = true; });
+    return this.rest;
+  }
+
+  // The drawings of the current display list.
+  shown(M) {
+    const at = M._mv_draw(0) / 8, n = M._mv_draw_count(), ops = M.HEAPF64.subarray(at, at + n), out = new Set();
+    for (let i = 0; i < n;) {
+      const op = ops[i];
+      if (op === 0) i += 2;
+      else if (op === 1) i += 1;
+      else {
+        if (op === 2 && this.arts[ops[i + 1]]) out.add(this.arts[ops[i + 1]].art);
+        i += 9;
+      }
+    }
+    return out;
   }
 
   // An SVG stretched to whatever box it is drawn in, as the drawing's matrix
   // says, rather than fitted inside it.
-  async image(svg, crisp) {
+  async image(svg) {
     const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
     const root = doc.documentElement;
     root.setAttribute('preserveAspectRatio', 'none');
     const vb = (root.getAttribute('viewBox') || '0 0 1 1').trim().split(/[\s,]+/).map(Number);
     root.setAttribute('width', String(vb[2] || 1));
     root.setAttribute('height', String(vb[3] || 1));
-    if (crisp) root.setAttribute('shape-rendering', 'crispEdges');
     const text = new XMLSerializer().serializeToString(doc);
     const img = new Image();
     img.src = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
@@ -269,49 +288,125 @@ export class Painter {
       if (scale < 0) return;
       alpha *= scale;
     }
-    const [b0, b1, b2, b3, b4, b5] = base;
-    const a = ops[i + 2], b = ops[i + 3], c = ops[i + 4], d = ops[i + 5], tx = ops[i + 6], ty = ops[i + 7];
+    const p = this.place(info, index, ops, i, base, false);
+    if (!p) return;
     const tint = ops[i + 8];
-    // Device pixels from the drawing's own coordinates.
-    const m = [b0 * a + b2 * b, b1 * a + b3 * b, b0 * c + b2 * d, b1 * c + b3 * d, b0 * tx + b2 * ty + b4, b1 * tx + b3 * ty + b5];
-    const [x0, y0, x1, y1] = info.box, bw = x1 - x0, bh = y1 - y0;
-    if (bw <= 0 || bh <= 0) return;
-    let sx = Math.hypot(m[0], m[1]), sy = Math.hypot(m[2], m[3]);
-    if (sx * bw < 0.05 || sy * bh < 0.05) return;
-    // A drawing changing size from frame to frame is pictured at a step
-    // above and scaled, rather than at every size it passes.
-    const last = this.sizes.get(index), key0 = `${sx.toFixed(4)}:${sy.toFixed(4)}`;
-    const resizing = last && last.frame === this.frame - 1 && last.key !== key0;
-    this.sizes.set(index, { key: key0, frame: this.frame });
-    if (resizing) {
-      sx = STEP ** Math.ceil(Math.log(sx) / Math.log(STEP));
-      sy = STEP ** Math.ceil(Math.log(sy) / Math.log(STEP));
+    let W = p.W, H = p.H, bmp = this.bitmap(info.art, W, H, tint, false);
+    if (!bmp) {
+      // A kept bitmap of it near this size stands in, scaled, while its own
+      // is made in spare time; only a drawing never seen is made now.
+      const near = this.near(info.art, W, H, tint);
+      if (near) {
+        this.wanted.set(`${info.art}|${W}|${H}|${tint}`, [info.art, W, H, tint]);
+        ({ canvas: bmp, W, H } = near);
+        near.used = this.frame;
+      } else {
+        bmp = this.bitmap(info.art, W, H, tint, true);
+      }
     }
-    const W = Math.min(MAX_SIDE, Math.max(1, Math.ceil(bw * sx))), H = Math.min(MAX_SIDE, Math.max(1, Math.ceil(bh * sy)));
-    const bmp = this.bitmap(info.art, W, H, tint, bw, bh);
     if (!bmp) return;
-    const kx = bw / W, ky = bh / H;
+    const m = p.m, [x0, y0] = info.box, kx = p.bw / W, ky = p.bh / H;
     ctx.setTransform(m[0] * kx, m[1] * kx, m[2] * ky, m[3] * ky, m[0] * x0 + m[2] * y0 + m[4], m[1] * x0 + m[3] * y0 + m[5]);
     ctx.globalAlpha = alpha;
     ctx.drawImage(bmp, 0, 0);
     ctx.globalAlpha = 1;
   }
 
-  bitmap(art, W, H, tint, bw, bh) {
-    const crisp = this.q === 0;
-    const key = `${art}|${W}|${H}|${tint}|${crisp ? 1 : 0}`;
+  // Where a drawing goes in device pixels, and the size of its bitmap.
+  // `ahead` is true for one told ahead as resizing: it is not seen yet.
+  place(info, index, ops, i, base, ahead) {
+    const [b0, b1, b2, b3, b4, b5] = base;
+    const a = ops[i + 2], b = ops[i + 3], c = ops[i + 4], d = ops[i + 5], tx = ops[i + 6], ty = ops[i + 7];
+    // Device pixels from the drawing's own coordinates.
+    const m = [b0 * a + b2 * b, b1 * a + b3 * b, b0 * c + b2 * d, b1 * c + b3 * d, b0 * tx + b2 * ty + b4, b1 * tx + b3 * ty + b5];
+    const [x0, y0, x1, y1] = info.box, bw = x1 - x0, bh = y1 - y0;
+    if (bw <= 0 || bh <= 0) return null;
+    let sx = Math.hypot(m[0], m[1]), sy = Math.hypot(m[2], m[3]);
+    if (sx * bw < 0.05 || sy * bh < 0.05) return null;
+    // A drawing changing size from frame to frame is pictured at a step
+    // above and scaled, rather than at every size it passes.
+    const key0 = `${sx.toFixed(4)}:${sy.toFixed(4)}`;
+    let resizing = ahead;
+    if (!ahead) {
+      const last = this.sizes.get(index);
+      resizing = last && last.frame === this.frame - 1 && last.key !== key0;
+      this.sizes.set(index, { key: key0, frame: this.frame });
+    }
+    if (resizing) {
+      sx = STEP ** Math.ceil(Math.log(sx) / Math.log(STEP));
+      sy = STEP ** Math.ceil(Math.log(sy) / Math.log(STEP));
+    }
+    const W = Math.min(MAX_SIDE, Math.max(1, Math.ceil(bw * sx))), H = Math.min(MAX_SIDE, Math.max(1, Math.ceil(bh * sy)));
+    return { m, W, H, bw, bh };
+  }
+
+  // The kept bitmap of an art in that tint whose size is nearest to W x H,
+  // within a factor of two either way.
+  near(art, W, H, tint) {
+    let best = null, bestScore = Infinity;
+    for (const e of this.byArt.get(art) || []) {
+      if (e.tint !== tint) continue;
+      const score = Math.abs(Math.log(e.W / W)) + Math.abs(Math.log(e.H / H));
+      if (score < bestScore && e.W <= 2 * W && 2 * e.W >= W && e.H <= 2 * H && 2 * e.H >= H) best = e, bestScore = score;
+    }
+    return best;
+  }
+
+  // For the spare time after a frame, for about budgetMs: makes the bitmaps
+  // the next frame brings (Player::drawAhead) at the size of the frame last
+  // drawn, then those stood in for, then one of each drawing at its own
+  // size, so that a screen the game jumps to has something to copy. True
+  // when some are left.
+  prepare(M, budgetMs) {
+    const t0 = performance.now(), v = this.view, base = [v.s, 0, 0, v.s, v.ox, v.oy];
+    const due = () => performance.now() - t0 >= budgetMs;
+    const at = M._mv_draw_ahead() / 8, n = M._mv_draw_count();
+    const ops = M.HEAPF64.subarray(at, at + n).slice();
+    for (let i = 0; i < n;) {
+      const op = ops[i];
+      if (op === 0) { i += 2; continue; }
+      if (op === 1) { i += 1; continue; }
+      if ((op === 2 || op === 4) && this.arts[ops[i + 1]]?.box) {
+        const info = this.arts[ops[i + 1]];
+        const p = this.place(info, ops[i + 1], ops, i, base, op === 4);
+        if (p && !this.bitmap(info.art, p.W, p.H, ops[i + 8], false)) {
+          if (due()) return true;
+          this.bitmap(info.art, p.W, p.H, ops[i + 8], true);
+        }
+      }
+      i += 9;
+    }
+    for (const [key, [art, W, H, tint]] of this.wanted) {
+      if (due()) return true;
+      this.wanted.delete(key);
+      this.bitmap(art, W, H, tint, true);
+    }
+    if (this.warmScale !== v.s) {
+      this.warmScale = v.s;
+      this.warm = this.arts.filter((a) => a.box);
+    }
+    while (this.warm.length) {
+      if (due()) return true;
+      const info = this.warm.pop(), [x0, y0, x1, y1] = info.box;
+      const W = Math.min(MAX_SIDE, Math.max(1, Math.ceil((x1 - x0) * v.s))), H = Math.min(MAX_SIDE, Math.max(1, Math.ceil((y1 - y0) * v.s)));
+      if (!this.near(info.art, W, H, -1)) this.bitmap(info.art, W, H, -1, true);
+    }
+    return false;
+  }
+
+  // The kept bitmap of a drawing at a size, made when missing and `make`.
+  // Low quality draws the same bitmaps without smoothing.
+  bitmap(art, W, H, tint, make) {
+    const key = `${art}|${W}|${H}|${tint}`;
     const hit = this.kept.get(key);
     if (hit) {
       hit.used = this.frame;
       return hit.canvas;
     }
+    if (!make) return null;
     const img = this.images.get(art);
     if (!img) return null;
-    let src = crisp ? img.crisp : img.smooth;
-    if (crisp && !src) {
-      src = img.smooth;  // its crisp picture is on its way
-      if (!img.pending) img.pending = this.image(img.svg, true).then((c) => { img.crisp = c; this.redraw = true; });
-    }
+    const src = img.image;
     const c = makeCanvas(W, H), cc = c.getContext('2d');
     cc.drawImage(src, 0, 0, W, H);
     if (tint >= 0) {
@@ -320,7 +415,13 @@ export class Painter {
       cc.fillStyle = colour(tint);
       cc.fillRect(0, 0, W, H);
     }
-    this.kept.set(key, { canvas: c, used: this.frame, pixels: W * H });
+    // The canvas would put its painting off to its first use, a frame's
+    // time: reading a pixel has it done now.
+    cc.getImageData(0, 0, 1, 1);
+    const e = { canvas: c, used: this.frame, pixels: W * H, art, W, H, tint };
+    this.kept.set(key, e);
+    if (!this.byArt.has(art)) this.byArt.set(art, new Set());
+    this.byArt.get(art).add(e);
     this.keptPixels += W * H;
     return c;
   }
@@ -333,6 +434,7 @@ export class Painter {
     for (const [key, e] of all) {
       if (this.keptPixels <= KEEP_PIXELS * 0.75 || e.used >= this.frame) break;
       this.kept.delete(key);
+      this.byArt.get(e.art)?.delete(e);
       this.keptPixels -= e.pixels;
       e.canvas.width = e.canvas.height = 0;
     }

@@ -179,8 +179,16 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc != 3 || std::string(argv[1]) == "--wav") {
-    std::cerr << "usage: mkmusic SOUND_DIR OUT_DIR\n       mkmusic --wav SOUND_DIR NAME FILE.wav\n";
+  // The web page takes the long sounds at a plainer quality, to keep the
+  // site small to download.
+  float longQuality = 1.0f;
+  if (argc == 4) {
+    char* end = nullptr;
+    longQuality = std::strtof(argv[3], &end);
+    if (!end || *end || !(longQuality >= -0.1f && longQuality <= 1.0f)) argc = 0;
+  }
+  if ((argc != 3 && argc != 4) || std::string(argv[1]) == "--wav") {
+    std::cerr << "usage: mkmusic SOUND_DIR OUT_DIR [LONG_QUALITY]\n       mkmusic --wav SOUND_DIR NAME FILE.wav\n";
     return 2;
   }
   const std::string soundDir = argv[1], outDir = argv[2];
@@ -213,8 +221,9 @@ int main(int argc, char** argv) {
     }
     // Linkage sounds stand in for the game's own synthesis, so they get the
     // encoder's best quality (about 36 dB from the render) rather than the
-    // external files' plain-music setting; decoding them costs no more.
-    jobs.push_back({info.linkage, longDir + "/" + info.linkage + ".ogg", 1.0f, {}});
+    // external files' plain-music setting, unless told otherwise; decoding
+    // them costs no more.
+    jobs.push_back({info.linkage, longDir + "/" + info.linkage + ".ogg", longQuality, {}});
     if (!longDirOk) jobs.back().error = "cannot write " + longDir;
   }
   // Every file on its own thread: each render and encode is independent,

@@ -51,9 +51,10 @@ try {
       canvas: [document.getElementById('stage').width, document.getElementById('stage').height],
     }));
     const m = await page.metrics();
-    const t = r.t.sort((a, b) => a - b);
+    const t = r.t.map((x) => x[0]).sort((a, b) => a - b), cyc = r.t.map((x) => x[1]).sort((a, b) => a - b);
     report.push(`whole game at ${r.canvas[0]} x ${r.canvas[1]} (exit ${r.exit}, ${t.length} frames): ` +
-      `median ${pct(t, 50).toFixed(2)} ms, 99th percentile ${pct(t, 99).toFixed(2)} ms, worst ${t[t.length - 1].toFixed(2)} ms`);
+      `median ${pct(t, 50).toFixed(2)} ms, 99th percentile ${pct(t, 99).toFixed(2)} ms, worst ${t[t.length - 1].toFixed(2)} ms` +
+      ` (the frame cycle alone: 99th percentile ${pct(cyc, 99).toFixed(2)} ms, worst ${cyc[cyc.length - 1].toFixed(2)} ms)`);
     report.push(`  memory: JavaScript heap ${mb(m.JSHeapUsedSize)} MB + WebAssembly ${mb(r.wasm)} MB = ${mb(m.JSHeapUsedSize + r.wasm)} MB`);
     await browser.close();
   }
