@@ -234,7 +234,7 @@ function runPaced(M, painter, sounds, storage, settings, quitting) {
   });
   el('fullscreen').addEventListener('click', toggleFullscreen);
   el('replay').addEventListener('click', () => {
-    const text = M.UTF8ToString(M._mv_recording());
+    const text = window.murkvale.recording();
     download('murkvale-replay.txt', URL.createObjectURL(new Blob([text], { type: 'text/plain' })));
   });
   bindSettings(painter, sounds, storage, settings);
@@ -297,6 +297,8 @@ window.murkvale = {
   frames: () => (core ? core._mv_frames_done() : 0),
   sounds: () => (soundLog ? soundLog.slice() : []),
   wasmBytes: () => (core ? core.HEAP8.length : 0),
+  // What was played so far, as the Replay button downloads it.
+  recording: () => (core ? core.UTF8ToString(core._mv_recording()) : ''),
 };
 let core = null, soundLog = null;
 

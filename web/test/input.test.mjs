@@ -122,3 +122,36 @@ test('touch taps work the on-screen controls and the menus on a phone', async ()
   assert.deepEqual(menu.problems, []);
   await menu.close();
 });
+
+test('what was played downloads as a script that replays it natively', async () => {
+  const { spawnSync } = await import('node:child_process');
+  const { mkdtempSync, writeFileSync, rmSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const page = await openPage(browser, null);
+  await page.goto(`${server.url}/index.html`, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
+  await frames(page, 20);
+  await page.keyboard.down('ArrowRight');
+  await frames(page, 5);
+  await page.keyboard.up('ArrowRight');
+  const [cx, cy] = await client(page, 517, 433);
+  await page.mouse.click(cx, cy);
+  await frames(page, 10);
+  const probe = 'print _root._currentframe\nprint _root.qor._currentframe\nbounds _root.qor';
+  // Both in one go, with no frame between them.
+  const { script, state } = await page.evaluate((p) => ({ script: murkvale.recording(), state: murkvale.run(p) }), probe);
+  await page.close();
+  assert.match(script, /^# recorded by murkvale --record\nseed \d+\n/);
+  assert.match(script, /\nmousedown\n/);
+  const dir = mkdtempSync(join(tmpdir(), 'murkvale-replay-'));
+  try {
+    writeFileSync(join(dir, 'replay.txt'), `${script}${probe}\n`);
+    const bin = process.env.MURKVALE_BIN || join(SCRIPTS, '..', '..', '..', 'build', 'murkvale');
+    const r = spawnSync(bin, ['--headless', '--script', join(dir, 'replay.txt'), '--data-dir', dir], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    assert.match(state, /_root.qor._currentframe = \d+/, "the probe reads the intro as it plays");
+    assert.equal(r.stdout, state);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
