@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -163,29 +164,6 @@ class PageSink : public rt::DrawSink {
   double blinkFloor() const override { return floor; }
 };
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string jsonBox(const rt::Rect& r) {
-  if (r.empty) return "null";
-  return "[" + rt::formatNumber(r.xmin) + "," + rt::formatNumber(r.ymin) + "," + rt::formatNumber(r.xmax) + "," +
-         rt::formatNumber(r.ymax) + "]";
-}
-
 // One game on the page.
 struct Game {
   rt::Library lib;
@@ -202,7 +180,8 @@ struct Game {
   std::ostringstream recordText;
   std::unique_ptr<app::Recorder> recorder;
   PageSink sink;
-  std::string describe;
+  std::vector<double> describe;
+  std::vector<std::string> describeText;
   uint32_t seed = 1;
   int exit = -1;  // the script's status once it has ended
 };
@@ -275,30 +254,45 @@ EMSCRIPTEN_KEEPALIVE int mv_init(int fast, const char* script, const char* scrip
     };
   }
   g.player = std::make_unique<rt::Player>(g.lib, po);
-  // What the page needs to know of the drawings and text fields once.
-  std::string arts, fields;
+  // What the page needs to know of the drawings and text fields once, as
+  // numbers and lines of text (mv_describe):
+  //   per drawing: 0 text xmin ymin xmax ymax flash      (text: its art's name)
+  //   per field:   1 text xmin ymin xmax ymax size colour align bold rtl  (text: its font)
+  // A box with nothing in it has NaN for its four numbers.
+  auto box = [&](const rt::Rect& r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    g.describe.insert(g.describe.end(),
+                      {r.empty ? nan : r.xmin, r.empty ? nan : r.ymin, r.empty ? nan : r.xmax, r.empty ? nan : r.ymax});
+  };
   for (auto& [name, sym] : g.lib.symbols()) {
     if (sym->kind == rt::SymbolKind::Drawing && !sym->art.empty()) {
       g.sink.artIndex[sym.get()] = int(g.sink.artIndex.size());
-      arts += std::string(arts.empty() ? "" : ",") + "{\"art\":" + jsonText(sym->art) +
-              ",\"box\":" + jsonBox(sym->box) + ",\"flash\":" + (sym->flash ? "true" : "false") + "}";
+      g.describe.insert(g.describe.end(), {0, double(g.describeText.size())});
+      g.describeText.push_back(sym->art);
+      box(sym->box);
+      g.describe.push_back(sym->flash ? 1 : 0);
     } else if (sym->kind == rt::SymbolKind::Text) {
       g.sink.fieldIndex[sym.get()] = int(g.sink.fieldIndex.size());
       const rt::TextStyle& st = sym->style;
-      fields += std::string(fields.empty() ? "" : ",") + "{\"box\":" + jsonBox(sym->box) +
-                ",\"font\":" + jsonText(st.font) + ",\"size\":" + rt::formatNumber(st.size) +
-                ",\"color\":" + std::to_string(st.color) + ",\"align\":" + std::to_string(int(st.align)) +
-                ",\"bold\":" + (st.bold ? "true" : "false") + ",\"rtl\":" + (st.rtl ? "true" : "false") + "}";
+      g.describe.insert(g.describe.end(), {1, double(g.describeText.size())});
+      g.describeText.push_back(st.font);
+      box(sym->box);
+      g.describe.insert(g.describe.end(),
+                        {st.size, double(st.color), double(int(st.align)), st.bold ? 1.0 : 0.0, st.rtl ? 1.0 : 0.0});
     }
   }
-  g.describe = "{\"arts\":[" + arts + "],\"fields\":[" + fields + "],\"seed\":" + std::to_string(g.seed) + "}";
   // Commands before the first wait act before the first frame cycle; the
   // main timeline's first frame is already shown then.
   g.player->start();
   return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* mv_describe() { return page ? page->describe.c_str() : "{}"; }
+EMSCRIPTEN_KEEPALIVE const double* mv_describe() { return page ? page->describe.data() : nullptr; }
+EMSCRIPTEN_KEEPALIVE int mv_describe_count() { return page ? int(page->describe.size()) : 0; }
+EMSCRIPTEN_KEEPALIVE const char* mv_describe_text(int i) {
+  if (!page || i < 0 || size_t(i) >= page->describeText.size()) return "";
+  return page->describeText[size_t(i)].c_str();
+}
 
 // A headless run: up to `budget` frame cycles. Returns the exit status once
 // the script has ended (or the game quit), else -1.

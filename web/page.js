@@ -149,7 +149,7 @@ async function main() {
   const rc = M.ccall('mv_init', 'number', ['number', 'string', 'string', 'number'],
     [fast ? 1 : 0, scriptText, scriptName, seed]);
   if (rc !== 0) return finish(rc);
-  const describe = JSON.parse(M.UTF8ToString(M._mv_describe()));
+  const describe = describeGame(M);
 
   painter = new Painter(canvas, describe, settings);
   // A script's run waits for every picture, so that its screenshots are
@@ -166,6 +166,25 @@ async function main() {
 
   if (fast) return runFast(M, painter);
   runPaced(M, painter, sounds, storage, settings, () => quitting);
+}
+
+// The drawings and text fields as the core lists them (mv_describe).
+function describeGame(M) {
+  const at = M._mv_describe() / 8, n = M._mv_describe_count(), d = M.HEAPF64.subarray(at, at + n);
+  const text = (i) => M.UTF8ToString(M._mv_describe_text(i));
+  const box = (i) => (Number.isNaN(d[i]) ? null : [d[i], d[i + 1], d[i + 2], d[i + 3]]);
+  const arts = [], fields = [];
+  for (let i = 0; i < n;) {
+    if (d[i] === 0) {
+      arts.push({ art: text(d[i + 1]), box: box(i + 2), flash: d[i + 6] !== 0 });
+      i += 7;
+    } else {
+      fields.push({ font: text(d[i + 1]), box: box(i + 2), size: d[i + 6], color: d[i + 7], align: d[i + 8],
+        bold: d[i + 9] !== 0, rtl: d[i + 10] !== 0 });
+      i += 11;
+    }
+  }
+  return { arts, fields };
 }
 
 // As --headless does: no pacing, no sound, as fast as it goes, letting the

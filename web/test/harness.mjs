@@ -8,6 +8,7 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, resolve, sep, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -109,4 +110,19 @@ export async function runNative(script, dataDir) {
   const bin = process.env.MURKVALE_BIN || join(ROOT, 'build', 'murkvale');
   const r = spawnSync(bin, ['--headless', '--script', script, '--data-dir', dataDir], { encoding: 'utf8', maxBuffer: 1 << 28 });
   return { exit: r.status, output: r.stdout, errors: r.stderr };
+}
+
+// A test file's server and browser, started before its tests and closed
+// after them: env.server and env.browser.
+export function session(mounts, args = []) {
+  const env = {};
+  before(async () => {
+    env.server = await serve(mounts);
+    env.browser = await launch(args);
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  return env;
 }

@@ -2,25 +2,17 @@
 // 1, clicks work the title's buttons through the letterbox at two window
 // sizes, and touch taps work the on-screen controls and the menus on an
 // emulated phone.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { serve, launch, openPage, SITE } from './harness.mjs';
+import { session, openPage, SITE } from './harness.mjs';
 
 const SCRIPTS = join(import.meta.dirname ?? new URL('.', import.meta.url).pathname, 'scripts');
-let server, browser;
-before(async () => {
-  server = await serve({ '/t/': SCRIPTS, '/': SITE });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const env = session({ '/t/': SCRIPTS, '/': SITE });
 
 async function start(script, view) {
-  const page = await openPage(browser, null, view);
-  await page.goto(`${server.url}/index.html?script=/t/${script}`, { waitUntil: 'load' });
+  const page = await openPage(env.browser, null, view);
+  await page.goto(`${env.server.url}/index.html?script=/t/${script}`, { waitUntil: 'load' });
   await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
   return page;
 }
@@ -127,8 +119,8 @@ test('what was played downloads as a script that replays it natively', async () 
   const { spawnSync } = await import('node:child_process');
   const { mkdtempSync, writeFileSync, rmSync } = await import('node:fs');
   const { tmpdir } = await import('node:os');
-  const page = await openPage(browser, null);
-  await page.goto(`${server.url}/index.html`, { waitUntil: 'load' });
+  const page = await openPage(env.browser, null);
+  await page.goto(`${env.server.url}/index.html`, { waitUntil: 'load' });
   await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
   await frames(page, 20);
   await page.keyboard.down('ArrowRight');

@@ -1,28 +1,20 @@
 // The page runs the game's scripts as the native headless player does:
 // the whole game enters the same frames at the same cycle counts, and every
 // scenario's output is the same, trace lines included.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, runScript, runNative, SCENARIOS } from './harness.mjs';
+import { session, runScript, runNative, SCENARIOS } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const env = session();
 
 async function compare(name) {
   const data = mkdtempSync(join(tmpdir(), 'murkvale-native-'));
   try {
     const native = await runNative(join(SCENARIOS, name), data);
-    const page = await runScript(browser, server.url, `/scenarios/${name}`);
+    const page = await runScript(env.browser, env.server.url, `/scenarios/${name}`);
     page.problems = page.page.problems;
     await page.page.close();
     return { native, page };

@@ -3,7 +3,7 @@
 // boss), the glare and the lightning. Most pixels match within a small
 // colour tolerance, and those that differ lie on edges, where two
 // rasterisers may place a shape's rim a fraction of a pixel apart.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { PNG } from 'pngjs';
 import pixelmatch from 'pixelmatch';
-import { serve, launch, runScript, SITE, SCENARIOS, ROOT } from './harness.mjs';
+import { session, runScript, SITE, SCENARIOS, ROOT } from './harness.mjs';
 
 const MATCHING = 0.98;  // share of pixels within the tolerance
 const ON_EDGES = 0.9;   // share of the differing ones that lie on an edge
@@ -23,14 +23,8 @@ const TOLERANCE = 0.1;  // pixelmatch's colour threshold
 const EDGE = 48;        // a neighbour this far off in a channel makes an edge
 
 const dir = mkdtempSync(join(tmpdir(), 'murkvale-shots-'));
-let server, browser;
-before(async () => {
-  server = await serve({ '/gen/': dir, '/': SITE });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
+const env = session({ '/gen/': dir, '/': SITE });
+after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
@@ -96,7 +90,7 @@ for (const [name, text] of Object.entries(SCRIPTS)) {
     const r = spawnSync(bin, ['--headless', '--script', join(dir, name), '--data-dir', join(native, 'data')],
       { cwd: native, encoding: 'utf8' });
     assert.equal(r.status, 0, r.stderr);
-    const page = await runScript(browser, server.url, `/gen/${name}`);
+    const page = await runScript(env.browser, env.server.url, `/gen/${name}`);
     assert.equal(page.exit, 0, page.errors);
     const shots = await page.page.evaluate(() => murkvale.screenshots());
     await page.page.close();

@@ -1,21 +1,13 @@
 // Records kept in the browser's storage: a save survives a reload, a fast
 // run starts with none, and storage that is full or refused leaves the game
 // playing with a one-line notice, the last good save kept whole.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { serve, launch, runScript, SITE } from './harness.mjs';
+import { session, runScript, SITE } from './harness.mjs';
 
 const SCRIPTS = join(new URL('.', import.meta.url).pathname, 'scripts');
-let server, browser;
-before(async () => {
-  server = await serve({ '/t/': SCRIPTS, '/': SITE });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const env = session({ '/t/': SCRIPTS, '/': SITE });
 
 // Storage that throws as a full or refused one does.
 function refuse(which) {
@@ -29,7 +21,7 @@ function refuse(which) {
 }
 
 async function play(context, script, { fast = false, refusing = [] } = {}) {
-  const r = await runScript(context, server.url, `/t/${script}`, {
+  const r = await runScript(context, env.server.url, `/t/${script}`, {
     fast, timeout: 120000, before: refusing.length ? (page) => page.evaluateOnNewDocument(refuse(), refusing) : null,
   });
   r.notice = await r.page.$eval('#notice', (e) => (e.hidden ? '' : e.textContent));
@@ -41,7 +33,7 @@ async function play(context, script, { fast = false, refusing = [] } = {}) {
 }
 
 test('a save survives a reload; a fast run starts with none', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   const saved = await play(context, 'save.txt');
   assert.equal(saved.exit, 0, saved.output);
   assert.match(saved.output, /record write quonel2 b "42"/);
@@ -57,7 +49,7 @@ test('a save survives a reload; a fast run starts with none', async () => {
 });
 
 test('storage that throws leaves the game playing, and the last save whole', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   const saved = await play(context, 'save.txt');
   assert.equal(saved.exit, 0, saved.output);
   await saved.page.close();
