@@ -157,37 +157,18 @@ __attribute__((noinline)) void steadyFrame(F& f) {
 // A target of w x h with the stage letterboxed into it, as the window draws.
 struct Screen {
   cairo_surface_t* img;
-  cairo_t* cr;
-  double s, ox, oy;
-  Screen(int w, int h)
-      : img(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)),
-        cr(cairo_create(img)),
-        s(std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH)),
-        ox((w - s * rt::Player::kStageW) / 2),
-        oy((h - s * rt::Player::kStageH) / 2) {
+  explicit Screen(int w, int h) : img(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)) {
     // Touched once now, outside the frames timed: a window's buffer is made
     // once for its size, and the first touch of a fresh full HD one costs
     // the system about 10 ms of page faults that no drawing can save.
+    cairo_t* cr = cairo_create(img);
     cairo_paint(cr);
-  }
-  ~Screen() {
     cairo_destroy(cr);
-    cairo_surface_destroy(img);
   }
+  ~Screen() { cairo_surface_destroy(img); }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
-  void draw(render::Renderer& r, rt::Player& p) {
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_scale(cr, s, s);
-    cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
-    cairo_clip(cr);
-    r.draw(p, cr, s);
-    cairo_surface_flush(img);
-  }
+  void draw(render::Renderer& r, rt::Player& p) { render::drawLetterboxed(r, p, img); }
 };
 
 void frame(benchmark::State& state, int w, int h, const char* quality, Motion motion) {

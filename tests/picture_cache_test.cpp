@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 // drawing copied from a picture kept at the nearest quarter pixel, or from
 // an upright picture near its size turned or scaled while copying, has its
 // edges up to half a pixel off or filtered. What the caches hold today over
-// the whole game, at most: 8.1 % of the stage (the flight, its strips lent
+// the whole game, at most: about 8 % of the stage (the flight, its strips lent
 // from the phase kept nearest as they scroll), 5.9 % on stage 2 (turning
 // coins, a sliding platform); under the random matrices, 0.51 %.
 constexpr int kLevels = 3;
@@ -47,25 +47,12 @@ class Screen {
  public:
   Screen(int w, int h)
       : img_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)),
-        s_(std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH)),
-        ox_((w - s_ * rt::Player::kStageW) / 2),
-        oy_((h - s_ * rt::Player::kStageH) / 2) {}
+        s_(std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH)) {}
   ~Screen() { cairo_surface_destroy(img_); }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  void draw(render::Renderer& r, rt::Player& p) {
-    cairo_t* cr = cairo_create(img_);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_translate(cr, ox_, oy_);
-    cairo_scale(cr, s_, s_);
-    cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
-    cairo_clip(cr);
-    r.draw(p, cr, s_);
-    cairo_destroy(cr);
-    cairo_surface_flush(img_);
-  }
+  void draw(render::Renderer& r, rt::Player& p) { render::drawLetterboxed(r, p, img_); }
   // The stage's pixels only.
   double stagePixels() const { return std::round(s_ * rt::Player::kStageW) * std::round(s_ * rt::Player::kStageH); }
   void save(const std::string& path) const { cairo_surface_write_to_png(img_, path.c_str()); }
@@ -73,7 +60,7 @@ class Screen {
 
  private:
   cairo_surface_t* img_;
-  double s_, ox_, oy_;
+  double s_;
 };
 
 struct Diff {

@@ -680,6 +680,22 @@ struct Cached {
 
 }  // namespace
 
+double drawLetterboxed(Renderer& r, rt::Player& player, cairo_surface_t* out) {
+  const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+  const double s = std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_translate(cr, (w - s * rt::Player::kStageW) / 2, (h - s * rt::Player::kStageH) / 2);
+  cairo_scale(cr, s, s);
+  cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
+  cairo_clip(cr);
+  r.draw(player, cr, s);
+  cairo_destroy(cr);
+  cairo_surface_flush(out);
+  return s;
+}
+
 bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::string& artDir, const std::string& pngPath,
                      std::string& err, const Style& style) {
   // One renderer per library and art folder, made on the first screenshot.

@@ -82,6 +82,11 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
 };
 
+// Draws the stage into the whole of an image surface on black, centred at
+// the largest scale that fits, as a window shows it: how the benchmarks and
+// tests draw an output of any size. The scale is returned.
+double drawLetterboxed(Renderer& r, rt::Player& player, cairo_surface_t* out);
+
 // Draws the player's current picture at 550 x 450 and writes it as a PNG.
 // The SVG drawings under artDir are parsed on first use only, so a headless
 // run that takes no screenshot rasterises nothing. False with a one-line
