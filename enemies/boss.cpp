@@ -65,7 +65,7 @@ void circuit(rt::Ref self) {
   rt::Ref root = self.root();
   // Parts may be gone with the boss's explosion: reached quietly.
   if (self.x() < kLeftTurn) {
-    self.set("_rotation", self.num("_rotation") + kTilt);
+    self.set(game::prop::kRotation, self.num(game::prop::kRotation) + kTilt);
     self.find(std::string(kBody) + "." + kRotor).gotoAndPlay(kRotorRun);
     self.find(kSensor).gotoAndStop(2);
     self.set(bossVar::kLeft, 0);
@@ -76,7 +76,7 @@ void circuit(rt::Ref self) {
   if (self.x() > kRightTurn) {
     self.set(bossVar::kRight, 0);
     find(root, inst::kEscortTimer).play();
-    self.set("_rotation", 0);
+    self.set(game::prop::kRotation, 0);
     self.find(kSensor).gotoAndStop(1);
     self.setY(kTopY);
   }

@@ -16,6 +16,11 @@ using namespace game;
 constexpr const char* kDown = "speedz";
 constexpr const char* kUp = "speedxxz";
 constexpr const char* kAngle = "n";
+// The stage-6 orbit, kept on the clip as the game keeps it.
+constexpr const char* kRadius = "radius";
+constexpr const char* kCentreX = "centerX";
+constexpr const char* kCentreY = "centerY";
+constexpr double kOrbitRadius = 200, kOrbitCentreX = 250, kOrbitCentreY = 200;
 constexpr double kPatrolTop = 50, kPatrolBottom = 350;  // stage 2's patrol turns at these
 constexpr double kLaterLegs = 5;                        // the step of every leg after the first
 
@@ -56,8 +61,8 @@ void patrol(rt::Ref self) {
 void orbit(rt::Ref self) {
   double n = self.num(kAngle) + var::kOrbitRate.of(self.root());
   self.set(kAngle, n);
-  self.setX(std::cos(n) * self.num("radius") + self.num("centerX"));
-  self.setY(std::sin(n) * self.num("radius") + self.num("centerY"));
+  self.setX(std::cos(n) * self.num(kRadius) + self.num(kCentreX));
+  self.setY(std::sin(n) * self.num(kRadius) + self.num(kCentreY));
 }
 
 rt::Handlers handlers(const Row& row, const Stage&) {
@@ -65,9 +70,9 @@ rt::Handlers handlers(const Row& row, const Stage&) {
   if (row.params.get("orbit") != 0) {
     h.load = [](rt::Ref self) {
       self.set(kAngle, 0);
-      self.set("radius", 200);
-      self.set("centerX", 250);
-      self.set("centerY", 200);
+      self.set(kRadius, kOrbitRadius);
+      self.set(kCentreX, kOrbitCentreX);
+      self.set(kCentreY, kOrbitCentreY);
     };
     h.enterFrame = orbit;
   } else {

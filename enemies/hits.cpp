@@ -125,7 +125,7 @@ void probeLoad(rt::Ref self) {
 void probeEachFrame(rt::Ref self) {
   rt::Ref bullet = self.parent();
   // The template parked off the stage is no bullet.
-  if (rt::foldCase(bullet.get("_name").str()) == inst::kBullet) return;
+  if (rt::foldCase(bullet.get(game::prop::kName).str()) == inst::kBullet) return;
   rt::Ref root = self.root();
   for (const HitRow& row : kHits) {
     // Targets come and go with their owners' frames: reach them quietly.

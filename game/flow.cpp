@@ -1,6 +1,7 @@
 #include "game/flow.h"
 
 #include "game/game.h"
+#include "game/names.h"
 #include "runtime/player.h"
 
 namespace game {
@@ -18,8 +19,8 @@ bool callFunction(const rt::Ref& on, std::string_view name) {
 
 void makeMusicHolder(const rt::Ref& root, const std::string& file) {
   rt::Ref mcu = root.createEmpty("mcu", 10);
-  mcu.set("_xscale", 6);
-  mcu.set("_yscale", 6);
+  mcu.set(game::prop::kXScale, 6);
+  mcu.set(game::prop::kYScale, 6);
   mcu.setX(900);
   mcu.setY(900);
   mcu.loadMovie(file);

@@ -41,14 +41,16 @@ void titleMusic(rt::Ref root) {
 // Stage 1 and stage 6 start the score carry afresh.
 void freshStage(rt::Ref root) {
   find(root, inst::kClearBanner).gotoAndStop(1);
-  find(root, inst::kScoreCarry).set("text", "0");
+  find(root, inst::kScoreCarry).set(game::prop::kText, "0");
 }
 void hideShade(rt::Ref root) { find(root, inst::kShade).setVisible(false); }
 // The HUD shows the carry only until it takes `sv` (quirk::kScoreCarryAppends).
-void carryScore(rt::Ref root) { find(root, inst::kHud).set("score", find(root, inst::kScoreCarry).get("text")); }
+void carryScore(rt::Ref root) {
+  hudVar::kScore.set(find(root, inst::kHud), find(root, inst::kScoreCarry).get(game::prop::kText));
+}
 
 // The interlude shows a copy of the score taken on entry.
-void copyScore(rt::Ref root) { find(root, inst::kScoreCopy).set("text", var::kScore.value(root).str()); }
+void copyScore(rt::Ref root) { find(root, inst::kScoreCopy).set(game::prop::kText, var::kScore.value(root).str()); }
 // Interludes 2 and 4 undo a shake the stage was left in.
 void undoShake(rt::Ref root) {
   root.setX(0);

@@ -111,7 +111,7 @@ void buildFurniture(rt::Library& lib) {
       rt::Placement p{
           .depth = layer::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = f, .last = f};
       p.handlers.enterFrame = [step = s.fade](rt::Ref self) {
-        double a = self.num("_alpha");
+        double a = self.num(game::prop::kAlpha);
         if (a >= 0) self.setAlpha(a - step);
       };
       r.place(p);

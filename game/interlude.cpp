@@ -141,7 +141,7 @@ void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const cha
 // leaves the player here.
 void resumeFromRecord(rt::Ref self) {
   rt::Ref root = self.root();
-  double level = rt::parseNumber(root.find(kLevelText).get("text").str());
+  double level = rt::parseNumber(root.find(kLevelText).get(game::prop::kText).str());
   for (int k = 1; k <= 6; ++k)
     if (level == k) {
       root.gotoAndStop("l_" + std::to_string(k));
@@ -203,8 +203,8 @@ void buildInterludes(rt::Library& lib) {
       [](rt::Ref self) {
         rt::Ref root = self.root();
         if (!rt::equals(var::kCameFrom.value(root), rt::Value(1))) return;
-        root.find(kLevelText).set("text", var::kLevelReached.value(root).str());
-        root.find(kScoreText).set("text", var::kScore.value(root).str());
+        root.find(kLevelText).set(game::prop::kText, var::kLevelReached.value(root).str());
+        root.find(kScoreText).set(game::prop::kText, var::kScore.value(root).str());
       },
       [](rt::Ref self) {
         rt::Ref root = self.root();
@@ -217,7 +217,7 @@ void buildInterludes(rt::Library& lib) {
         rt::Ref root = self.root();
         // The score stays a text; later increments read it as a number
         // (quirk::kLoadedScoreStaysText).
-        rt::Value score(root.find(kScoreText).get("text").str());
+        rt::Value score(root.find(kScoreText).get(game::prop::kText).str());
         var::kLoadedScore.set(root, score);
         var::kScore.set(root, score);
       },

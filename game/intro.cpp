@@ -2,6 +2,7 @@
 // in with "PRESENTS" under it, and the co-maker's name drops onto it,
 // squashing it flat while the screen shakes; then on to the story.
 #include "game/game.h"
+#include "game/names.h"
 #include "game/screens.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
@@ -105,8 +106,8 @@ void buildCover(rt::Library& lib, rt::Symbol& r) {
   rt::Placement p{.depth = layer::kScreenCover, .name = "introCover", .symbol = "screens.introCover"};
   p.handlers.load = [](rt::Ref self) { self.set("mm", 1); };
   p.handlers.enterFrame = [](rt::Ref self) {
-    if (!(self.num("_alpha") < 0)) self.set("_alpha", self.num("_alpha") - 1);
-    if (!(self.num("_alpha") > 0) && rt::equals(self.get("mm"), rt::Value(1))) {
+    if (!(self.num(game::prop::kAlpha) < 0)) self.set(game::prop::kAlpha, self.num(game::prop::kAlpha) - 1);
+    if (!(self.num(game::prop::kAlpha) > 0) && rt::equals(self.get("mm"), rt::Value(1))) {
       self.find("_root.qor").play();
       self.set("mm", 0);
     }

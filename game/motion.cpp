@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/names.h"
+
 namespace game {
 
 namespace {
@@ -41,7 +43,9 @@ void patrolStep(const rt::Ref& self, const Patrol& p) {
   }
 }
 
-void spinStep(const rt::Ref& self, double step) { self.set("_rotation", self.num("_rotation") + step); }
+void spinStep(const rt::Ref& self, double step) {
+  self.set(game::prop::kRotation, self.num(game::prop::kRotation) + step);
+}
 
 rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
   rt::Handlers h;

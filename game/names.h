@@ -37,6 +37,18 @@ struct Var<bool> {
   void set(const rt::Ref&, U) const = delete;  // a flag is set to true or false
 };
 
+// Properties every clip (or text field) has, as scripts spell them.
+namespace prop {
+inline constexpr const char* kText = "text";  // a text field's text
+inline constexpr const char* kAlpha = "_alpha";
+inline constexpr const char* kXScale = "_xscale";
+inline constexpr const char* kYScale = "_yscale";
+inline constexpr const char* kRotation = "_rotation";
+inline constexpr const char* kName = "_name";
+inline constexpr const char* kHeight = "_height";
+inline constexpr const char* kQuality = "_quality";  // the root's picture quality
+}  // namespace prop
+
 // Variables of the main timeline.
 namespace var {
 inline constexpr Var<double> kCameFrom{"nok"};               // 3 from the title or game over, 1 from play
@@ -212,6 +224,11 @@ namespace bossVar {
 inline constexpr const char* kLeft = "speedx";    // on the top pass, and after a pause
 inline constexpr const char* kRight = "speedxx";  // on the bottom pass
 }  // namespace bossVar
+
+// The HUD's own number: the score it shows, raised by each coin.
+namespace hudVar {
+inline constexpr Var<double> kScore{"score"};
+}  // namespace hudVar
 
 // The hero's own variables, which the platforms read and correct.
 namespace heroVar {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow.h"
+#include "game/names.h"
 #include "runtime/player.h"
 
 namespace game {
@@ -34,7 +35,7 @@ void defineSaveFunctions(const rt::Ref& root) {
   for (const Slot& s : kSlots)
     defineFunction(root, s.function, [&s](rt::Ref self) {
       auto rec = open(self, s);
-      rec->data.set(s.field, rt::Value(self.find(s.input).get("text").str()));
+      rec->data.set(s.field, rt::Value(self.find(s.input).get(game::prop::kText).str()));
       // A record that cannot be written goes unnoticed, as the player
       // expects nothing from it.
       (void)rec->flush();
@@ -45,7 +46,7 @@ void readRecords(const rt::Ref& root) {
   for (const Slot& s : kSlots) {
     auto rec = open(root, s);
     // A record never written, or one that cannot be read, gives "".
-    root.find(s.input).set("text", rec->data.get(s.field).str());
+    root.find(s.input).set(game::prop::kText, rec->data.get(s.field).str());
   }
 }
 

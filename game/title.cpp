@@ -87,7 +87,7 @@ void buildSounder(rt::Library& lib) {
     double x, y, width;
     rt::Script press;
   };
-  auto quality = [](const char* q) { return [q](rt::Ref self) { self.root().set("_quality", q); }; };
+  auto quality = [](const char* q) { return [q](rt::Ref self) { self.root().set(game::prop::kQuality, q); }; };
   auto screen = [](const char* full) {
     return [full](rt::Ref self) { self.player().fscommand("FSCommand:fullscreen", full); };
   };
@@ -174,7 +174,7 @@ void buildTitle(rt::Library& lib) {
          rt::Ref root = self.root();
          self.player().stopAllSounds();
          root.set("vv", startSound(root, kBangSound));
-         root.set("margdead", 0);
+         var::kDead.set(root, false);
          root.find("mission").play();
        }},
       {"load", "LOAD", 251, [](rt::Ref self) { self.root().gotoAndStop("sar"); }},

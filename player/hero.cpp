@@ -16,8 +16,6 @@ namespace {
 namespace key = rt::key;
 namespace v = game::heroVar;
 
-constexpr const char* kXScale = "_xscale";
-
 bool isFalse(const rt::Value& x) { return rt::equals(x, rt::Value(false)); }
 
 void heroLoad(rt::Ref self) {
@@ -67,11 +65,11 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
   if (p.keyIsDown(key::kLeft)) {
     self.set(v::kWalk, true);
     self.setX(self.x() - self.num(v::kSpeed));
-    self.set(kXScale, -kWalkScaleX);
+    self.set(game::prop::kXScale, -kWalkScaleX);
   } else if (p.keyIsDown(key::kRight)) {
     self.set(v::kWalk, true);
     self.setX(self.x() + self.num(v::kSpeed));
-    self.set(kXScale, kWalkScaleX);
+    self.set(game::prop::kXScale, kWalkScaleX);
   } else {
     self.set(v::kWalk, false);
   }

@@ -55,7 +55,7 @@ void weaponEachFrame(rt::Ref self) {
   if (self.num(kNextDepth) > self.num(kMostShots)) self.set(kNextDepth, 1);
 }
 
-bool isTemplate(const rt::Ref& self) { return rt::foldCase(self.get("_name").str()) == inst::kBullet; }
+bool isTemplate(const rt::Ref& self) { return rt::foldCase(self.get(game::prop::kName).str()) == inst::kBullet; }
 
 void bulletLoad(rt::Ref self, double fixedSpeed) {
   if (isTemplate(self)) return;  // the template stays parked off the stage

@@ -35,11 +35,11 @@ void take(rt::Ref self) {
   rt::Ref root = self.root();
   if (!self.hitTest(find(root, inst::kHero))) return;
   rt::Ref men = find(root, inst::kHud);
-  men.set("score", men.num("score") + 1);
+  hudVar::kScore.set(men, hudVar::kScore.of(men) + 1);
   var::kScore.set(root, var::kScore.of(root) + 1);
   // The carry is a text, and adding to a text appends: it is never shown,
   // and the HUD takes `sv` over it on the next stage (quirk::kScoreCarryAppends).
-  if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set("text", trel.get("text").str() + "1");
+  if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set(game::prop::kText, trel.get(game::prop::kText).str() + "1");
   self.gotoAndStop(2);
 }
 

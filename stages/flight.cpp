@@ -256,21 +256,21 @@ void puffFrame(rt::Ref self) {
   rt::Player& p = self.player();
   if (!self.has(kPuffStarted)) {
     self.set(kPuffStarted, 1);
-    self.setAlpha(self.num("_alpha") - 1.5);
-    self.set("_xscale", self.num("_xscale") - 1);
-    self.set("_yscale", self.num("_yscale") - 1);
+    self.setAlpha(self.num(game::prop::kAlpha) - 1.5);
+    self.set(game::prop::kXScale, self.num(game::prop::kXScale) - 1);
+    self.set(game::prop::kYScale, self.num(game::prop::kYScale) - 1);
     return;
   }
   self.setX(self.x() - (2 + p.random(5)));
   const int rise = p.random(5);
   self.setY(p.random(2) == 0 ? self.y() + rise : self.y() - rise);
   const int grow = p.random(10);
-  self.set("_xscale", self.num("_xscale") + grow);
-  self.set("_yscale", self.num("_yscale") + grow);
-  if (self.num("_alpha") < 5)
+  self.set(game::prop::kXScale, self.num(game::prop::kXScale) + grow);
+  self.set(game::prop::kYScale, self.num(game::prop::kYScale) + grow);
+  if (self.num(game::prop::kAlpha) < 5)
     self.remove();
   else
-    self.setAlpha(self.num("_alpha") - 3);
+    self.setAlpha(self.num(game::prop::kAlpha) - 3);
 }
 
 void makePuff(rt::Ref root) {
@@ -290,8 +290,8 @@ void makePuff(rt::Ref root) {
   puff.setY(ship.y());
   puff.setRGB(kPuffGrey);
   const int scale = 90 + root.player().random(20);
-  puff.set("_xscale", scale);
-  puff.set("_yscale", scale);
+  puff.set(game::prop::kXScale, scale);
+  puff.set(game::prop::kYScale, scale);
   puff.setOnEnterFrame(puffFrame);
 }
 

@@ -54,7 +54,7 @@ void build(rt::Library& lib) {
 
   rt::Symbol& men = lib.clip("hud.men", 1);
   // The HUD starts every stage showing the score carried in.
-  men.script(1, [](rt::Ref self) { self.set("score", var::kScore.value(self.root())); });
+  men.script(1, [](rt::Ref self) { game::hudVar::kScore.set(self, var::kScore.value(self.root())); });
   men.place({.depth = 1, .symbol = "hud.art.band"});
   men.place({.depth = 2, .name = "sosmar", .symbol = "hud.sosmar", .tf = {.x = 0.5, .y = -1}});
   men.place({.depth = 3, .symbol = "hud.text.life"});
