@@ -130,7 +130,7 @@ rt::Handlers handlers(const Row&, const Stage&) {
   h.load = [](rt::Ref self) {
     self.set(kLeft, kPatrolStep);
     self.set(kRight, 0);
-    self.set("sy", self.y());
+    clipVar::kBobOrigin.set(self, self.y());
   };
   h.enterFrame = [](rt::Ref self) {
     swingStep(self, kSwing);

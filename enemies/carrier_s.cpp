@@ -11,9 +11,9 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kSpeed = "speed";        // rightward step
-constexpr const char* kSpeedBack = "speedxx";  // leftward step
-constexpr double kLaterLegs = 5;               // the step of every leg after the first
+constexpr const char* kSpeed = clipVar::kStep.name;          // rightward step
+constexpr const char* kSpeedBack = clipVar::kStepBack.name;  // leftward step
+constexpr double kLaterLegs = 5;                             // the step of every leg after the first
 
 void build(rt::Library& lib) {
   buildWeakSpot(lib, "enemies.s.s3", "enemies/s3", 20);
@@ -37,11 +37,11 @@ void build(rt::Library& lib) {
 // `bound` is where it turns back.
 rt::Handlers handlers(const Row& row, const Stage&) {
   rt::Handlers h;
-  h.load = [speed = row.params.get("speed")](rt::Ref self) {
+  h.load = [speed = row.params.get(game::param::kSpeed)](rt::Ref self) {
     self.set(kSpeedBack, 0);
     self.set(kSpeed, speed);
   };
-  h.enterFrame = [bound = row.params.get("bound")](rt::Ref self) {
+  h.enterFrame = [bound = row.params.get(game::param::kBound)](rt::Ref self) {
     patrolStep(self, {.axis = Patrol::Axis::X,
                       .towardLow = kSpeedBack,
                       .towardHigh = kSpeed,

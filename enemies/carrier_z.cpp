@@ -67,7 +67,7 @@ void orbit(rt::Ref self) {
 
 rt::Handlers handlers(const Row& row, const Stage&) {
   rt::Handlers h;
-  if (row.params.get("orbit") != 0) {
+  if (row.params.get(game::param::kOrbit) != 0) {
     h.load = [](rt::Ref self) {
       self.set(kAngle, 0);
       self.set(kRadius, kOrbitRadius);

@@ -77,7 +77,7 @@ void shipDeathTrigger(const rt::Ref& root) {
   var::kHeroHeld.set(root, true);
   rt::Ref ship = find(root, inst::kShip);
   ship.setX(ship.x() + 0.5);
-  ship.set("speed", 0);
+  clipVar::kStep.set(ship, 0);
   find(root, inst::kDeathCloud).play();
 }
 

@@ -98,18 +98,21 @@ void buildLupi(rt::Library& lib) {
 
 // The black cover: it fades one percent a frame and, once clear, starts the
 // first logo exactly once.
+// 1 until the cover has faded and started the first logo.
+constexpr game::Var<bool> kCoverArmed{"mm"};
+
 void buildCover(rt::Library& lib, rt::Symbol& r) {
   lib.drawing("screens.blackStage", "screens/black_stage");
   rt::Symbol& cover = lib.clip("screens.introCover", 1);
   cover.place({.depth = 1, .symbol = "screens.blackStage"});
 
   rt::Placement p{.depth = layer::kScreenCover, .name = "introCover", .symbol = "screens.introCover"};
-  p.handlers.load = [](rt::Ref self) { self.set("mm", 1); };
+  p.handlers.load = [](rt::Ref self) { kCoverArmed.set(self, true); };
   p.handlers.enterFrame = [](rt::Ref self) {
     if (!(self.num(game::prop::kAlpha) < 0)) self.set(game::prop::kAlpha, self.num(game::prop::kAlpha) - 1);
-    if (!(self.num(game::prop::kAlpha) > 0) && rt::equals(self.get("mm"), rt::Value(1))) {
+    if (!(self.num(game::prop::kAlpha) > 0) && kCoverArmed.of(self)) {
       self.find("_root.qor").play();
-      self.set("mm", 0);
+      kCoverArmed.set(self, false);
     }
   };
   r.place(p);

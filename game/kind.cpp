@@ -51,9 +51,9 @@ std::string transparentTwin(rt::Library& lib, const std::string& symbol) {
 
 }  // namespace
 
-double Params::get(std::string_view key, double otherwise) const {
+double Params::get(Param key, double otherwise) const {
   for (const auto& [k, v] : values)
-    if (key == k) return v;
+    if (std::string_view(key.name) == k.name) return v;
   return otherwise;
 }
 

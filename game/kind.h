@@ -50,12 +50,28 @@ struct Box {
   double x0, x1, y0, y1;
 };
 
+// The name of a number a row passes to its kind.
+struct Param {
+  const char* name;
+};
+
+// The numbers rows pass, each read by the kinds that take it.
+namespace param {
+inline constexpr Param kPush{"push"};              // a pusher's shove, pixels a frame; negative: to the left
+inline constexpr Param kSpeed{"speed"};            // carrier `s`'s first step
+inline constexpr Param kBound{"bound"};            // carrier `s`'s far end
+inline constexpr Param kOrbit{"orbit"};            // 1: carrier `z` orbits its centre
+inline constexpr Param kFixedSpeed{"fixedSpeed"};  // the stage's own bullet speed; 0: the root's
+inline constexpr Param kDx{"dx"};                  // a ship edge's shove across, pixels a frame
+inline constexpr Param kDy{"dy"};                  // and down
+}  // namespace param
+
 // Numbers a row passes to its kind, by name.
 struct Params {
-  std::vector<std::pair<const char*, double>> values;
+  std::vector<std::pair<Param, double>> values;
   Params() = default;
-  Params(std::initializer_list<std::pair<const char*, double>> v) : values(v) {}
-  double get(std::string_view key, double otherwise = 0) const;
+  Params(std::initializer_list<std::pair<Param, double>> v) : values(v) {}
+  double get(Param key, double otherwise = 0) const;
 };
 
 struct Row {

@@ -8,7 +8,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kAuthoredY = "sy";
 constexpr const char* kAngle = "ang";
 
 }  // namespace
@@ -18,7 +17,7 @@ void swingStep(const rt::Ref& self, double amplitude) {
   if (std::isnan(ang)) ang = 0;  // unset counts as 0
   ang += kSwingStep;
   self.set(kAngle, ang);
-  self.setY(self.num(kAuthoredY) + amplitude * std::cos(ang));
+  self.setY(clipVar::kBobOrigin.of(self) + amplitude * std::cos(ang));
 }
 
 void patrolStep(const rt::Ref& self, const Patrol& p) {
@@ -49,7 +48,7 @@ void spinStep(const rt::Ref& self, double step) {
 
 rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
   rt::Handlers h;
-  h.load = [](rt::Ref self) { self.set(kAuthoredY, self.y()); };
+  h.load = [](rt::Ref self) { clipVar::kBobOrigin.set(self, self.y()); };
   h.enterFrame = [amplitude, spin, spinVar](rt::Ref self) {
     swingStep(self, amplitude);
     double turn = spinVar ? self.root().num(spinVar) : spin;
@@ -61,7 +60,7 @@ rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
 rt::Handlers bob(double amplitude) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
-    self.set(kAuthoredY, self.y());
+    clipVar::kBobOrigin.set(self, self.y());
     self.set(kAngle, 0);
   };
   h.enterFrame = [amplitude](rt::Ref self) { swingStep(self, amplitude); };

@@ -3,9 +3,11 @@
 // names, so the strings never change; the constants give them meaning.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "runtime/clip.h"
+#include "runtime/player.h"
 
 namespace game {
 
@@ -23,18 +25,31 @@ struct Var<double> {
   double of(const rt::Ref& r) const { return r.num(name); }
   rt::Value value(const rt::Ref& r) const { return r.get(name); }
   void set(const rt::Ref& r, const rt::Value& v) const { r.set(name, v); }
+  void unset(const rt::Ref& r) const { r.unset(name); }  // back to no value
 };
 
 // A flag: a number the game tests for equality with its one value `on`
-// (mostly 1); cleared, it takes `off` (mostly 0).
+// (mostly 1); cleared, it takes `off` (mostly 0). One kept as true or false
+// (`truth`), as the hero's are, is read as the value's truth instead.
 template <>
 struct Var<bool> {
   const char* name;
   double on = 1, off = 0;
-  bool of(const rt::Ref& r) const { return rt::equals(r.get(name), rt::Value(on)); }
-  void set(const rt::Ref& r, bool v) const { r.set(name, v ? on : off); }
+  bool truth = false;
+  bool of(const rt::Ref& r) const { return truth ? r.get(name).truthy() : rt::equals(r.get(name), rt::Value(on)); }
+  void set(const rt::Ref& r, bool v) const { truth ? r.set(name, v) : r.set(name, v ? on : off); }
   template <class U>
   void set(const rt::Ref&, U) const = delete;  // a flag is set to true or false
+};
+
+// An object kept in a variable: a sound a clip starts again later.
+template <>
+struct Var<rt::Sound> {
+  const char* name;
+  std::shared_ptr<rt::Sound> of(const rt::Ref& r) const { return r.get(name).object<rt::Sound>(); }
+  void set(const rt::Ref& r, std::shared_ptr<rt::Sound> s) const {
+    r.set(name, rt::Value(std::shared_ptr<rt::Object>(std::move(s))));
+  }
 };
 
 // Properties every clip (or text field) has, as scripts spell them.
@@ -58,6 +73,7 @@ inline constexpr Var<double> kLevelReached{"levelReached"};  // the last stage c
 inline constexpr Var<bool> kSmokeOn{"trelpavo"};             // 1 turns the ship's smoke on
 inline constexpr Var<double> kPuffSerial{"i"};               // numbers the smoke puffs
 inline constexpr const char* kTitleMusic = "mySound";        // the title's music, a sound object
+inline constexpr Var<rt::Sound> kPlayBang{"vv"};             // the play button's bang
 inline constexpr Var<bool> kDeathArmed{"gog"};               // 1 lets the death sequence start
 inline constexpr Var<bool> kDead{"margdead"};                // 1 once the last life is gone
 inline constexpr Var<bool> kHeroHeld{"poyan"};               // 1 freezes the hero
@@ -219,6 +235,13 @@ inline constexpr const char* kHoldTimer = "zaman";  // stage 5: play() slows eve
 inline constexpr const char* kHoldGlare = "nor";    // stage 5: the tint over the stage while they crawl
 }  // namespace inst
 
+// Variables of clips' own that more than one file reaches.
+namespace clipVar {
+inline constexpr Var<double> kBobOrigin{"sy"};      // the _y a bobbing clip swings about
+inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carrier `s`, the ship
+inline constexpr Var<double> kStepBack{"speedxx"};  // carrier `s`'s step the other way
+}  // namespace clipVar
+
 // The boss's own speeds, pixels a frame.
 namespace bossVar {
 inline constexpr const char* kLeft = "speedx";    // on the top pass, and after a pause
@@ -232,19 +255,19 @@ inline constexpr Var<double> kScore{"score"};
 
 // The hero's own variables, which the platforms read and correct.
 namespace heroVar {
-inline constexpr const char* kJump = "jump";              // upward speed; absent while he stands
-inline constexpr const char* kFall = "fall";              // true while airborne
-inline constexpr const char* kSpeed = "speed";            // walking step
-inline constexpr const char* kJumpHeight = "jumpheight";  // speed a jump starts with
-inline constexpr const char* kMaxFall = "maxfall";        // fastest fall, negative
-inline constexpr const char* kLatch = "kd";               // the jump key is spent
-inline constexpr const char* kWalk = "walk";              // a walk key was held this frame
-inline constexpr const char* kJumpSound = "j";
+inline constexpr Var<double> kJump{"jump"};                       // upward speed; absent while he stands
+inline constexpr Var<bool> kFall{.name = "fall", .truth = true};  // true while airborne
+inline constexpr Var<double> kSpeed{"speed"};                     // walking step
+inline constexpr Var<double> kJumpHeight{"jumpheight"};           // speed a jump starts with
+inline constexpr Var<double> kMaxFall{"maxfall"};                 // fastest fall, negative
+inline constexpr Var<bool> kLatch{.name = "kd", .truth = true};   // the jump key is spent
+inline constexpr Var<bool> kWalk{.name = "walk", .truth = true};  // a walk key was held this frame
+inline constexpr Var<rt::Sound> kJumpSound{"j"};                  // played as a jump starts
 // His box before this frame's move, and a block's own box.
-inline constexpr const char* kXMin = "xmin";
-inline constexpr const char* kXMax = "xmax";
-inline constexpr const char* kYMin = "ymin";
-inline constexpr const char* kYMax = "ymax";
+inline constexpr Var<double> kXMin{"xmin"};
+inline constexpr Var<double> kXMax{"xmax"};
+inline constexpr Var<double> kYMin{"ymin"};
+inline constexpr Var<double> kYMax{"ymax"};
 }  // namespace heroVar
 
 // Finds a clip by path from `from`. A path that names nothing gives an

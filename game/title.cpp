@@ -173,7 +173,7 @@ void buildTitle(rt::Library& lib) {
        [](rt::Ref self) {
          rt::Ref root = self.root();
          self.player().stopAllSounds();
-         root.set("vv", startSound(root, kBangSound));
+         var::kPlayBang.set(root, startSound(root, kBangSound).object<rt::Sound>());
          var::kDead.set(root, false);
          root.find("mission").play();
        }},

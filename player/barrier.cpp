@@ -20,7 +20,7 @@ void build(rt::Library& lib) {
 
 rt::Handlers handlers(const game::Row& row, const game::Stage&) {
   rt::Handlers h;
-  h.enterFrame = [push = row.params.get("push")](rt::Ref self) { pushHero(self, push); };
+  h.enterFrame = [push = row.params.get(game::param::kPush)](rt::Ref self) { pushHero(self, push); };
   return h;
 }
 

@@ -26,8 +26,8 @@ double roundHalfUp(double x) { return std::floor(x + 0.5); }
 // pose leaves him above it (quirk::kStandSnapBobs).
 void snap(const rt::Ref& hero, const rt::Rect& b) {
   hero.setY(b.ymin - hero.num(game::prop::kHeight) / 2);
-  hero.unset(v::kJump);
-  hero.set(v::kFall, false);
+  v::kJump.unset(hero);
+  v::kFall.set(hero, false);
 }
 
 // The family: each block clip carries one drawing, whose viewBox is the
@@ -76,18 +76,18 @@ void blockRules(const rt::Ref& self) {
   rt::Ref root = self.root();
   // 1. This block's box, refreshed every frame.
   rt::Rect b = self.bounds(root);
-  self.set(v::kXMin, b.xmin);
-  self.set(v::kXMax, b.xmax);
-  self.set(v::kYMin, b.ymin);
-  self.set(v::kYMax, b.ymax);
+  v::kXMin.set(self, b.xmin);
+  v::kXMax.set(self, b.xmax);
+  v::kYMin.set(self, b.ymin);
+  v::kYMax.set(self, b.ymax);
   rt::Ref h = game::find(root, game::inst::kHero);
   // A block sent to an empty frame (the used spring pad) is switched off:
   // not even its walk-off rule may act on the hero any more.
   if (!h || b.empty) return;
   // The hero's box as he recorded it before his latest move.
-  const double hx0 = h.num(v::kXMin), hx1 = h.num(v::kXMax), hy0 = h.num(v::kYMin), hy1 = h.num(v::kYMax);
-  auto jumpPresent = [&] { return !h.get(v::kJump).isUndefined(); };
-  auto jump = [&] { return h.num(v::kJump); };  // absent counts as 0
+  const double hx0 = v::kXMin.of(h), hx1 = v::kXMax.of(h), hy0 = v::kYMin.of(h), hy1 = v::kYMax.of(h);
+  auto jumpPresent = [&] { return !v::kJump.value(h).isUndefined(); };
+  auto jump = [&] { return v::kJump.of(h); };  // absent counts as 0
   auto overlap = [&] { return self.hitTest(h); };
 
   // 2. Rule A: landing from above, one fall step ahead of the top.
@@ -97,16 +97,16 @@ void blockRules(const rt::Ref& self) {
   }
   // 3. Sides and head, while his recorded bottom is below this top.
   if (roundHalfUp(hy1) > roundHalfUp(b.ymin)) {
-    if (overlap() && hx1 < b.xmin) h.setX(h.x() - h.num(v::kSpeed));
-    if (overlap() && hx0 > b.xmax) h.setX(h.x() + h.num(v::kSpeed));
+    if (overlap() && hx1 < b.xmin) h.setX(h.x() - v::kSpeed.of(h));
+    if (overlap() && hx0 > b.xmax) h.setX(h.x() + v::kSpeed.of(h));
     if (overlap() && hy0 > b.ymax && jump() > -1) {
       double turned = -1 * jump();
-      h.set(v::kJump, turned == 0 ? 0.0 : turned);  // no negative zero
+      v::kJump.set(h, turned == 0 ? 0.0 : turned);  // no negative zero
     }
   }
   // 4. Rule W: walked off the block he stood on.
   if (self.get(kActivated).truthy() && !overlap() && !jumpPresent()) {
-    h.set(v::kJump, 0);
+    v::kJump.set(h, 0);
     self.set(kActivated, false);
   }
   // 5. Rule B: landing while inside, above this block's registration point.

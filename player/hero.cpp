@@ -16,18 +16,16 @@ namespace {
 namespace key = rt::key;
 namespace v = game::heroVar;
 
-bool isFalse(const rt::Value& x) { return rt::equals(x, rt::Value(false)); }
-
 void heroLoad(rt::Ref self) {
-  self.set(v::kLatch, false);
+  v::kLatch.set(self, false);
   auto j = self.player().newSound();
   j->attachSound("smb3_jump");
-  self.set(v::kJumpSound, rt::Value(std::shared_ptr<rt::Object>(j)));
-  self.set(v::kFall, false);
-  self.set(v::kJump, 0);
-  self.set(v::kSpeed, kWalkSpeed);
-  self.set(v::kJumpHeight, kJumpHeight);
-  self.set(v::kMaxFall, kMaxFall);
+  v::kJumpSound.set(self, j);
+  v::kFall.set(self, false);
+  v::kJump.set(self, 0);
+  v::kSpeed.set(self, kWalkSpeed);
+  v::kJumpHeight.set(self, kJumpHeight);
+  v::kMaxFall.set(self, kMaxFall);
 }
 
 void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
@@ -35,49 +33,48 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
   // 1. The box before this frame's movement: the blocks compare it with
   //    where he ends up.
   rt::Rect box = self.bounds(self.root());
-  self.set(v::kXMin, box.xmin);
-  self.set(v::kXMax, box.xmax);
-  self.set(v::kYMin, box.ymin);
-  self.set(v::kYMax, box.ymax);
+  v::kXMin.set(self, box.xmin);
+  v::kXMax.set(self, box.xmax);
+  v::kYMin.set(self, box.ymin);
+  v::kYMax.set(self, box.ymax);
 
   // 2. Jump start. A present `jump` (even 0) means airborne.
-  if (p.keyIsDown(key::kUp) && isFalse(self.get(v::kFall)) && self.get(v::kJump).isUndefined() &&
-      isFalse(self.get(v::kLatch))) {
-    self.set(v::kLatch, true);
-    if (auto j = self.get(v::kJumpSound).object<rt::Sound>()) j->start();
-    self.set(v::kFall, true);
-    self.set(v::kJump, self.get(v::kJumpHeight));
+  if (p.keyIsDown(key::kUp) && !v::kFall.of(self) && v::kJump.value(self).isUndefined() && !v::kLatch.of(self)) {
+    v::kLatch.set(self, true);
+    if (auto j = v::kJumpSound.of(self)) j->start();
+    v::kFall.set(self, true);
+    v::kJump.set(self, v::kJumpHeight.value(self));
   }
 
   // 3. Vertical move: the speed is lowered before the step, so a jump of 13
   //    rises 12 + 11 + ... + 1.
-  rt::Value jump = self.get(v::kJump);
+  rt::Value jump = v::kJump.value(self);
   if (!jump.isUndefined()) {
     double j = jump.num();
-    if (j > self.num(v::kMaxFall)) {
+    if (j > v::kMaxFall.of(self)) {
       j -= 1;
-      self.set(v::kJump, j);
+      v::kJump.set(self, j);
     }
     self.setY(self.y() - j);
   }
 
   // 4. Walk; with both arrows held the left one wins.
   if (p.keyIsDown(key::kLeft)) {
-    self.set(v::kWalk, true);
-    self.setX(self.x() - self.num(v::kSpeed));
+    v::kWalk.set(self, true);
+    self.setX(self.x() - v::kSpeed.of(self));
     self.set(game::prop::kXScale, -kWalkScaleX);
   } else if (p.keyIsDown(key::kRight)) {
-    self.set(v::kWalk, true);
-    self.setX(self.x() + self.num(v::kSpeed));
+    v::kWalk.set(self, true);
+    self.setX(self.x() + v::kSpeed.of(self));
     self.set(game::prop::kXScale, kWalkScaleX);
   } else {
-    self.set(v::kWalk, false);
+    v::kWalk.set(self, false);
   }
 
   // 5. Pose; a goto to the pose already shown does nothing.
-  if (self.get(v::kFall).truthy())
+  if (v::kFall.of(self))
     self.gotoAndStop("jump");
-  else if (self.get(v::kWalk).truthy())
+  else if (v::kWalk.of(self))
     self.gotoAndStop("walk");
   else
     self.gotoAndStop("stand");
@@ -88,7 +85,7 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
 
 // Releasing any key re-arms the jump, unless the space bar is held then.
 void heroKeyUp(rt::Ref self) {
-  if (!self.player().keyIsDown(key::kSpace)) self.set(v::kLatch, false);
+  if (!self.player().keyIsDown(key::kSpace)) v::kLatch.set(self, false);
 }
 
 void build(rt::Library& lib) {

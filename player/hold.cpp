@@ -17,10 +17,10 @@ void holdEachFrame(rt::Ref self) {
   if (!game::var::kHeroHeld.of(root)) return;
   rt::Ref h = game::find(root, game::inst::kHero);
   h.gotoAndStop("ozaka");
-  h.set(v::kSpeed, 0);
-  h.set(v::kJump, 0);
-  h.set(v::kFall, false);
-  h.set(v::kMaxFall, 0);
+  v::kSpeed.set(h, 0);
+  v::kJump.set(h, 0);
+  v::kFall.set(h, false);
+  v::kMaxFall.set(h, 0);
   h.setVisible(false);
 }
 
@@ -29,11 +29,11 @@ void release(rt::Ref self) {
   game::var::kOrbitRate.set(root, 0.03);
   game::var::kHeroHeld.set(root, false);
   rt::Ref h = game::find(root, game::inst::kHero);
-  h.set(v::kSpeed, hero::kWalkSpeed);
-  h.set(v::kJump, 0);
-  h.set(v::kFall, true);
-  h.set(v::kMaxFall, hero::kMaxFall);
-  h.set(v::kJumpHeight, hero::kJumpHeight);
+  v::kSpeed.set(h, hero::kWalkSpeed);
+  v::kJump.set(h, 0);
+  v::kFall.set(h, true);
+  v::kMaxFall.set(h, hero::kMaxFall);
+  v::kJumpHeight.set(h, hero::kJumpHeight);
   game::find(root, game::inst::kBoss).set(game::bossVar::kLeft, 5);
 }
 

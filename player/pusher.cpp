@@ -18,7 +18,7 @@ void build(rt::Library& lib) {
 // A row's `push` is added to the hero's _x on every frame he overlaps.
 rt::Handlers handlers(const game::Row& row, const game::Stage&) {
   rt::Handlers h;
-  h.enterFrame = [push = row.params.get("push")](rt::Ref self) { pushHero(self, push); };
+  h.enterFrame = [push = row.params.get(game::param::kPush)](rt::Ref self) { pushHero(self, push); };
   return h;
 }
 

@@ -25,8 +25,8 @@ void build(rt::Library& lib) {
 void touch(const rt::Ref& hero) {
   rt::Ref root = hero.root();
   if (!hero.hitTest(game::find(root, game::inst::kSpringPad))) return;
-  hero.set(game::heroVar::kJump, 16.5);
-  hero.set(game::heroVar::kFall, true);
+  game::heroVar::kJump.set(hero, 16.5);
+  game::heroVar::kFall.set(hero, true);
   game::find(root, game::inst::kSpringPad).gotoAndStop(2);
 }
 

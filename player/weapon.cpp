@@ -21,6 +21,7 @@ constexpr const char* kShotsOut = "laserCounter";
 constexpr const char* kMostShots = "maxLasers";
 constexpr const char* kNextDepth = "depthCounter";  // also the next bullet's name suffix
 constexpr const char* kBulletSpeed = "laserMoveSpeed";
+constexpr Var<rt::Sound> kShotSound{"shotSound"};  // the gun's shot, kept while it plays
 
 // Adds `by` to a number held by path; nothing when the owner is missing
 // (the gun exists only in the standing pose).
@@ -113,7 +114,7 @@ void buildGun(rt::Library& lib) {
     auto s = self.player().newSound();
     s->attachSound("shot");
     s->start();
-    self.set("shotSound", rt::Value(std::shared_ptr<rt::Object>(s)));
+    kShotSound.set(self, s);
   });
 
   // The collar the gun sits in: it follows the sway a little and takes the
@@ -166,7 +167,7 @@ void buildBullet(rt::Library& lib) {
 // of `speedbb`.
 rt::Handlers bulletHandlers(const Row& row, const Stage&) {
   rt::Handlers h;
-  h.load = [fixed = row.params.get("fixedSpeed")](rt::Ref self) { bulletLoad(self, fixed); };
+  h.load = [fixed = row.params.get(game::param::kFixedSpeed)](rt::Ref self) { bulletLoad(self, fixed); };
   h.enterFrame = bulletEachFrame;
   return h;
 }

@@ -25,7 +25,6 @@ namespace stages {
 
 namespace {
 
-constexpr const char* kShipSpeed = "speed";  // the ship's own step, pixels a frame
 constexpr double kStartSpeed = 4;
 constexpr double kBodyBob = 15;
 constexpr const char* kPuff = "shp";      // the puff's linkage
@@ -114,7 +113,7 @@ void buildShip(rt::Library& lib) {
 void steer(rt::Ref self) {
   namespace key = rt::key;
   const rt::Player& p = self.player();
-  const double v = self.num(kShipSpeed);
+  const double v = game::clipVar::kStep.of(self);
   if (p.keyIsDown(key::kRight))
     self.setX(self.x() + v);
   else if (p.keyIsDown(key::kLeft))
@@ -126,13 +125,13 @@ void steer(rt::Ref self) {
 }
 
 rt::Handlers shipHandlers(const game::Row&, const game::Stage&) {
-  return {.load = [](rt::Ref self) { self.set(kShipSpeed, kStartSpeed); }, .enterFrame = steer};
+  return {.load = [](rt::Ref self) { game::clipVar::kStep.set(self, kStartSpeed); }, .enterFrame = steer};
 }
 
 // An edge moves the ship by (dx, dy) on every frame it touches it.
 rt::Handlers edgeHandlers(const game::Row& row, const game::Stage&) {
   rt::Handlers h;
-  h.enterFrame = pushShip(row.params.get("dx"), row.params.get("dy"));
+  h.enterFrame = pushShip(row.params.get(game::param::kDx), row.params.get(game::param::kDy));
   return h;
 }
 
@@ -342,10 +341,10 @@ GAME_ROSTER(game::Roster{
         {.kind = "maze", .name = game::inst::kMaze},
         {.kind = "guns", .name = game::inst::kGuns},
         {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
-        {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{"dx", 10}}},
-        {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{"dy", 10}}},
-        {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{"dx", -10}}},
-        {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{"dy", -10}}},
+        {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{game::param::kDx, 10}}},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{game::param::kDy, 10}}},
+        {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{game::param::kDx, -10}}},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{game::param::kDy, -10}}},
         // The formation and its end; the goal line tests before the
         // formation moves on, as the last row of their phase.
         {.kind = "formation", .name = game::inst::kFormation, .x = 1205},

@@ -24,8 +24,8 @@ constexpr const char* kSparkle = "stage.sparkle";
 
 void addAmmo(rt::Ref root) { var::kAmmo.set(root, var::kAmmo.of(root) + 20); }
 void fastBullets(rt::Ref root) { var::kBulletSpeed.set(root, 24); }
-void fastWalk(rt::Ref root) { find(root, inst::kHero).set(heroVar::kSpeed, 12); }
-void highJump(rt::Ref root) { find(root, inst::kHero).set(heroVar::kJumpHeight, 16); }
+void fastWalk(rt::Ref root) { heroVar::kSpeed.set(find(root, inst::kHero), 12); }
+void highJump(rt::Ref root) { heroVar::kJumpHeight.set(find(root, inst::kHero), 16); }
 void refill(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }
 void holdTime(rt::Ref root) {
   find(root, inst::kHoldTimer).play();
@@ -248,8 +248,8 @@ const Speed kSpeeds[] = {
 void setSpeeds(rt::Ref root, bool crawl) {
   for (const Speed& s : kSpeeds) root.set(s.var, crawl ? s.crawl : s.restored);
   if (rt::Ref s = root.find(inst::kCarrierS)) {
-    s.set("speed", crawl ? 0 : 2);
-    s.set("speedxx", 0);
+    game::clipVar::kStep.set(s, crawl ? 0 : 2);
+    game::clipVar::kStepBack.set(s, 0);
   }
 }
 

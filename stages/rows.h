@@ -26,7 +26,7 @@ inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) 
        .y = 486.6,
        .xscale = 64.1,
        .yscale = 254.7,
-       .params = {{"fixedSpeed", fixedBulletSpeed}}},
+       .params = {{game::param::kFixedSpeed, fixedBulletSpeed}}},
       {.kind = "fireKey", .x = 275, .y = 560},
       {.kind = "hold", .name = game::inst::kHold, .x = -1400, .y = -1200},
       {.kind = "hero", .name = game::inst::kHero, .x = x, .y = y, .xscale = hero::kScaleX, .yscale = hero::kScaleY},
@@ -36,8 +36,8 @@ inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) 
 // The two stage edges push him back in: the right one from `rightWall`.
 inline std::vector<Row> edges(double rightWall) {
   return {
-      {.kind = "pusher", .box = Box{rightWall, rightWall + 48, 243.1, 441.1}, .params = {{"push", -17}}},
-      {.kind = "pusher", .box = Box{-68.5, -20.5, 240.8, 438.7}, .params = {{"push", 17}}},
+      {.kind = "pusher", .box = Box{rightWall, rightWall + 48, 243.1, 441.1}, .params = {{game::param::kPush, -17}}},
+      {.kind = "pusher", .box = Box{-68.5, -20.5, 240.8, 438.7}, .params = {{game::param::kPush, 17}}},
   };
 }
 

@@ -15,14 +15,14 @@ GAME_ROSTER(game::Roster{
         edges(578.0),
         {{.kind = "pusher",
           .box = Box{348.5, 396.5, 393.6, 445.6},
-          .params = {{"push", -17}}}},  // under the ledge's left end
+          .params = {{game::param::kPush, -17}}}},  // under the ledge's left end
         {{.kind = "carrierS",
           .name = game::inst::kCarrierS,
           .x = 262.9,
           .y = 112.8,
           .xscale = 90,
           .yscale = 90,
-          .params = {{"speed", 3}, {"bound", 500}}}},
+          .params = {{game::param::kSpeed, 3}, {game::param::kBound, 500}}}},
         {{.kind = "chaser", .name = "jogh", .x = 183.6, .y = 177.9, .xscale = 54.7, .yscale = 60.5},
          {.kind = "wheel", .name = "charkh", .x = 531.8, .y = 358.2, .xscale = 125.1, .yscale = 118.2}},
         {{.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9},

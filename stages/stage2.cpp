@@ -21,7 +21,7 @@ GAME_ROSTER(game::Roster{
              .y = 56.2,
              .xscale = 90,
              .yscale = 90,
-             .params = {{"speed", 4}, {"bound", 500}}},
+             .params = {{game::param::kSpeed, 4}, {game::param::kBound, 500}}},
             {.kind = "carrierB", .name = game::inst::kCarrierB, .x = 283.4, .y = 173.7, .xscale = 85, .yscale = 85},
             {.kind = "carrierZ", .name = game::inst::kCarrierZ, .x = 247.2, .y = 61.0, .xscale = 90, .yscale = 90},
             {.kind = "press", .name = "tt", .x = 348.6, .y = 307.6, .xscale = 55.6, .yscale = 70.7},

@@ -16,8 +16,8 @@ GAME_ROSTER(game::Roster{
         },
         edges(554.5),
         {
-            {.kind = "pusher", .box = Box{349.5, 397.5, 383.5, 435.4}, .params = {{"push", -17}}},
-            {.kind = "pusher", .box = Box{427.6, 475.6, 383.5, 435.4}, .params = {{"push", 17}}},
+            {.kind = "pusher", .box = Box{349.5, 397.5, 383.5, 435.4}, .params = {{game::param::kPush, -17}}},
+            {.kind = "pusher", .box = Box{427.6, 475.6, 383.5, 435.4}, .params = {{game::param::kPush, 17}}},
         },
         {
             {.kind = "carrierA", .name = game::inst::kCarrierA, .x = 328.3, .y = 69.2, .xscale = 75, .yscale = 75},
@@ -27,7 +27,7 @@ GAME_ROSTER(game::Roster{
              .y = 213.2,
              .xscale = 66,
              .yscale = 66,
-             .params = {{"speed", 2}, {"bound", 520}}},
+             .params = {{game::param::kSpeed, 2}, {game::param::kBound, 520}}},
             {.kind = "carrierB", .name = game::inst::kCarrierBQ, .x = 67.2, .y = 74.6, .xscale = 85, .yscale = 85},
             {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
             {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},

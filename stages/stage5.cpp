@@ -22,7 +22,7 @@ GAME_ROSTER(game::Roster{
              .y = 170.3,
              .xscale = 66,
              .yscale = 66,
-             .params = {{"speed", 2}, {"bound", 550}}},
+             .params = {{game::param::kSpeed, 2}, {game::param::kBound, 550}}},
             {.kind = "spinControl", .name = "spinControl", .x = -33.8, .y = 480.2},
             {.kind = "spinTimer", .name = "spinTimer", .x = -15.7, .y = 483.6},
             {.kind = "beamTurret", .name = "ena", .x = 499.8, .y = 51.5},

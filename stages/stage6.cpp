@@ -20,7 +20,7 @@ GAME_ROSTER(game::Roster{
              .y = 248.6,
              .xscale = 90,
              .yscale = 90,
-             .params = {{"orbit", 1}}},
+             .params = {{game::param::kOrbit, 1}}},
             {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
         },
         {{.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9},

@@ -35,7 +35,7 @@ GAME_ROSTER(game::Roster{
         {{.kind = "barrier",
           .name = game::inst::kBarrier,
           .box = Box{185.2, 233.2, -87.0, 631.2},
-          .params = {{"push", -17}}}},
+          .params = {{game::param::kPush, -17}}}},
         // The frog holders wait hidden at their fixed heights; the boss puts
         // each at its own x as it lets the frog go.
         {

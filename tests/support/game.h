@@ -59,7 +59,7 @@ struct Game {
   int land(int limit = 200) {
     for (int i = 1; i <= limit; ++i) {
       step();
-      if (hero().get(game::heroVar::kJump).isUndefined()) return i;
+      if (game::heroVar::kJump.value(hero()).isUndefined()) return i;
     }
     return -1;
   }
@@ -71,25 +71,25 @@ struct Game {
     step();
     release();
     step(59);
-    EXPECT_TRUE(hero().get(game::heroVar::kJump).isUndefined()) << "standing on frame " << frame;
+    EXPECT_TRUE(game::heroVar::kJump.value(hero()).isUndefined()) << "standing on frame " << frame;
   }
   // Puts him somewhere with no vertical motion of his own.
   void hover(double x, double y) {
     rt::Ref h = hero();
     h.setX(x);
     h.setY(y);
-    h.set(game::heroVar::kJump, 0);
-    h.set(game::heroVar::kMaxFall, 0);
-    h.set(game::heroVar::kFall, false);
+    game::heroVar::kJump.set(h, 0);
+    game::heroVar::kMaxFall.set(h, 0);
+    game::heroVar::kFall.set(h, false);
   }
   // Drops him from (x, y) at the given fall speed.
   void drop(double x, double y, double speed) {
     rt::Ref h = hero();
     h.setX(x);
     h.setY(y);
-    h.set(game::heroVar::kJump, -speed);
-    h.set(game::heroVar::kMaxFall, -54);
-    h.set(game::heroVar::kFall, true);
+    game::heroVar::kJump.set(h, -speed);
+    game::heroVar::kMaxFall.set(h, -54);
+    game::heroVar::kFall.set(h, true);
   }
   rt::Rect box() const { return hero().bounds(root()); }
   rt::Rect boxOf(const std::string& path) const { return at(path).bounds(root()); }

@@ -663,10 +663,10 @@ FootStage fromRoster(int frame, const Plan& plan) {
       else
         st.supports.push_back(s);
     } else if (kind == "bullet") {
-      st.bulletSpeed = row.params.get("fixedSpeed");
+      st.bulletSpeed = row.params.get(game::param::kFixedSpeed);
     } else if (row.box && kind == "pusher") {
       pushers.push_back(b);
-      const double push = row.params.get("push");
+      const double push = row.params.get(game::param::kPush);
       if (push > 0 && b.x1 < 0) st.leftWall = b.x1;
       if (push < 0 && b.x0 > 500) st.rightWall = b.x0;
     }
