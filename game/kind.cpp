@@ -200,7 +200,11 @@ void placeRosters(rt::Library& lib) {
       for (int f = frame; f <= last; ++f) used[{f, band.first}] = n + 1;
       return band.first + n;
     };
-    for (const Row& row : roster.rows) {
+    // A roster lists its rows from the top of the display list down, and a
+    // frame creates its clips from the bottom up: placed from the last row,
+    // the first row of each band sits highest in it, so it runs first.
+    for (auto it = roster.rows.rbegin(); it != roster.rows.rend(); ++it) {
+      const Row& row = *it;
       const Kind& k = kind(row.kind);
       if (!k.symbol) continue;  // a touch alone: its clip comes from elsewhere
       last = std::max(frame, row.through);

@@ -6,7 +6,9 @@
 // touch the hero's update tests, if any. The file registers it with
 // GAME_KIND; nothing else needs to know it exists.
 //
-// A roster is one stage frame as a table of rows, each naming a kind. One
+// A roster is one stage frame as a table of rows, each naming a kind,
+// listed from the top of the display list down: in its phase a row runs
+// before the rows after it, and in its band it is drawn over them. One
 // placer reads them all: it builds each kind that some row uses, works out
 // every depth from the phase and layer, and hands the hero the touches of
 // the kinds his stage holds.
@@ -85,8 +87,8 @@ struct Row {
 };
 
 struct Roster {
-  int frame;  // main-timeline frame of the stage
-  std::vector<Row> rows;
+  int frame;              // main-timeline frame of the stage
+  std::vector<Row> rows;  // the first runs first in its phase, and is drawn over the rest of its band
 };
 
 // What the hero's update tests at its end; the kinds on his stage that have

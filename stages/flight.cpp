@@ -331,33 +331,33 @@ void defineSmoke(const rt::Ref& root) { game::defineFunction(root, game::var::kM
 GAME_ROSTER(game::Roster{
     game::kFlight,
     {
-        {.kind = "flightSky"},
-        {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
-        {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
-        {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
-        {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
-        {.kind = "mineField", .name = game::inst::kMineField},
-        {.kind = "beam", .name = game::inst::kBeam},
-        {.kind = "maze", .name = game::inst::kMaze},
-        {.kind = "guns", .name = game::inst::kGuns},
-        {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
-        {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{game::param::kDx, 10}}},
-        {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{game::param::kDy, 10}}},
-        {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{game::param::kDx, -10}}},
-        {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{game::param::kDy, -10}}},
-        // The formation and its end; the goal line tests before the
-        // formation moves on, as the last row of their phase.
-        {.kind = "formation", .name = game::inst::kFormation, .x = 1205},
-        {.kind = "goalLine", .name = game::inst::kGoalLine, .x = -2599.6},
-        {.kind = "goalTimer", .name = game::inst::kGoalTimer, .x = -300, .y = -300},
-        {.kind = "killAll", .name = game::inst::kKillAll, .y = 190},
-        {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
-        {.kind = "flightFade", .name = game::inst::kFlightFade},
         // Hurt and wrecked as on foot.
-        {.kind = "hurt", .name = game::inst::kHurt},
-        {.kind = "redGlow", .name = "ohhh"},
-        {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
         {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
+        {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+        {.kind = "redGlow", .name = "ohhh"},
+        {.kind = "hurt", .name = game::inst::kHurt},
+        {.kind = "flightFade", .name = game::inst::kFlightFade},
+        {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
+        {.kind = "killAll", .name = game::inst::kKillAll, .y = 190},
+        // The formation and its end; the goal line tests before the
+        // formation moves on, as the row above it in their phase.
+        {.kind = "goalTimer", .name = game::inst::kGoalTimer, .x = -300, .y = -300},
+        {.kind = "goalLine", .name = game::inst::kGoalLine, .x = -2599.6},
+        {.kind = "formation", .name = game::inst::kFormation, .x = 1205},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 448, 460}, .params = {{game::param::kDy, -10}}},
+        {.kind = "shipEdge", .box = game::Box{554, 566, -200, 650}, .params = {{game::param::kDx, -10}}},
+        {.kind = "shipEdge", .box = game::Box{-200, 750, 16, 28}, .params = {{game::param::kDy, 10}}},
+        {.kind = "shipEdge", .box = game::Box{-60, -48, -200, 650}, .params = {{game::param::kDx, 10}}},
+        {.kind = "spaceship", .name = game::inst::kShip, .x = 29.2, .y = 258.6},
+        {.kind = "guns", .name = game::inst::kGuns},
+        {.kind = "maze", .name = game::inst::kMaze},
+        {.kind = "beam", .name = game::inst::kBeam},
+        {.kind = "mineField", .name = game::inst::kMineField},
+        {.kind = "nearStrip", .name = game::inst::kNearStrip, .y = 167.9},
+        {.kind = "nearStripCopy", .name = game::inst::kNearStripCopy},
+        {.kind = "farStrip", .name = game::inst::kFarStrip, .y = 131.6},
+        {.kind = "farStripCopy", .name = game::inst::kFarStripCopy},
+        {.kind = "flightSky"},
     }});
 
 }  // namespace stages

@@ -20,6 +20,9 @@ using game::Row;
 // bullets fly at a speed of their own gives `fixedBulletSpeed`.
 inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) {
   return {
+      {.kind = "hero", .name = game::inst::kHero, .x = x, .y = y, .xscale = hero::kScaleX, .yscale = hero::kScaleY},
+      {.kind = "hold", .name = game::inst::kHold, .x = -1400, .y = -1200},
+      {.kind = "fireKey", .x = 275, .y = 560},
       {.kind = "bullet",
        .name = game::inst::kBullet,
        .x = 569.5,
@@ -27,17 +30,14 @@ inline std::vector<Row> heroAt(double x, double y, double fixedBulletSpeed = 0) 
        .xscale = 64.1,
        .yscale = 254.7,
        .params = {{game::param::kFixedSpeed, fixedBulletSpeed}}},
-      {.kind = "fireKey", .x = 275, .y = 560},
-      {.kind = "hold", .name = game::inst::kHold, .x = -1400, .y = -1200},
-      {.kind = "hero", .name = game::inst::kHero, .x = x, .y = y, .xscale = hero::kScaleX, .yscale = hero::kScaleY},
   };
 }
 
 // The two stage edges push him back in: the right one from `rightWall`.
 inline std::vector<Row> edges(double rightWall) {
   return {
-      {.kind = "pusher", .box = Box{rightWall, rightWall + 48, 243.1, 441.1}, .params = {{game::param::kPush, -17}}},
       {.kind = "pusher", .box = Box{-68.5, -20.5, 240.8, 438.7}, .params = {{game::param::kPush, 17}}},
+      {.kind = "pusher", .box = Box{rightWall, rightWall + 48, 243.1, 441.1}, .params = {{game::param::kPush, -17}}},
   };
 }
 
@@ -52,13 +52,13 @@ inline Row glare() { return {.kind = "glare", .name = game::inst::kGlare}; }
 // The HUD band and the stage's own items beside it: stage n's number.
 inline std::vector<Row> hud(int n) {
   return {
-      {.kind = "hud", .name = game::inst::kHud, .x = 2.5, .y = 3.0},
-      {.kind = "levelLabel", .x = 102.5, .y = 10.7},
+      {.kind = "ammoField", .x = 236.7, .y = 2.6, .xscale = 452.9},
       {.kind = std::array{"stageNumber1", "stageNumber2", "stageNumber3", "stageNumber4", "stageNumber5",
                           "stageNumber6", "stageNumber7"}[size_t(n - 1)],
        .x = 168.7,
        .y = 5.8},
-      {.kind = "ammoField", .x = 236.7, .y = 2.6, .xscale = 452.9},
+      {.kind = "levelLabel", .x = 102.5, .y = 10.7},
+      {.kind = "hud", .name = game::inst::kHud, .x = 2.5, .y = 3.0},
   };
 }
 
@@ -66,14 +66,16 @@ inline std::vector<Row> hud(int n) {
 // explosion, "HARA  KIRI !", and the clip that makes the hero blink (stage 5's
 // root tick does that itself).
 inline std::vector<Row> hurtAndDeath(bool blinkWatch = true) {
-  std::vector<Row> rows = {
-      {.kind = "hurt", .name = game::inst::kHurt},
-      {.kind = "redGlow", .name = "ohhh"},
-      {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
-      {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
-      {.kind = "haraKiri", .name = game::inst::kHaraKiri, .x = 275, .y = 225},
-  };
+  std::vector<Row> rows;
   if (blinkWatch) rows.push_back({.kind = "blinkWatch", .name = "blinkWatch", .x = -18, .y = 558});
+  rows.insert(rows.end(),
+              {
+                  {.kind = "haraKiri", .name = game::inst::kHaraKiri, .x = 275, .y = 225},
+                  {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
+                  {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+                  {.kind = "redGlow", .name = "ohhh"},
+                  {.kind = "hurt", .name = game::inst::kHurt},
+              });
   return rows;
 }
 
@@ -99,15 +101,18 @@ inline Row message(const char* kind, const char* name, double y) {
 // the "WELL   DONE  !" slide and, but on the final stage (whose portal
 // leads to its ending), the watcher that shows the key and the fade.
 inline std::vector<Row> exitAt(double keyX, double keyY, double portalX, double portalY, bool final = false) {
-  std::vector<Row> rows = {
-      {.kind = "exitKey", .name = game::inst::kClearBanner, .x = keyX, .y = keyY, .xscale = 63.7, .yscale = 61.9},
-      {.kind = "portal", .name = game::inst::kPortal, .x = portalX, .y = portalY, .xscale = 184.2, .yscale = 185.1},
-      {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
-  };
+  std::vector<Row> rows;
   if (!final) {
-    rows.push_back({.kind = "clearWatch", .name = "clearWatch", .x = 40, .y = 568});
     rows.push_back({.kind = "exitFade", .name = game::inst::kExitFade});
+    rows.push_back({.kind = "clearWatch", .name = "clearWatch", .x = 40, .y = 568});
   }
+  rows.insert(
+      rows.end(),
+      {
+          {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},
+          {.kind = "portal", .name = game::inst::kPortal, .x = portalX, .y = portalY, .xscale = 184.2, .yscale = 185.1},
+          {.kind = "exitKey", .name = game::inst::kClearBanner, .x = keyX, .y = keyY, .xscale = 63.7, .yscale = 61.9},
+      });
   return rows;
 }
 
@@ -115,11 +120,11 @@ inline std::vector<Row> exitAt(double keyX, double keyY, double portalX, double 
 // the fade into the flight.
 inline std::vector<Row> rocketExit() {
   return {
-      {.kind = "rocket", .name = game::inst::kRocket, .x = 250.2, .y = 364.3},
-      {.kind = "rocketWatch", .name = "clearWatch", .x = 40, .y = 568},
-      {.kind = "launch", .name = game::inst::kLaunch, .x = 253.4, .y = 394.6},
-      {.kind = "wellDone", .name = game::inst::kRocketWellDone, .y = 190},
       {.kind = "rocketFade", .name = game::inst::kRocketFade},
+      {.kind = "wellDone", .name = game::inst::kRocketWellDone, .y = 190},
+      {.kind = "launch", .name = game::inst::kLaunch, .x = 253.4, .y = 394.6},
+      {.kind = "rocketWatch", .name = "clearWatch", .x = 40, .y = 568},
+      {.kind = "rocket", .name = game::inst::kRocket, .x = 250.2, .y = 364.3},
   };
 }
 

@@ -7,13 +7,24 @@ namespace stages {
 GAME_ROSTER(game::Roster{
     game::kStage6,
     join({
+        // The flight keeps the HUD, the carried score and the glare of this
+        // part of the stage.
+        keptInto({glare()}, game::kFlight),
+        {{.kind = "walls6"}},
+        {message("healthText", game::inst::kHealthText, 230), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
+         message("jumpText", game::inst::kJumpText, 250)},
+        rocketExit(),
+        heroAt(88.2, 275.9),
+        keptInto(hud(6), game::kFlight),
+        {{.kind = "healthPickup", .name = "pavofan", .x = 508.4, .y = 404.0},
+         {.kind = "moveSpeedPickup", .name = "pavo", .x = 9.3, .y = 403.9},
+         {.kind = "jumpPickup", .name = "juuu", .x = 407.2, .y = 402.9}},
+        hurtAndDeath(),
+        keptInto({savegame()}, game::kFlight),
+        {{.kind = "cloud2", .name = "farCloud", .x = 559.8, .y = 127.3, .xscale = 75.5, .yscale = 66.9},
+         {.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9}},
         {
-            {.kind = "backdrop6"},
-            {.kind = "signDeadZone", .x = 262.8, .y = 336.4},
-            {.kind = "ground", .box = Box{-294.4, 592.2, 418.9, 468.2}},
-        },
-        edges(578.0),
-        {
+            {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
             {.kind = "carrierZ",
              .name = game::inst::kCarrierZ,
              .x = 424.2,
@@ -21,24 +32,13 @@ GAME_ROSTER(game::Roster{
              .xscale = 90,
              .yscale = 90,
              .params = {{game::param::kOrbit, 1}}},
-            {.kind = "carrierK", .name = game::inst::kCarrierK, .x = 451.1, .y = 48.3, .xscale = 60, .yscale = 60},
         },
-        {{.kind = "cloud1", .name = "nearCloud", .x = 499.6, .y = 231.2, .xscale = 104.0, .yscale = 66.9},
-         {.kind = "cloud2", .name = "farCloud", .x = 559.8, .y = 127.3, .xscale = 75.5, .yscale = 66.9}},
-        // The flight keeps the HUD, the carried score and the glare of this
-        // part of the stage.
-        keptInto({savegame()}, game::kFlight),
-        hurtAndDeath(),
-        {{.kind = "jumpPickup", .name = "juuu", .x = 407.2, .y = 402.9},
-         {.kind = "moveSpeedPickup", .name = "pavo", .x = 9.3, .y = 403.9},
-         {.kind = "healthPickup", .name = "pavofan", .x = 508.4, .y = 404.0}},
-        keptInto(hud(6), game::kFlight),
-        heroAt(88.2, 275.9),
-        rocketExit(),
-        {message("jumpText", game::inst::kJumpText, 250), message("moveSpeedText", game::inst::kMoveSpeedText, 190),
-         message("healthText", game::inst::kHealthText, 230)},
-        {{.kind = "walls6"}},
-        keptInto({glare()}, game::kFlight),
+        edges(578.0),
+        {
+            {.kind = "ground", .box = Box{-294.4, 592.2, 418.9, 468.2}},
+            {.kind = "signDeadZone", .x = 262.8, .y = 336.4},
+            {.kind = "backdrop6"},
+        },
     })});
 
 }  // namespace stages

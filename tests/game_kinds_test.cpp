@@ -3,7 +3,10 @@
 // runs before the hero, and the path checks that catch a misspelt name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "game/kind.h"
 #include "game/names.h"
@@ -28,6 +31,41 @@ TEST(Kinds, DepthsFollowThePhases) {
   Game g2;
   g2.enter(game::kStage2);
   EXPECT_LT(depthOf(g2.at("zer")), depthOf(g2.at("akh"))) << "platforms correct him after his gear";
+}
+
+// A roster lists its rows from the top of the display list down: every
+// roster's named rows run by phase and, inside a phase, from the first row
+// listed to the last, as each handler is seen to run.
+TEST(Kinds, RowsRunInTheOrderTheirRosterListsThem) {
+  for (const game::Roster* roster : game::rosters()) {
+    Game g;
+    g.enter(roster->frame);
+    std::vector<std::string> ran;
+    for (auto& [key, c] : g.root().raw()->children) {
+      if (!c->handlers.enterFrame || c->name.empty()) continue;
+      c->handlers.enterFrame = [inner = c->handlers.enterFrame, name = c->name, &ran](Ref self) {
+        ran.push_back(name);
+        inner(self);
+      };
+    }
+    g.step();
+    std::vector<const game::Row*> rows;
+    for (const game::Row& row : roster->rows) {
+      const game::Kind& k = game::kind(row.kind);
+      if (k.symbol && *row.name && row.phase.value_or(k.phase) != game::Phase::None) rows.push_back(&row);
+    }
+    auto phaseOf = [](const game::Row* r) { return r->phase.value_or(game::kind(r->kind).phase); };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const game::Row* a, const game::Row* b) { return phaseOf(a) < phaseOf(b); });
+    std::vector<std::string> listed;
+    for (const game::Row* r : rows)
+      if (std::find(ran.begin(), ran.end(), r->name) != ran.end()) listed.push_back(r->name);
+    std::vector<std::string> seen;
+    for (const std::string& n : ran)
+      if (std::find(listed.begin(), listed.end(), n) != listed.end()) seen.push_back(n);
+    EXPECT_GE(listed.size(), 3u) << "frame " << roster->frame << " runs enough named rows to tell";
+    EXPECT_EQ(seen, listed) << "frame " << roster->frame;
+  }
 }
 
 // Stage 3's platform runs before the hero, yet the player sees it below him:

@@ -646,8 +646,8 @@ bool isBlock(std::string_view kind) {
   return kind == "ground" || kind == "ledge" || kind == "thin" || kind == "spring";
 }
 
-// The blocks he can stand on (the ground first; one with a pusher under it
-// reaches down to the ground) and the two edge pushers, from the roster.
+// The blocks he can stand on (the ground first, then from left to right;
+// one with a pusher under it reaches down to the ground) and the two edge pushers, from the roster.
 FootStage fromRoster(int frame, const Plan& plan) {
   FootStage st{.frame = frame, .errands = plan.errands, .keepOut = plan.keepOut, .emptyKills = plan.emptyKills};
   const game::Roster* roster = game::rosterOn(frame);
@@ -671,6 +671,10 @@ FootStage fromRoster(int frame, const Plan& plan) {
       if (push < 0 && b.x0 > 500) st.rightWall = b.x0;
     }
   }
+  // The blocks after the ground from left to right, whatever the rows' order.
+  if (st.supports.size() > 1)
+    std::stable_sort(st.supports.begin() + 1, st.supports.end(),
+                     [](const Support& a, const Support& b) { return a.x0 < b.x0; });
   for (Support& s : st.supports)
     for (const game::Box& w : pushers)
       if (w.x0 < s.x1 && w.x1 > s.x0 && w.y0 >= s.top && w.y0 <= s.bottom + 1) s.solid = true;
