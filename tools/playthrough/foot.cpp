@@ -81,7 +81,7 @@ class Foot {
     standing_ = hero.get("jump").isUndefined();
     speed_ = std::max(1.0, hero.num("speed"));
     jumpHeight_ = hero.num("jumpheight");
-    if (jumpHeight_ < 1) jumpHeight_ = 13;
+    if (jumpHeight_ < 1) jumpHeight_ = ::hero::kJumpHeight;
     facing_ = hero.num("_xscale") < 0 ? -1 : 1;
     jumpSpeed_ = hero.num("jump");
     if (standing_) jumpDir_ = 0;
@@ -370,7 +370,7 @@ class Foot {
     int facing = dir ? dir : facing_;
     Rect prev = heroBox(x, y, facing_, Pose::Stand);
     for (int k = 1; k <= 60; ++k) {
-      if (j > -54) j -= 1;
+      if (j > hero::kMaxFall) j -= 1;
       y -= j;
       x += dir * speed_;
       Rect box = heroBox(x, y, facing, Pose::Jump);
@@ -496,7 +496,7 @@ class Foot {
     auto [lo, hi] = walkable(cs);
     for (int k = 1; k <= kHorizon; ++k) {
       if (air) {
-        if (j > -54) j -= 1;
+        if (j > hero::kMaxFall) j -= 1;
         y -= j;
         if (y > hy_ && standing_) y = hy_, air = false;
       }
@@ -612,7 +612,7 @@ class Foot {
   int lastDodge_ = 0, dodging_ = 0;
   int charge_ = 0;  // the turret's charge frame while it fires
   double turretY_ = 0;
-  double hx_ = 0, hy_ = 0, speed_ = 6, jumpHeight_ = 13, jumpSpeed_ = 0;
+  double hx_ = 0, hy_ = 0, speed_ = hero::kWalkSpeed, jumpHeight_ = hero::kJumpHeight, jumpSpeed_ = 0;
   int facing_ = 1, jumpDir_ = 0;
   bool standing_ = false, bobbing_ = false, kd_ = false;
   std::string target_;
