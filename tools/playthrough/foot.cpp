@@ -618,10 +618,6 @@ class Foot {
   std::string target_;
 };
 
-}  // namespace
-
-namespace {
-
 // What the tool does on each stage; where things stand comes from the
 // stage's roster.
 struct Plan {
