@@ -7,10 +7,10 @@ import { Sounds } from './sound.js';
 import { Storage } from './storage.js';
 import { Input } from './input.js';
 
-const STAGE_W = 550, STAGE_H = 450, FPS = 30;
+const FPS = 30;
 const MAX_CATCH_UP = 4;  // frames late beyond this are a stall, not lag
-const FAST_CHUNK = 240;
-const SPARE_MS = 8;       // of a frame's spare time, what goes to making next frames' bitmaps  // frames of a headless run between two looks at the page
+const FAST_CHUNK = 240;  // frames of a headless run between two looks at the page
+const SPARE_MS = 8;      // of a frame's spare time, what goes to making next frames' bitmaps
 
 const params = new URLSearchParams(location.search);
 const scriptParam = params.get('script');
