@@ -224,6 +224,7 @@ function runFast(M, painter) {
 function runPaced(M, painter, sounds, storage, settings, quitting) {
   let paused = false, hiddenPause = false, ended = false;
   let last = performance.now(), owed = 0;
+  const recordsPath = M.UTF8ToString(M._mv_records_path());  // never changes
   const setPaused = (p) => {
     paused = p;
     painter.setPaused(paused || hiddenPause);
@@ -271,7 +272,7 @@ function runPaced(M, painter, sounds, storage, settings, quitting) {
       const status = M._mv_frame();
       if (status >= 0) finish(status);
       stepped = true;
-      storage.saveRecords(M.FS, M.UTF8ToString(M._mv_records_path()));
+      storage.saveRecords(M.FS, recordsPath);
       if (quitting()) {
         ended = true;
         sounds.stopAll();
