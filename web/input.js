@@ -20,6 +20,7 @@ export class Input {
     this.held = new Set();    // key codes down, from whatever source
     this.padHeld = new Map(); // pad source -> key code
     this.pointer = [0, 0];
+    this.edges = new Map();   // pad index -> its Start and Back as last seen
     addEventListener('keydown', (e) => this.key(e, true));
     addEventListener('keyup', (e) => this.key(e, false));
     addEventListener('blur', () => this.releaseAll());
@@ -117,7 +118,6 @@ export class Input {
       for (const [id, code] of want) if (!this.padHeld.has(id)) { this.padHeld.set(id, code); this.press(code, true); }
       const start = !!p.buttons[PAD_START]?.pressed, back = !!p.buttons[PAD_BACK]?.pressed;
       const k = `${p.index}`;
-      this.edges ??= new Map();
       const e = this.edges.get(k) || { start: false, back: false };
       if (back && !e.back) this.to.pause();
       if (start !== e.start) {
