@@ -26,7 +26,6 @@ export class Input {
     addEventListener('blur', () => this.releaseAll());
     canvas.addEventListener('pointermove', (e) => this.move(e));
     canvas.addEventListener('pointerdown', (e) => {
-      to.gesture();
       this.move(e);
       this.down = true;
       this.queue.push(() => to.button(true));
