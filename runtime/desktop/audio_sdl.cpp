@@ -536,6 +536,7 @@ struct SdlAudio::Impl {
     int ticks = -1;
     std::string file;
     int64_t total = 0, skip = 0;
+    bool music = false;
     {
       rt::MutexLock lock(mu);
       auto it = entries.find(linkage);
@@ -543,6 +544,7 @@ struct SdlAudio::Impl {
       Entry& e = it->second;
       if (e.state != State::Ready) return false;
       file = e.file;
+      music = e.music;
       const Uint8* bytes = file.empty() ? e.bytes() : silence.data();
       total = e.size();
       skip = offset > 0 ? int64_t(offset * freq + 0.5) * frameBytes : 0;
@@ -592,10 +594,7 @@ struct SdlAudio::Impl {
       if (!Mix_RegisterEffect(ch, fillFromStream, nullptr, s.get())) return false;
       streams[ch] = std::move(s);
     }
-    {
-      rt::MutexLock lock(mu);
-      channelMusic[ch] = entries[linkage].music;
-    }
+    channelMusic[ch] = music;
     Mix_Volume(ch, channelLevel(channelMusic[ch]));
     if (Mix_PlayChannelTimed(ch, chunk, loops - 1, ticks) != ch) {
       detach(ch);
