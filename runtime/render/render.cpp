@@ -715,17 +715,10 @@ bool writeScreenshot(const rt::Library& lib, rt::Player& player, const std::stri
   r->setStyle(style);
   r->setExact(true);
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rt::Player::kStageW, rt::Player::kStageH);
-  cairo_t* cr = cairo_create(img);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
-  cairo_clip(cr);
-  r->draw(player, cr, 1);
+  drawLetterboxed(*r, player, img);  // stage-sized: drawn at scale 1
   // This renderer lives until the program ends, when the text libraries
   // free what a thread still finding fonts would read.
   r->stopWarming();
-  cairo_destroy(cr);
-  cairo_surface_flush(img);
   // Our own file, so that a failure can say what the system said.
   FILE* f = std::fopen(pngPath.c_str(), "wb");
   if (!f) {
