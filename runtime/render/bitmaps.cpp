@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/render/policy.h"
-#include "runtime/render/turn.h"
+#include "runtime/render/raster.h"
 
 namespace render {
 
@@ -19,106 +19,6 @@ size_t mix(size_t h, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   return (h ^ std::hash<uint64_t>()(bits)) * 0x9e3779b97f4a7c15ull;
-}
-
-// Whether every pixel of the rectangle (ends included) has that alpha.
-bool alphaIn(const unsigned char* d, int stride, int x0, int y0, int x1, int y1, uint32_t alpha) {
-  for (int y = y0; y <= y1; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    for (int x = x0; x <= x1; ++x)
-      if ((row[x] >> 24) != alpha) return false;
-  }
-  return true;
-}
-
-// Cuts a picture down to its inked pixels (overlays are mostly empty) and
-// drops the alpha channel of one that is opaque throughout, so copying it
-// is a plain copy rather than a blend. One opaque but for a soft rim of a
-// pixel or two keeps its alpha and says where it is opaque (core: x0, y0,
-// x1, y1 past the end, in the picture kept); one blank inside such a rim
-// says where it is blank (hollow). An opaque part of one colour throughout
-// is flat. Returns the picture to keep and where it starts inside the old
-// one.
-cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool& hollow, bool& flat, uint32_t& colour) {
-  int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
-  int stride = cairo_image_surface_get_stride(img);
-  const unsigned char* d = cairo_image_surface_get_data(img);
-  int x0 = w, x1 = -1, y0 = h, y1 = -1;
-  bool opaque = true;
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    // From each end: a backdrop's or a frame's rows are inked at both.
-    int first = 0, last = w - 1;
-    while (first < w && !(row[first] >> 24)) ++first;
-    if (first == w) continue;
-    while (!(row[last] >> 24)) --last;
-    x0 = std::min(x0, first), x1 = std::max(x1, last);
-    y0 = std::min(y0, y), y1 = y;
-  }
-  if (x1 < 0) x0 = y0 = 0, x1 = y1 = 0;  // nothing inked: keep one pixel
-  opaque = alphaIn(d, stride, x0, y0, x1, y1, 255);
-  int nw = x1 - x0 + 1, nh = y1 - y0 + 1;
-  cx = x0, cy = y0;
-  core[0] = core[1] = core[2] = core[3] = 0;
-  hollow = flat = false;
-  if (opaque && nw >= kCoreMinSide && nh >= kCoreMinSide) core[2] = nw, core[3] = nh;
-  if (!opaque && nw >= kCoreMinSide && nh >= kCoreMinSide)
-    for (int rim = 1; rim <= 2 && core[2] == 0; ++rim)
-      for (uint32_t alpha : {255u, 0u})
-        if (alphaIn(d, stride, x0 + rim, y0 + rim, x1 - rim, y1 - rim, alpha)) {
-          core[0] = rim, core[1] = rim, core[2] = nw - rim, core[3] = nh - rim;
-          hollow = alpha == 0;
-          break;
-        }
-  if (!opaque && core[2] == 0 && nw >= kCoreMinSide && nh >= kCoreMinSide) {
-    // A frame with a wide rim (the stage mask cut with a margin): the blank
-    // rectangle its centre row and column reach.
-    auto alphaAt = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(d + size_t(y) * stride)[x] >> 24; };
-    const int mx = x0 + nw / 2, my = y0 + nh / 2;
-    if (alphaAt(mx, my) == 0) {
-      int l = mx, r = mx, t = my, b = my;
-      while (l > x0 && alphaAt(l - 1, my) == 0) --l;
-      while (r < x1 && alphaAt(r + 1, my) == 0) ++r;
-      while (t > y0 && alphaAt(mx, t - 1) == 0) --t;
-      while (b < y1 && alphaAt(mx, b + 1) == 0) ++b;
-      if (r - l + 1 >= kCoreMinSide && b - t + 1 >= kCoreMinSide && alphaIn(d, stride, l, t, r, b, 0)) {
-        core[0] = l - x0, core[1] = t - y0, core[2] = r - x0 + 1, core[3] = b - y0 + 1;
-        hollow = true;
-      }
-    }
-  }
-  if (core[2] > 0 && !hollow) {
-    const uint32_t first =
-        reinterpret_cast<const uint32_t*>(d + size_t(y0 + core[1]) * stride)[x0 + core[0]] & 0xffffff;
-    flat = true;
-    for (int y = y0 + core[1]; y < y0 + core[3] && flat; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-      for (int x = x0 + core[0]; x < x0 + core[2]; ++x)
-        if ((row[x] & 0xffffff) != first) {
-          flat = false;
-          break;
-        }
-    }
-    colour = first;
-  }
-  // One of one colour is filled, not copied: kept as it was made, its blank
-  // edge a rim round the core, as cutting it costs a fade's first frame a
-  // copy of the whole stage.
-  if (flat) {
-    core[0] += x0, core[1] += y0, core[2] += x0, core[3] += y0;
-    cx = cy = 0;
-    return img;
-  }
-  if (nw == w && nh == h && !opaque) return img;
-  cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
-  cairo_t* cr = cairo_create(out);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, img, -x0, -y0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(out);
-  cairo_surface_destroy(img);
-  return out;
 }
 
 }  // namespace
@@ -276,53 +176,31 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
       map_.erase(it);
       return {};
     }
-    int w = int(x1 - x0), h = int(y1 - y0);
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(img);
+    // The picture's pixels from the drawing's own units.
+    const rt::Matrix place{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
+    // A turned one is turned from the upright picture when there is one.
+    rt::Matrix upright;
+    UprightSource up;
+    if ((m.b != 0 || m.c != 0) && uprightOf(m, upright)) {
+      auto u = map_.find(Key{Shape{rec, upright.a, upright.b, upright.c, upright.d}, Phase{}, Cut{}});
+      if (u != map_.end() && u->second.img) up = UprightSource{u->second.img, u->second.ox, u->second.oy, upright};
+    }
+    const Raster made = rasterise(rec, place, int(x1 - x0), int(y1 - y0), up.img ? &up : nullptr);
+    if (!made.img) {
       map_.erase(it);
       return {};
     }
-    cairo_t* cr = cairo_create(img);
-    // The picture's pixels from the drawing's own units.
-    const rt::Matrix place{m.a, m.b, m.c, m.d, px / 4.0 - x0, py / 4.0 - y0};
-    // A turned one is turned from the upright picture when there is one:
-    // the copy costs a tenth of replaying the drawing (a fire is thousands of
-    // tiny shapes), and looks as the frames turned while copying did.
-    rt::Matrix upright;
-    const Entry* up = nullptr;
-    if ((m.b != 0 || m.c != 0) && uprightOf(m, upright)) {
-      auto u = map_.find(Key{Shape{rec, upright.a, upright.b, upright.c, upright.d}, Phase{}, Cut{}});
-      if (u != map_.end() && u->second.img) up = &u->second;
-    }
-    const rt::Matrix from = up ? place * upright.inverse() : place;
-    // Turned with our own loop, a few times quicker than pixman's (a turned
-    // beam as tall as the stage cost 5 ms to make), else by cairo.
-    if (!up ||
-        !turnedOver(img, 0, 0, w, h, up->img, from * rt::Matrix{1, 0, 0, 1, double(up->ox), double(up->oy)}, 1)) {
-      cairo_matrix_t cm{from.a, from.b, from.c, from.d, from.tx, from.ty};
-      cairo_set_matrix(cr, &cm);
-      if (up) {
-        cairo_set_source_surface(cr, up->img, up->ox, up->oy);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-      } else {
-        cairo_set_source_surface(cr, rec, 0, 0);
-      }
-      cairo_paint(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(img);
-    int cx = 0, cy = 0;
-    img = trim(img, cx, cy, e.core, e.hollow, e.flat, e.colour);
-    e.img = img;
+    e.img = made.img;
+    std::copy(made.core, made.core + 4, e.core);
+    e.hollow = made.hollow, e.flat = made.flat, e.colour = made.colour;
     e.big = whole > kBigPixels;
     if (!key.cut.whole())
       parts_[key.shape].push_back(key);
     else if (key.shape.upright())
       uprights_[rec].push_back(key);
-    e.ox = int(x0) + cx;
-    e.oy = int(y0) + cy;
-    bytes_ += size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img));
+    e.ox = int(x0) + made.ox;
+    e.oy = int(y0) + made.oy;
+    bytes_ += made.bytes();
   }
   return picture(e, ix, iy);
 }
