@@ -37,15 +37,13 @@ class HostDevice {
 class DrawSink {
  public:
   virtual ~DrawSink() = default;
-  virtual void beginGroup(double alpha) = 0;  // 0..1, for a clip under 100 %
+  // A clip under 100 %, alpha 0..1. One whose symbol blinks comes even at
+  // 0, since a sink may show a blink softened. False: the sink shows nothing
+  // of the group, which is then skipped with no endGroup.
+  virtual bool beginGroup(double alpha, bool blinks) = 0;
   virtual void endGroup() = 0;
   virtual void drawArt(const Symbol& drawing, const Matrix& m, int32_t tint) = 0;
   virtual void drawText(const Symbol& field, const std::string& text, const Matrix& m) = 0;
-  // Told ahead only (Player::drawAhead): a drawing that stays, and in the
-  // next frame takes the size or angle of m.
-  virtual void drawResized(const Symbol& /*drawing*/, const Matrix& /*m*/) {}
-  // The least alpha, 0..1, at which a clip whose symbol blinks is drawn.
-  virtual double blinkFloor() const { return 0; }
 };
 
 // Silent audio: every call succeeds or fails as a real device would, but

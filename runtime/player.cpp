@@ -471,11 +471,10 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
   // A huge clip may still hold children scaled back down; a transform that
   // is not finite never comes back.
   if (!finite(m) || (c.sym->kind != SymbolKind::Movie && !drawable(m))) return;
-  double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
-  if (c.sym->blinks) alpha = std::max(alpha, sink.blinkFloor());
-  if (alpha <= 0) return;
-  bool group = alpha < 1;
-  if (group) sink.beginGroup(alpha);
+  const double alpha = std::clamp(c.tf.alpha, 0.0, 100.0) / 100.0;
+  if (alpha <= 0 && !c.sym->blinks) return;
+  const bool group = alpha < 1;
+  if (group && !sink.beginGroup(alpha, c.sym->blinks)) return;
   switch (c.sym->kind) {
     case SymbolKind::Drawing: sink.drawArt(*c.sym, m, tint); break;
     case SymbolKind::Text: {
@@ -490,16 +489,18 @@ void Player::drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t ti
   if (group) sink.endGroup();
 }
 
-void Player::drawAhead(DrawSink& sink) const {
-  if (!root_) return;
+std::vector<Upcoming> Player::upcoming() const {
+  std::vector<Upcoming> out;
+  if (!root_) return out;
   std::vector<std::pair<const Clip*, Matrix>> foreseen;
-  drawAheadOf(*root_, Matrix{}, sink, foreseen);
+  upcomingOf(*root_, Matrix{}, out, foreseen);
   // Foreseen jumps last: they come later than the next frame.
-  for (auto& [c, m] : foreseen) drawPlaced(*c->sym, c->foreseen, c->frame, m, sink, 0);
+  for (auto& [c, m] : foreseen) placedOn(*c->sym, c->foreseen, c->frame, m, out, 0);
+  return out;
 }
 
-void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,
-                         std::vector<std::pair<const Clip*, Matrix>>& foreseen) const {
+void Player::upcomingOf(const Clip& c, const Matrix& parentM, std::vector<Upcoming>& out,
+                        std::vector<std::pair<const Clip*, Matrix>>& foreseen) const {
   if (!c.tf.visible || c.removed() || c.sym->kind != SymbolKind::Movie) return;
   const Matrix m = parentM * c.localMatrix();
   if (!finite(m)) return;
@@ -507,15 +508,15 @@ void Player::drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,
   // The main timeline mostly stands still on a screen until a script moves
   // it on to the next.
   const bool goesOn = c.sym->frames > 1 && (c.playing || &c == root_.get());
-  if (goesOn) drawPlaced(*c.sym, next, c.frame, m, sink, 0);
+  if (goesOn) placedOn(*c.sym, next, c.frame, m, out, 0);
   if (c.foreseen > 0 && c.foreseen != c.frame && !(goesOn && c.foreseen == next)) foreseen.emplace_back(&c, m);
-  for (auto& [k, ch] : c.children) drawAheadOf(*ch, m, sink, foreseen);
+  for (auto& [k, ch] : c.children) upcomingOf(*ch, m, out, foreseen);
 }
 
 // The placements of s on `frame` that are not on `kept` too, and theirs on
 // their first frame in turn.
-void Player::drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink,
-                        int nesting) const {
+void Player::placedOn(const Symbol& s, int frame, int kept, const Matrix& parentM, std::vector<Upcoming>& out,
+                      int nesting) const {
   if (nesting > 32) return;  // a symbol placing itself
   for (int i : s.placementsByDepth()) {
     const Placement& p = s.placements[i];
@@ -530,15 +531,15 @@ void Player::drawPlaced(const Symbol& s, int frame, int kept, const Matrix& pare
       const Transform was = p.at(kept);
       if (sym->kind == SymbolKind::Drawing && !p.keys.empty() &&
           (was.xscale != tf.xscale || was.yscale != tf.yscale || was.rotation != tf.rotation))
-        sink.drawResized(*sym, m);
+        out.push_back({sym, m, true});
       continue;
     }
     switch (sym->kind) {
-      case SymbolKind::Drawing: sink.drawArt(*sym, m, -1); break;
+      case SymbolKind::Drawing: out.push_back({sym, m}); break;
       case SymbolKind::Text:
-        if (sym->var.empty()) sink.drawText(*sym, sym->text, m);
+        if (sym->var.empty()) out.push_back({sym, m});
         break;
-      case SymbolKind::Movie: drawPlaced(*sym, 1, 0, m, sink, nesting + 1); break;
+      case SymbolKind::Movie: placedOn(*sym, 1, 0, m, out, nesting + 1); break;
     }
   }
 }

@@ -59,6 +59,16 @@ struct PlayerOptions {
   std::function<void(const std::string&)> trace;  // one event line, no "@F"
 };
 
+// A leaf the next frame will show, as its placements stand: a drawing or a
+// text field showing its own text, with its full matrix into stage pixels.
+struct Upcoming {
+  const Symbol* symbol;
+  Matrix matrix;
+  // A drawing kept from the current frame that the next one tweens to
+  // another size or angle; otherwise a new instance.
+  bool kept = false;
+};
+
 class Player {
  public:
   static constexpr int kStageW = 550, kStageH = 450;
@@ -75,15 +85,14 @@ class Player {
   void step();
   void draw(DrawSink& sink);
   // What the next frame would add to the picture, as the placements stand
-  // before any script has run: the instances made by the main timeline's
-  // next frame (the next screen) and by the next frame of each clip playing
-  // (the next picture of an explosion), not those kept from the current
-  // frame, each at its first frame. A clip at its last frame goes on to its
-  // first. A frame a script foresaw (Ref::foresee) is told as well. A
-  // drawing that stays but is tweened to a new size or angle is told by
-  // drawResized. Scripts may yet move, hide or skip them; this is for
-  // the renderer to make their pictures in spare time.
-  void drawAhead(DrawSink& sink) const;
+  // before any script has run, in drawing order: the instances made by the
+  // main timeline's next frame (the next screen) and by the next frame of
+  // each clip playing (the next picture of an explosion), not those kept
+  // from the current frame, each at its first frame. A clip at its last
+  // frame goes on to its first. A frame a script foresaw (Ref::foresee)
+  // follows. A drawing that stays but is tweened to a new size or angle
+  // comes as kept. Scripts may yet move, hide or skip them.
+  std::vector<Upcoming> upcoming() const;
 
   // Input, delivered between frames. Coordinates are stage pixels.
   void keyDown(int code);
@@ -167,9 +176,10 @@ class Player {
   void collectButtons(Clip& c, std::vector<Clip*>& out) const;
   void dispatchKey(Script Handlers::*which);
   void drawClip(Clip& c, const Matrix& parentM, DrawSink& sink, int32_t tint);
-  void drawAheadOf(const Clip& c, const Matrix& parentM, DrawSink& sink,
-                   std::vector<std::pair<const Clip*, Matrix>>& foreseen) const;
-  void drawPlaced(const Symbol& s, int frame, int kept, const Matrix& parentM, DrawSink& sink, int nesting) const;
+  void upcomingOf(const Clip& c, const Matrix& parentM, std::vector<Upcoming>& out,
+                  std::vector<std::pair<const Clip*, Matrix>>& foreseen) const;
+  void placedOn(const Symbol& s, int frame, int kept, const Matrix& parentM, std::vector<Upcoming>& out,
+                int nesting) const;
   void runTimers();
   void compact();
   void startLoadedMusic(Clip& c, const std::string& file);

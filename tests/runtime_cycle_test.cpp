@@ -190,7 +190,7 @@ TEST_F(ListFixture, ScriptDepthsReplaceAndSitAboveTheTimeline) {
   // Draw order: timeline placements first, whatever their depth.
   struct Order : rt::DrawSink {
     std::vector<double> xs;
-    void beginGroup(double) override {}
+    bool beginGroup(double, bool) override { return true; }
     void endGroup() override {}
     void drawArt(const rt::Symbol&, const rt::Matrix& m, int32_t) override { xs.push_back(m.tx); }
     void drawText(const rt::Symbol&, const std::string&, const rt::Matrix&) override {}
@@ -204,28 +204,42 @@ TEST_F(ListFixture, ScriptDepthsReplaceAndSitAboveTheTimeline) {
   EXPECT_FALSE(root.attach("no such linkage", "x", 4).valid());
 }
 
+// "name a b c d tx ty" of a leaf, every digit, so that a leaf told ahead
+// and the one drawn match only when their matrices do.
+std::string leafAt(const std::string& what, const rt::Matrix& m) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, " %.17g %.17g %.17g %.17g %.17g %.17g", m.a, m.b, m.c, m.d, m.tx, m.ty);
+  return what + buf;
+}
+
+// The leaves a frame draws.
+struct Seen : rt::DrawSink {
+  std::vector<std::string> items;
+  bool beginGroup(double, bool) override { return true; }
+  void endGroup() override {}
+  void drawArt(const rt::Symbol& s, const rt::Matrix& m, int32_t) override { items.push_back(leafAt(s.name, m)); }
+  void drawText(const rt::Symbol& s, const std::string& t, const rt::Matrix& m) override {
+    items.push_back(leafAt(s.name + ":" + t, m));
+  }
+};
+
+// The leaves Player::upcoming tells, in the same form.
+struct Ahead {
+  std::vector<std::string> items;    // new instances
+  std::vector<std::string> resized;  // staying, at the next frame's size
+  explicit Ahead(const rt::Player& p) {
+    for (const rt::Upcoming& u : p.upcoming()) {
+      const bool text = u.symbol->kind == rt::SymbolKind::Text;
+      (u.kept ? resized : items)
+          .push_back(leafAt(text ? u.symbol->name + ":" + u.symbol->text : u.symbol->name, u.matrix));
+    }
+  }
+};
+
 // What the next frame adds, told before it comes, is what it then draws of
 // its new instances, matrix for matrix: the main timeline's next screen,
 // and inside it the next frame of each clip playing.
-TEST(DrawAhead, IsWhatTheNextFrameAdds) {
-  struct Seen : rt::DrawSink {
-    std::vector<std::string> items;  // "name x y a d" of each leaf
-    void beginGroup(double) override {}
-    void endGroup() override {}
-    void put(const std::string& what, const rt::Matrix& m) {
-      char buf[256];
-      std::snprintf(buf, sizeof buf, " %.17g %.17g %.17g %.17g %.17g %.17g", m.a, m.b, m.c, m.d, m.tx, m.ty);
-      items.push_back(what + buf);
-    }
-    void drawArt(const rt::Symbol& s, const rt::Matrix& m, int32_t) override { put(s.name, m); }
-    void drawText(const rt::Symbol& s, const std::string& t, const rt::Matrix& m) override { put(s.name + ":" + t, m); }
-    void drawResized(const rt::Symbol& s, const rt::Matrix& m) override {
-      put(s.name, m);
-      resized.push_back(items.back());
-      items.pop_back();
-    }
-    std::vector<std::string> resized;  // staying, at the next frame's size
-  };
+TEST(Upcoming, IsWhatTheNextFrameAdds) {
   Library lib;
   auto& root = lib.clip("_root", 3);
   root.stopEveryFrame();
@@ -259,8 +273,7 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
                        .keys = {{1, {.xscale = 100}}, {3, {.xscale = 300}}}});  // kept, growing
   rt::Player p(lib, {});
   p.start();
-  Seen ahead;
-  p.drawAhead(ahead);
+  Ahead ahead(p);
   p.root().gotoAndStop(2);
   Seen entered;
   p.draw(entered);
@@ -277,8 +290,7 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
 
   // On the main timeline's frame 2, whose next adds nothing: the playing
   // holder's next frame, where it stands; not the stopped one's.
-  Seen inner;
-  p.drawAhead(inner);
+  Ahead inner(p);
   Ref holderClip = p.root().child("h");
   ASSERT_TRUE(holderClip.valid());
   holderClip.gotoAndStop(2);
@@ -289,8 +301,7 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
 
   // A clip at its last frame goes on to its first.
   p.root().gotoAndStop(3);
-  Seen wrapped;
-  p.drawAhead(wrapped);
+  Ahead wrapped(p);
   EXPECT_TRUE(std::any_of(wrapped.items.begin(), wrapped.items.end(),
                           [](const std::string& i) { return i.rfind("kept ", 0) == 0; }));
 
@@ -298,8 +309,7 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   // draws it, until the timeline next moves.
   p.root().gotoAndStop(1);
   p.root().foresee(3);
-  Seen foreseen;
-  p.drawAhead(foreseen);
+  Ahead foreseen(p);
   ASSERT_EQ(foreseen.items.size(), ahead.items.size() + 1) << "frame 3 adds the holder's inner drawing to frame 1";
   p.root().gotoAndStop(3);
   Seen third;
@@ -307,21 +317,63 @@ TEST(DrawAhead, IsWhatTheNextFrameAdds) {
   EXPECT_NE(std::find(third.items.begin(), third.items.end(), foreseen.items.back()), third.items.end())
       << foreseen.items.back();
   p.root().gotoAndStop(1);
-  Seen forgotten;
-  p.drawAhead(forgotten);
+  Ahead forgotten(p);
   EXPECT_EQ(forgotten.items, ahead.items);
 
   // A stopped clip's next frame, foreseen, is told.
   p.root().gotoAndStop(2);
   p.root().child("h").gotoAndStop(1);
-  Seen before;
-  p.drawAhead(before);
+  Ahead before(p);
   for (Ref c : {p.root().child("h"), p.root().child("s")}) ASSERT_TRUE(c.valid());
   p.root().child("s").foresee(2);
-  Seen told;
-  p.drawAhead(told);
+  Ahead told(p);
   ASSERT_EQ(told.items.size(), before.items.size() + 1);
   EXPECT_EQ(told.items.back().rfind("later ", 0), 0u) << told.items.back();
+}
+
+// A clip under 100 % comes as a group; a blinking one even at 0, with the
+// fact that it blinks, and a group the sink refuses is skipped whole.
+TEST(DrawGroups, TellAlphaAndBlinking) {
+  struct Told : rt::DrawSink {
+    bool shows = true;
+    std::vector<std::string> calls;
+    bool beginGroup(double alpha, bool blinks) override {
+      calls.push_back((blinks ? "blinking " : "group ") + std::to_string(alpha));
+      return shows;
+    }
+    void endGroup() override { calls.push_back("end"); }
+    void drawArt(const rt::Symbol& s, const rt::Matrix&, int32_t) override { calls.push_back(s.name); }
+    void drawText(const rt::Symbol&, const std::string&, const rt::Matrix&) override {}
+  };
+  const std::string blinkOut = "blinking " + std::to_string(0.0), fainter = "group " + std::to_string(0.4);
+  struct Case {
+    bool blinks;
+    double alpha;
+    bool shows;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {false, 100, true, {"dot"}},   {false, 40, true, {fainter, "dot", "end"}},
+      {false, 40, false, {fainter}}, {false, 0, true, {}},
+      {true, 100, true, {"dot"}},    {true, 0, true, {blinkOut, "dot", "end"}},
+      {true, 0, false, {blinkOut}},  {true, -20, true, {blinkOut, "dot", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.blinks ? "blinking" : "steady") + " at " + std::to_string(c.alpha) +
+                 (c.shows ? "" : ", refused"));
+    Library lib;
+    lib.drawing("dot", "", rt::Rect::of(0, 10, 0, 10));
+    rt::Symbol& holder = lib.clip("holder", 1);
+    holder.place(Placement{.depth = 1, .symbol = "dot"});
+    holder.blinks = c.blinks;
+    lib.clip("_root", 1).place(Placement{.depth = 1, .symbol = "holder", .tf = {.alpha = c.alpha}});
+    rt::Player p(lib, {});
+    p.start();
+    Told told;
+    told.shows = c.shows;
+    p.draw(told);
+    EXPECT_EQ(told.calls, c.calls);
+  }
 }
 
 TEST_F(ListFixture, ScriptMadeClipsSurviveFrameChanges) {

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -131,19 +132,24 @@ class PageHost : public rt::HostDevice {
 //   1                               end it
 //   2 art a b c d tx ty tint        a drawing (art: index in mv_describe)
 //   3 field text a b c d tx ty      a text field (text: index in the frame's texts)
-//   4 art a b c d tx ty tint        told ahead: a drawing that stays at a new size
+//   4 art a b c d tx ty tint        ahead only: a drawing that stays at a new size
 class PageSink : public rt::DrawSink {
  public:
   std::vector<double> ops;
   std::vector<std::string> texts;
   std::unordered_map<const rt::Symbol*, int> artIndex, fieldIndex;
-  double floor = 0;
+  double floor = 0;  // the least alpha of a blinking clip
 
   void clear() {
     ops.clear();
     texts.clear();
   }
-  void beginGroup(double alpha) override { ops.insert(ops.end(), {0, alpha}); }
+  bool beginGroup(double alpha, bool blinks) override {
+    if (blinks) alpha = std::max(alpha, floor);
+    if (alpha <= 0) return false;
+    ops.insert(ops.end(), {0, alpha});
+    return true;
+  }
   void endGroup() override { ops.push_back(1); }
   void drawArt(const rt::Symbol& drawing, const rt::Matrix& m, int32_t tint) override {
     auto it = artIndex.find(&drawing);
@@ -156,12 +162,19 @@ class PageSink : public rt::DrawSink {
     texts.push_back(text);
     ops.insert(ops.end(), {3, double(it->second), double(texts.size() - 1), m.a, m.b, m.c, m.d, m.tx, m.ty});
   }
-  void drawResized(const rt::Symbol& drawing, const rt::Matrix& m) override {
-    const size_t before = ops.size();
-    drawArt(drawing, m, -1);
-    if (ops.size() > before) ops[before] = 4;
+  // What the next frame adds, in the same form; a drawing kept at a new
+  // size is told as such.
+  void drawUpcoming(const rt::Player& player) {
+    for (const rt::Upcoming& u : player.upcoming()) {
+      if (u.symbol->kind == rt::SymbolKind::Text) {
+        drawText(*u.symbol, u.symbol->text, u.matrix);
+        continue;
+      }
+      const size_t before = ops.size();
+      drawArt(*u.symbol, u.matrix, -1);
+      if (u.kept && ops.size() > before) ops[before] = 4;
+    }
   }
-  double blinkFloor() const override { return floor; }
 };
 
 // One game on the page.
@@ -394,12 +407,12 @@ EMSCRIPTEN_KEEPALIVE const double* mv_draw(double floor) {
   page->player->draw(page->sink);
   return page->sink.ops.data();
 }
-// What the next frame adds to the picture (Player::drawAhead), in the same
+// What the next frame adds to the picture (Player::upcoming), in the same
 // form, for the page to make its bitmaps in spare time.
 EMSCRIPTEN_KEEPALIVE const double* mv_draw_ahead() {
   if (!page) return nullptr;
   page->sink.clear();
-  page->player->drawAhead(page->sink);
+  page->sink.drawUpcoming(*page->player);
   return page->sink.ops.data();
 }
 EMSCRIPTEN_KEEPALIVE int mv_draw_count() { return page ? int(page->sink.ops.size()) : 0; }

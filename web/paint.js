@@ -353,7 +353,7 @@ export class Painter {
   }
 
   // For the spare time after a frame, for about budgetMs: makes the bitmaps
-  // the next frame brings (Player::drawAhead) at the size of the frame last
+  // the next frame brings (Player::upcoming) at the size of the frame last
   // drawn, then those stood in for, then one of each drawing at its own
   // size, so that a screen the game jumps to has something to copy. True
   // when some are left.

@@ -164,12 +164,15 @@ struct Renderer::Impl : rt::DrawSink {
   }
 
   // --- collecting -------------------------------------------------------------
-  void beginGroup(double alpha) override {
+  bool beginGroup(double alpha, bool blinks) override {
+    if (blinks && style.reducedFlashing) alpha = std::max(alpha, kBlinkFloor);
+    if (alpha <= 0) return false;
     Node n;
     n.kind = Node::Group;
     n.alpha = alpha;
     open.push_back(int(nodes.size()));
     nodes.push_back(n);
+    return true;
   }
   void endGroup() override {
     if (open.empty()) return;
@@ -200,12 +203,6 @@ struct Renderer::Impl : rt::DrawSink {
     }
     leaf(std::move(n));
   }
-  void drawResized(const rt::Symbol& drawing, const rt::Matrix& m) override {
-    if (!rehearsing) return;
-    const size_t before = nodes.size();
-    drawArt(drawing, m, -1);
-    if (nodes.size() > before) nodes.back().resized = true;
-  }
   void drawText(const rt::Symbol& field, const std::string& t, const rt::Matrix& m) override {
     if (t.empty()) return;
     if (rehearsing) {  // laid out within the budget
@@ -221,8 +218,6 @@ struct Renderer::Impl : rt::DrawSink {
     if (!n.box.empty) n.box.xmin -= 2, n.box.ymin -= 2, n.box.xmax += 2, n.box.ymax += 2;
     leaf(std::move(n));
   }
-
-  double blinkFloor() const override { return style.reducedFlashing ? kBlinkFloor : 0; }
 
   // --- painting ---------------------------------------------------------------
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
@@ -460,7 +455,15 @@ struct Renderer::Impl : rt::DrawSink {
     open.clear();
     aheadTexts.clear();
     rehearsing = true;
-    player.drawAhead(*this);
+    for (const rt::Upcoming& u : player.upcoming()) {
+      if (u.symbol->kind == rt::SymbolKind::Text) {
+        drawText(*u.symbol, u.symbol->text, u.matrix);
+        continue;
+      }
+      const size_t before = nodes.size();
+      drawArt(*u.symbol, u.matrix, -1);
+      if (nodes.size() > before) nodes.back().resized = u.kept;
+    }
     rehearsing = false;
     open.clear();
     std::swap(nodes, ahead);

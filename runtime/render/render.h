@@ -63,7 +63,7 @@ class Renderer {
   void setExact(bool exact);
   // For the spare time after a frame is shown: pictures what that frame left
   // unpainted under an opaque cover, what the next frame brings
-  // (Player::drawAhead: a new screen's backdrop, ground and carriers, an
+  // (Player::upcoming: a new screen's backdrop, ground and carriers, an
   // explosion's next picture, a tweened glow's next size) and what the frame
   // only borrowed (a phase met again, a turned angle come back, a drawing
   // come to rest), at the size of the last frame drawn, so that it is copied
