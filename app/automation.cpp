@@ -347,7 +347,7 @@ std::optional<std::vector<Command>> parseScript(const std::string& text, const s
         waited = true;
         out.push_back(wait);
         c.op = Op::Call;
-        c.path = std::string("_root.") + game::inst::kHold;
+        c.path = game::rootPath(game::inst::kHold);
         c.args = {"gotoAndStop", "2"};
       }
     } else if (op == "screenshot") {

@@ -239,7 +239,7 @@ int launch(LaunchOptions o, const char* argv0) {
   applySettings(settings, d);
   // The title's options panel: the quality and window size in force.
   using game::inst::kOptions;
-  auto option = [](const char* name) { return std::string(kOptions) + "." + name; };
+  auto option = [](game::Inst name) { return std::string(kOptions.name) + "." + name.name; };
   d.marks = {{desktop::ChoiceMark::Quality, option(game::inst::kOptionLow), "LOW"},
              {desktop::ChoiceMark::Quality, option(game::inst::kOptionMedium), "MEDIUM"},
              {desktop::ChoiceMark::Quality, option(game::inst::kOptionBest), "BEST"},

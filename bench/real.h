@@ -93,7 +93,7 @@ inline std::string armored(int stage, int settle) {
 
 // The hit glare over the whole stage, started again whenever it ends.
 inline void keepGlare(rt::Player& p, int) {
-  rt::Ref g = p.root().find(game::inst::kGlare);
+  rt::Ref g = game::findPart(p.root(), game::inst::kGlare);
   if (g && g.currentFrame() == 1) g.play();
 }
 
@@ -131,7 +131,8 @@ inline const std::vector<Case>& cases() {
                  false});
     // Stage 5 at its worst: the lightning's flicker over the hold's tint
     // and the glare.
-    v.push_back({"stage5_lightning_hold", armored(5, 60) + "call _root." + game::inst::kHoldGlare + " play\nwait 8\n",
+    v.push_back({"stage5_lightning_hold",
+                 armored(5, 60) + "call " + game::rootPath(game::inst::kHoldGlare) + " play\nwait 8\n",
                  [](rt::Player& p, int f) {
                    keepLightning(p, f);
                    keepGlare(p, f);

@@ -48,9 +48,9 @@ std::string holder(int n) { return "v" + std::to_string(n); }
 void sense(rt::Ref self) {
   rt::Ref root = self.root();
   if (!self.hitTest(find(root, inst::kHero))) return;
-  root.find(inst::kBossCharge).play();
+  findPart(root, inst::kBossCharge).play();
   find(root, inst::kAttackPause).play();
-  root.find(inst::kBossRotor).gotoAndPlay(kRotorStrike);
+  findPart(root, inst::kBossRotor).gotoAndPlay(kRotorStrike);
   rt::Ref blast = find(root, inst::kGroundBlast);
   blast.setX(self.parent().x());
   blast.play();
@@ -60,23 +60,23 @@ void sense(rt::Ref self) {
 // --- the circuit -----------------------------------------------------------------
 
 void circuit(rt::Ref self) {
-  self.setX(self.x() + self.num(bossVar::kRight));
-  self.setX(self.x() - self.num(bossVar::kLeft));
+  self.setX(self.x() + bossVar::kRight.of(self));
+  self.setX(self.x() - bossVar::kLeft.of(self));
   rt::Ref root = self.root();
   // Parts may be gone with the boss's explosion: reached quietly.
   if (self.x() < kLeftTurn) {
-    self.set(game::prop::kRotation, self.num(game::prop::kRotation) + kTilt);
+    game::prop::kRotation.set(self, game::prop::kRotation.of(self) + kTilt);
     self.find(std::string(kBody) + "." + kRotor).gotoAndPlay(kRotorRun);
     self.find(kSensor).gotoAndStop(2);
-    self.set(bossVar::kLeft, 0);
+    bossVar::kLeft.set(self, 0);
     self.setY(kBottomY);
-    self.set(bossVar::kRight, kBottomSpeed);
+    bossVar::kRight.set(self, kBottomSpeed);
     find(root, inst::kShake).play();
   }
   if (self.x() > kRightTurn) {
-    self.set(bossVar::kRight, 0);
+    bossVar::kRight.set(self, 0);
     find(root, inst::kEscortTimer).play();
-    self.set(game::prop::kRotation, 0);
+    game::prop::kRotation.set(self, 0);
     self.find(kSensor).gotoAndStop(1);
     self.setY(kTopY);
   }
@@ -85,8 +85,8 @@ void circuit(rt::Ref self) {
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
-    self.set(bossVar::kLeft, 0);
-    self.set(bossVar::kRight, 0);
+    bossVar::kLeft.set(self, 0);
+    bossVar::kRight.set(self, 0);
   };
   h.enterFrame = circuit;
   return h;
@@ -168,7 +168,7 @@ void buildBeam(rt::Library& lib) {
   led.script(1, [](rt::Ref self) { self.stop(); });
   led.script(kChargeFrames, [](rt::Ref self) {
     self.stop();
-    self.root().find(inst::kBossBeam).gotoAndStop(2);
+    findPart(self.root(), inst::kBossBeam).gotoAndStop(2);
   });
   led.place({.depth = 1, .symbol = "boss.art.led", .last = kChargeFrames});
   led.place({.depth = 2,
@@ -219,8 +219,11 @@ void build(rt::Library& lib) {
   s.place({.depth = 3, .name = kBody, .symbol = "boss.hele1", .handlers = swing(kBob)});
   s.place({.depth = 4, .name = "plasma2", .symbol = "boss.plasma2", .tf = {.x = 0, .y = 66}});
   s.place({.depth = 5, .name = kSpot, .symbol = "boss.zarbe"});
-  s.place({.depth = 6, .name = "tarkesh", .symbol = kBurst, .tf = {.x = -82, .y = -76, .xscale = 180, .yscale = 180}});
-  s.place({.depth = 7, .name = "blood", .symbol = "boss.blood", .tf = {.x = 110, .y = 104}});
+  s.place({.depth = 6,
+           .name = inst::kBurstPart.name,
+           .symbol = kBurst,
+           .tf = {.x = -82, .y = -76, .xscale = 180, .yscale = 180}});
+  s.place({.depth = 7, .name = inst::kHealthBarPart.name, .symbol = "boss.blood", .tf = {.x = 110, .y = 104}});
   // Destroyed: the explosion and its smoke where the boss was.
   s.place({.depth = 1, .symbol = kWreck, .first = 2, .last = 2, .tf = {.xscale = 420, .yscale = 420}});
   s.place({.depth = 2, .symbol = kSmoke, .first = 2, .last = 2, .tf = {.y = -30, .xscale = 420, .yscale = 420}});

@@ -28,7 +28,7 @@ void buildHold(rt::Library& lib) {
     self.stop();
     self.set(kHolding, 1);
     self.setOnEnterFrame([](rt::Ref hold) {
-      if (rt::equals(hold.get(kHolding), 1)) boss(hold).set(bossVar::kLeft, 0);
+      if (rt::equals(hold.get(kHolding), 1)) bossVar::kLeft.set(boss(hold), 0);
     });
   });
   s.script(kHoldEnds, [](rt::Ref self) { self.set(kHolding, 0); });
@@ -41,18 +41,18 @@ void buildPause(rt::Library& lib) {
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(kPauseHalt, [](rt::Ref self) {
     rt::Ref b = boss(self);
-    b.set(bossVar::kLeft, 0);
-    b.set(bossVar::kRight, 0);
-    self.root().find(inst::kBossSpot).gotoAndStop(kSpotHidden);
+    bossVar::kLeft.set(b, 0);
+    bossVar::kRight.set(b, 0);
+    findPart(self.root(), inst::kBossSpot).gotoAndStop(kSpotHidden);
   });
   s.script(kPauseResume, [](rt::Ref self) {
     rt::Ref root = self.root(), b = boss(self);
-    b.set(bossVar::kLeft, 5);
-    b.set(bossVar::kRight, 0);
-    root.find(inst::kBossBeam).gotoAndStop(1);
-    root.find(inst::kBossCharge).gotoAndStop(1);
-    root.find(inst::kBossRotor).gotoAndPlay(kRotorRun);
-    root.find(inst::kBossSpot).gotoAndStop(1);
+    bossVar::kLeft.set(b, 5);
+    bossVar::kRight.set(b, 0);
+    findPart(root, inst::kBossBeam).gotoAndStop(1);
+    findPart(root, inst::kBossCharge).gotoAndStop(1);
+    findPart(root, inst::kBossRotor).gotoAndPlay(kRotorRun);
+    findPart(root, inst::kBossSpot).gotoAndStop(1);
   });
 }
 
@@ -63,7 +63,7 @@ void buildEscorts(rt::Library& lib) {
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(kTopEscort, [](rt::Ref self) {
     rt::Ref root = self.root();
-    boss(self).set(bossVar::kLeft, 0);
+    bossVar::kLeft.set(boss(self), 0);
     rt::Ref e = find(root, inst::kEscortTop);
     e.setX(find(root, inst::kHero).x());
     e.play();

@@ -57,7 +57,7 @@ void build(rt::Library& lib) {
   s.place({.depth = 1, .name = "mama", .symbol = "hazards.jogh.mama", .first = 1, .last = 1});
   s.place({.depth = 1, .symbol = "hazards.jogh.awake.art", .first = 2, .last = 2});
   s.place({.depth = 2, .name = "zarbe", .symbol = "hazards.jogh.zarbe", .first = 2, .last = 2});
-  s.place({.depth = 3, .name = "ow", .symbol = "hazards.jogh.ow", .first = 2, .last = 2});
+  s.place({.depth = 3, .name = inst::kChaserStrike.name, .symbol = "hazards.jogh.ow", .first = 2, .last = 2});
   s.place({.depth = 4, .symbol = "hazards.jogh.burst", .first = 2, .last = 2});
 }
 

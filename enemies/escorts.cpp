@@ -52,7 +52,7 @@ void build(rt::Library& lib) {
   }
   lib.mutableFind("boss.xxxxy")->script(kSendsBoss, [](rt::Ref self) {
     rt::Ref root = self.root();
-    find(root, inst::kBoss).set(bossVar::kLeft, 5);
+    bossVar::kLeft.set(find(root, inst::kBoss), 5);
     find(root, inst::kEscortTimer).gotoAndStop(1);
   });
 }

@@ -17,7 +17,7 @@ namespace {
 using namespace game;
 
 // The probe's own sound object and what it plays.
-constexpr const char* kStrikeSound = "g";
+constexpr Var<rt::Sound> kStrikeSound{"g"};
 constexpr const char* kStrikeLinkage = "mmb";
 constexpr int kSpentFrame = 3;  // the bullet's empty last frame
 
@@ -33,44 +33,46 @@ enum class Effect {
 };
 
 struct HitRow {
-  const char* target;  // path from the main timeline
+  Inst target;  // path from the main timeline
   Effect effect;
-  const char* owner = "";  // the clip whose parts the effects play
+  Inst owner{""};          // the clip whose parts the effects play
   bool needsCalm = false;  // only while the spinning carrier is not winding up
 };
 
 // In this order: a frog of `s` before the block `nn`, the block before
 // anything of `bq` or `a`, `a.frog3` before `a.frog4`.
 constexpr HitRow kHits[] = {
-    {"s.s2.s3", Effect::WeakSpot, "s"},
-    {"s.frog", Effect::Frog},
-    {"b.b2.b3", Effect::WeakSpot, "b"},
-    {"b.frog2", Effect::Frog},
+    {{"s.s2.s3"}, Effect::WeakSpot, inst::kCarrierS},
+    {{"s.frog"}, Effect::Frog},
+    {{"b.b2.b3"}, Effect::WeakSpot, inst::kCarrierB},
+    {{"b.frog2"}, Effect::Frog},
     {inst::kBulletStop, Effect::Stop},
-    {"bq.b2.b3", Effect::WeakSpot, "bq"},
-    {"bq.frog2", Effect::Frog},
-    {"a.a2.a3", Effect::WeakSpot, "a", true},
-    {"a.frog3", Effect::Frog},
-    {"a.frog4", Effect::Frog},
-    {"jogh.mama", Effect::WakeChaser, "jogh"},
-    {"enem.zarbe", Effect::Boss, inst::kBoss},
-    {"v1", Effect::FinalFrog},
-    {"v2", Effect::FinalFrog},
-    {"v3", Effect::FinalFrog},
-    {"v4", Effect::MuteFinalFrog},
-    {"v5", Effect::FinalFrog},
-    {"v6", Effect::FinalFrog},
-    {"v7", Effect::FinalFrog},
-    {"v8", Effect::FinalFrog},
-    {"z.s2.s3", Effect::WeakSpot, "z"},
-    {"z.frogx", Effect::Frog},
-    {"jogh.ow.owl", Effect::HurtChaser, "jogh"},
-    {"k.k2.kx.k3", Effect::WeakSpot, "k"},
-    {"k.frogk", Effect::Frog},
+    {{"bq.b2.b3"}, Effect::WeakSpot, inst::kCarrierBQ},
+    {{"bq.frog2"}, Effect::Frog},
+    {{"a.a2.a3"}, Effect::WeakSpot, inst::kCarrierA, true},
+    {{"a.frog3"}, Effect::Frog},
+    {{"a.frog4"}, Effect::Frog},
+    {{"jogh.mama"}, Effect::WakeChaser, inst::kChaser},
+    {inst::kBossSpot, Effect::Boss, inst::kBoss},
+    {{"v1"}, Effect::FinalFrog},
+    {{"v2"}, Effect::FinalFrog},
+    {{"v3"}, Effect::FinalFrog},
+    {{"v4"}, Effect::MuteFinalFrog},
+    {{"v5"}, Effect::FinalFrog},
+    {{"v6"}, Effect::FinalFrog},
+    {{"v7"}, Effect::FinalFrog},
+    {{"v8"}, Effect::FinalFrog},
+    {{"z.s2.s3"}, Effect::WeakSpot, inst::kCarrierZ},
+    {{"z.frogx"}, Effect::Frog},
+    {{"jogh.ow.owl"}, Effect::HurtChaser, inst::kChaser},
+    {{"k.k2.kx.k3"}, Effect::WeakSpot, inst::kCarrierK},
+    {{"k.frogk"}, Effect::Frog},
 };
 
-std::string part(const char* owner, const char* name) { return std::string(owner) + "." + name; }
+// A part of an owner, by the name it has in every owner.
+std::string part(Inst owner, Inst name) { return std::string(owner.name) + "." + name.name; }
 
+void playAt(const rt::Ref& root, Inst clip) { find(root, clip).play(); }
 void playAt(const rt::Ref& root, const std::string& path) { find(root, path).play(); }
 
 void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
@@ -79,8 +81,8 @@ void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
   switch (row.effect) {
     case Effect::WeakSpot:
       glare();
-      playAt(root, part(row.owner, "blood"));
-      playAt(root, part(row.owner, "tarkesh"));
+      playAt(root, part(row.owner, inst::kHealthBarPart));
+      playAt(root, part(row.owner, inst::kBurstPart));
       playAt(root, inst::kShake);
       target.play();
       break;
@@ -97,20 +99,20 @@ void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
       break;
     case Effect::HurtChaser:
       glare();
-      find(root, part(row.owner, "ow")).play();
+      find(root, part(row.owner, inst::kChaserStrike)).play();
       break;
     case Effect::Boss:
       glare();
       target.gotoAndPlay(2);
-      playAt(root, part(row.owner, "tarkesh"));
-      playAt(root, part(row.owner, "blood"));
+      playAt(root, part(row.owner, inst::kBurstPart));
+      playAt(root, part(row.owner, inst::kHealthBarPart));
       playAt(root, inst::kShake);
       break;
     case Effect::FinalFrog:
     case Effect::MuteFinalFrog:
       glare();
       if (row.effect == Effect::FinalFrog)
-        if (auto g = probe.get(kStrikeSound).object<rt::Sound>()) g->start();
+        if (auto g = kStrikeSound.of(probe)) g->start();
       target.gotoAndStop(1);
       break;
   }
@@ -119,17 +121,17 @@ void strike(const rt::Ref& probe, const HitRow& row, const rt::Ref& target) {
 void probeLoad(rt::Ref self) {
   auto g = self.player().newSound();
   g->attachSound(kStrikeLinkage);
-  self.set(kStrikeSound, rt::Value(std::shared_ptr<rt::Object>(g)));
+  kStrikeSound.set(self, g);
 }
 
 void probeEachFrame(rt::Ref self) {
   rt::Ref bullet = self.parent();
   // The template parked off the stage is no bullet.
-  if (rt::foldCase(bullet.get(game::prop::kName).str()) == inst::kBullet) return;
+  if (rt::foldCase(game::prop::kName.of(bullet)) == inst::kBullet.name) return;
   rt::Ref root = self.root();
   for (const HitRow& row : kHits) {
     // Targets come and go with their owners' frames: reach them quietly.
-    rt::Ref target = root.find(row.target);
+    rt::Ref target = findPart(root, row.target);
     if (!self.hitTest(target)) continue;
     if (row.needsCalm && !rt::equals(var::kSpinning.value(root), 0)) continue;
     strike(self, row, target);

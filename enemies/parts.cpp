@@ -109,7 +109,7 @@ void buildWeakSpot(rt::Library& lib, const std::string& name, const std::string&
   s.place({.depth = 1, .symbol = name + ".art"});
 }
 
-void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::vector<const char*> wrecks,
+void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::vector<game::Inst> wrecks,
                     std::vector<BarScript> extra) {
   rt::Symbol& bar = lib.clip(name, frames);
   bar.stopEveryFrame();
@@ -124,10 +124,10 @@ void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::
   }
   // One hit from wrecked: the wreck is pictured ahead.
   bar.script(frames - 1, [wrecks](rt::Ref self) {
-    for (const char* w : wrecks) game::find(self.root(), w).foresee(2);
+    for (game::Inst w : wrecks) game::find(self.root(), w).foresee(2);
   });
   bar.script(frames, [wrecks](rt::Ref self) {
-    for (const char* w : wrecks) game::find(self.root(), w).gotoAndStop(2);
+    for (game::Inst w : wrecks) game::find(self.root(), w).gotoAndStop(2);
   });
   for (BarScript& b : extra) bar.script(b.frame, std::move(b.script));
 }
@@ -141,9 +141,16 @@ rt::Symbol& buildCarrier(rt::Library& lib, const CarrierLayout& c) {
   rt::Handlers follow;
   follow.enterFrame = [body = std::string(c.bodyName)](rt::Ref self) { self.setX(self.parent().find(body).x()); };
   s.place({.depth = 1, .name = c.bodyName, .symbol = c.body, .tf = c.bodyAt, .handlers = c.bodyHandlers});
-  s.place({.depth = 2, .name = "blood", .symbol = c.bar, .tf = {.x = c.bodyAt.x, .y = -10}, .handlers = follow});
-  s.place(
-      {.depth = 3, .name = "tarkesh", .symbol = kBurst, .tf = {.x = c.bodyAt.x, .y = c.burstY}, .handlers = follow});
+  s.place({.depth = 2,
+           .name = game::inst::kHealthBarPart.name,
+           .symbol = c.bar,
+           .tf = {.x = c.bodyAt.x, .y = -10},
+           .handlers = follow});
+  s.place({.depth = 3,
+           .name = game::inst::kBurstPart.name,
+           .symbol = kBurst,
+           .tf = {.x = c.bodyAt.x, .y = c.burstY},
+           .handlers = follow});
 
   s.place({.depth = 1, .symbol = kWreck, .first = 2, .last = 2, .tf = {.x = c.bodyAt.x, .y = c.bodyAt.y}});
   s.place({.depth = 2,

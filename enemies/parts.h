@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/motion.h"
+#include "game/names.h"
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
 
@@ -42,7 +43,7 @@ struct BarScript {
   int frame;
   rt::Script script;
 };
-void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::vector<const char*> wrecks,
+void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::vector<game::Inst> wrecks,
                     std::vector<BarScript> extra = {});
 
 // What every carrier clip holds, on its two frames.

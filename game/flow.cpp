@@ -6,21 +6,21 @@
 
 namespace game {
 
-void defineFunction(const rt::Ref& on, std::string_view name, rt::Script fn) {
-  on.set(name, rt::Value(std::shared_ptr<rt::Object>(std::make_shared<Function>(std::move(fn)))));
+void defineFunction(const rt::Ref& on, Var<Function> name, rt::Script fn) {
+  name.set(on, std::make_shared<Function>(std::move(fn)));
 }
 
-bool callFunction(const rt::Ref& on, std::string_view name) {
-  auto f = on.get(name).object<Function>();
+bool callFunction(const rt::Ref& on, Var<Function> name) {
+  auto f = name.of(on);
   if (!f || !f->fn) return false;
   f->fn(on);
   return true;
 }
 
 void makeMusicHolder(const rt::Ref& root, const std::string& file) {
-  rt::Ref mcu = root.createEmpty("mcu", 10);
-  mcu.set(game::prop::kXScale, 6);
-  mcu.set(game::prop::kYScale, 6);
+  rt::Ref mcu = root.createEmpty(inst::kMusicHolder.name, 10);
+  prop::kXScale.set(mcu, 6);
+  prop::kYScale.set(mcu, 6);
   mcu.setX(900);
   mcu.setY(900);
   mcu.loadMovie(file);

@@ -8,25 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "game/names.h"
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
 #include "runtime/value.h"
 
 namespace game {
 
-// A function stored in a clip variable (`_root.savei`, `_root.create`), so
-// that scripts find it by name like any other variable.
-struct Function : rt::Object {
-  explicit Function(rt::Script f) : fn(std::move(f)) {}
-  rt::Script fn;
-};
-
-// Stores fn under name on the clip; calling it later runs fn with that clip
-// as its self.
-void defineFunction(const rt::Ref& on, std::string_view name, rt::Script fn);
-// Calls the function stored under name; a missing name does nothing.
+// Stores fn under its name on the clip; calling it later runs fn with that
+// clip as its self.
+void defineFunction(const rt::Ref& on, Var<Function> name, rt::Script fn);
+// Calls the function stored under that name; a missing one does nothing.
 // True when something ran.
-bool callFunction(const rt::Ref& on, std::string_view name);
+bool callFunction(const rt::Ref& on, Var<Function> name);
 
 // Makes a fresh `mcu` at depth 10 of the main timeline (replacing the last
 // one), far off stage at 6 %, and loads the external music file into it.

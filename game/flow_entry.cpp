@@ -34,23 +34,23 @@ void hideHero(rt::Ref root) { find(root, inst::kHero).setVisible(false); }
 void startValues(rt::Ref root) { stages::applyStartValues(root, root.currentFrame()); }
 
 void titleMusic(rt::Ref root) {
-  root.set(var::kTitleMusic, startSound(root, "mdm", 0, kLoopForever));
+  var::kTitleMusic.set(root, startSound(root, "mdm", 0, kLoopForever).object<rt::Sound>());
   find(root, inst::kOptions).setVisible(false);
 }
 
 // Stage 1 and stage 6 start the score carry afresh.
 void freshStage(rt::Ref root) {
   find(root, inst::kClearBanner).gotoAndStop(1);
-  find(root, inst::kScoreCarry).set(game::prop::kText, "0");
+  game::prop::kText.set(find(root, inst::kScoreCarry), "0");
 }
 void hideShade(rt::Ref root) { find(root, inst::kShade).setVisible(false); }
 // The HUD shows the carry only until it takes `sv` (quirk::kScoreCarryAppends).
 void carryScore(rt::Ref root) {
-  hudVar::kScore.set(find(root, inst::kHud), find(root, inst::kScoreCarry).get(game::prop::kText));
+  hudVar::kScore.set(find(root, inst::kHud), game::prop::kText.value(find(root, inst::kScoreCarry)));
 }
 
 // The interlude shows a copy of the score taken on entry.
-void copyScore(rt::Ref root) { find(root, inst::kScoreCopy).set(game::prop::kText, var::kScore.value(root).str()); }
+void copyScore(rt::Ref root) { game::prop::kText.set(find(root, inst::kScoreCopy), var::kScore.value(root).str()); }
 // Interludes 2 and 4 undo a shake the stage was left in.
 void undoShake(rt::Ref root) {
   root.setX(0);
@@ -60,9 +60,9 @@ void undoShake(rt::Ref root) {
 // The smoke generator runs on one timer for the whole run, however often
 // the flight is entered.
 void startSmokeTimer(rt::Ref root) {
-  if (root.has(var::kSmokeTimer)) return;
+  if (var::kSmokeTimer.has(root)) return;
   int id = root.player().setInterval([](rt::Ref self) { callFunction(self, var::kMakeSmoke); }, root, 80);
-  root.set(var::kSmokeTimer, id);
+  var::kSmokeTimer.set(root, id);
 }
 void showShip(rt::Ref root) { find(root, inst::kShip).setVisible(true); }
 void refillLife(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }

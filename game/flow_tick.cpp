@@ -88,7 +88,7 @@ void wreckFollow(const rt::Ref& root) {
 // The interlude shows a copy of the score taken on entry; when that copy is
 // unusable the score comes back from the last load.
 void scoreFallback(const rt::Ref& root) {
-  std::string shown = find(root, inst::kScoreCopy).get(game::prop::kText).str();
+  std::string shown = game::prop::kText.of(find(root, inst::kScoreCopy));
   if (shown.empty() || std::isnan(rt::parseNumber(shown))) var::kScore.set(root, var::kLoadedScore.value(root));
 }
 

@@ -111,14 +111,14 @@ void buildFurniture(rt::Library& lib) {
       rt::Placement p{
           .depth = layer::kFadeCover, .name = "fadeCover", .symbol = "flow.fadeCover", .first = f, .last = f};
       p.handlers.enterFrame = [step = s.fade](rt::Ref self) {
-        double a = self.num(game::prop::kAlpha);
+        double a = game::prop::kAlpha.of(self);
         if (a >= 0) self.setAlpha(a - step);
       };
       r.place(p);
     }
     if (s.cursor)
       r.place({.depth = layer::kCursor,
-               .name = inst::kCursor,
+               .name = inst::kCursor.name,
                .symbol = "flow.cursor",
                .first = f,
                .last = f,

@@ -24,11 +24,9 @@ constexpr int kHidden = layer::kScreenButtons;  // the hidden fields, below the 
 constexpr int kFadeOut = layer::kScreenCover;
 }  // namespace depth
 
-// The load screen's hidden texts, what SAVE writes and LOAD reads, and the
-// fade-out GO plays.
-constexpr const char* kLevelText = "inp";
-constexpr const char* kScoreText = "inp2";
-constexpr const char* kFadeOutClip = "mmm";
+// The fade-out GO plays. The load screen's hidden texts, what SAVE writes
+// and LOAD reads, are `inst::kLevelField` and `inst::kScoreField`.
+constexpr Inst kFadeOutClip{"mmm"};
 
 // Hidden items sit below the stage, where the mask hides them.
 constexpr double kHiddenY = 480;
@@ -141,7 +139,7 @@ void placeHiddenFields(rt::Symbol& r, int frame, std::initializer_list<const cha
 // leaves the player here.
 void resumeFromRecord(rt::Ref self) {
   rt::Ref root = self.root();
-  double level = rt::parseNumber(root.find(kLevelText).get(game::prop::kText).str());
+  double level = rt::parseNumber(game::prop::kText.of(findPart(root, inst::kLevelField)));
   for (int k = 1; k <= 6; ++k)
     if (level == k) {
       root.gotoAndStop("l_" + std::to_string(k));
@@ -179,17 +177,17 @@ void buildInterludes(rt::Library& lib) {
     r.place({.depth = depth::kTexts, .symbol = "flow.yourScore", .first = f, .last = f, .tf = {.x = 221, .y = 197}});
     r.place(
         {.depth = depth::kTexts + 1, .symbol = "flow.scoreField", .first = f, .last = f, .tf = {.x = 351, .y = 191}});
-    r.place(button("go", go, f, 217, 257, [](rt::Ref self) { self.root().find(kFadeOutClip).play(); }));
+    r.place(button("go", go, f, 217, 257, [](rt::Ref self) { findPart(self.root(), kFadeOutClip).play(); }));
     r.place(button("menu", menu, f, 217, 303, toTitle));
     r.place(button("save", save, f, 217, 348, [](rt::Ref self) { self.root().gotoAndStop("sar"); }));
     r.place({.depth = depth::kHidden,
-             .name = inst::kScoreCopy,
+             .name = inst::kScoreCopy.name,
              .symbol = "flow.hiddenText",
              .first = f,
              .last = f,
              .tf = {.x = 10, .y = kHiddenY}});
     placeHiddenFields(r, f, {var::kLevelReached.name, var::kLoadedScore.name, var::kCameFrom.name});
-    r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
+    r.place({.depth = depth::kFadeOut, .name = kFadeOutClip.name, .symbol = "flow.fadeOut", .first = f, .last = f});
   }
 
   const int f = kLoadScreen;
@@ -203,13 +201,13 @@ void buildInterludes(rt::Library& lib) {
       [](rt::Ref self) {
         rt::Ref root = self.root();
         if (!rt::equals(var::kCameFrom.value(root), rt::Value(1))) return;
-        root.find(kLevelText).set(game::prop::kText, var::kLevelReached.value(root).str());
-        root.find(kScoreText).set(game::prop::kText, var::kScore.value(root).str());
+        game::prop::kText.set(findPart(root, inst::kLevelField), var::kLevelReached.value(root).str());
+        game::prop::kText.set(findPart(root, inst::kScoreField), var::kScore.value(root).str());
       },
       [](rt::Ref self) {
         rt::Ref root = self.root();
-        callFunction(root, "savei");
-        callFunction(root, "saveii");
+        callFunction(root, var::kSaveLevel);
+        callFunction(root, var::kSaveScore);
       }));
   r.place(button(
       "load", load, f, 217, 300,
@@ -217,26 +215,26 @@ void buildInterludes(rt::Library& lib) {
         rt::Ref root = self.root();
         // The score stays a text; later increments read it as a number
         // (quirk::kLoadedScoreStaysText).
-        rt::Value score(root.find(kScoreText).get(game::prop::kText).str());
+        rt::Value score(game::prop::kText.of(findPart(root, inst::kScoreField)));
         var::kLoadedScore.set(root, score);
         var::kScore.set(root, score);
       },
       resumeFromRecord));
   r.place(button("menu", menu, f, 217, 337, toTitle));
   r.place({.depth = depth::kHidden,
-           .name = kLevelText,
+           .name = inst::kLevelField.name,
            .symbol = "flow.hiddenText",
            .first = f,
            .last = f,
            .tf = {.x = 10, .y = kHiddenY}});
   r.place({.depth = depth::kHidden + 1,
-           .name = kScoreText,
+           .name = inst::kScoreField.name,
            .symbol = "flow.hiddenText",
            .first = f,
            .last = f,
            .tf = {.x = 110, .y = kHiddenY}});
   placeHiddenFields(r, f, {var::kLevelReached.name, var::kScore.name, var::kLoadedScore.name, var::kCameFrom.name});
-  r.place({.depth = depth::kFadeOut, .name = kFadeOutClip, .symbol = "flow.fadeOut", .first = f, .last = f});
+  r.place({.depth = depth::kFadeOut, .name = kFadeOutClip.name, .symbol = "flow.fadeOut", .first = f, .last = f});
 }
 
 }  // namespace game

@@ -109,8 +109,8 @@ void buildCover(rt::Library& lib, rt::Symbol& r) {
   rt::Placement p{.depth = layer::kScreenCover, .name = "introCover", .symbol = "screens.introCover"};
   p.handlers.load = [](rt::Ref self) { kCoverArmed.set(self, true); };
   p.handlers.enterFrame = [](rt::Ref self) {
-    if (!(self.num(game::prop::kAlpha) < 0)) self.set(game::prop::kAlpha, self.num(game::prop::kAlpha) - 1);
-    if (!(self.num(game::prop::kAlpha) > 0) && kCoverArmed.of(self)) {
+    if (!(game::prop::kAlpha.of(self) < 0)) game::prop::kAlpha.set(self, game::prop::kAlpha.of(self) - 1);
+    if (!(game::prop::kAlpha.of(self) > 0) && kCoverArmed.of(self)) {
       self.find("_root.qor").play();
       kCoverArmed.set(self, false);
     }

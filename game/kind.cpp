@@ -233,7 +233,7 @@ void placeRosters(rt::Library& lib) {
       }
       rt::Handlers h = k.handlers ? k.handlers(row, stage) : rt::Handlers{};
       out.push_back({.depth = depth,
-                     .name = row.name,
+                     .name = row.name.name,
                      .symbol = symbol,
                      .first = frame,
                      .last = last,

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/names.h"
 #include "runtime/clip.h"
 #include "runtime/symbol.h"
 
@@ -78,7 +79,7 @@ struct Params {
 
 struct Row {
   const char* kind;
-  const char* name = "";  // instance name, may be empty
+  Inst name{""};  // instance name, may be empty
   double x = 0, y = 0, xscale = 100, yscale = 100, rotation = 0;
   std::optional<Box> box;  // replaces x, y and the scales when given
   Params params;

@@ -43,7 +43,7 @@ void patrolStep(const rt::Ref& self, const Patrol& p) {
 }
 
 void spinStep(const rt::Ref& self, double step) {
-  self.set(game::prop::kRotation, self.num(game::prop::kRotation) + step);
+  game::prop::kRotation.set(self, game::prop::kRotation.of(self) + step);
 }
 
 rt::Handlers swing(double amplitude, double spin, const char* spinVar) {

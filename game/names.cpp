@@ -47,6 +47,8 @@ rt::Ref find(const rt::Ref& from, std::string_view path) {
   return found;
 }
 
+rt::Ref find(const rt::Ref& from, Inst clip) { return find(from, std::string_view(clip.name)); }
+
 void setPathChecks(bool on) {
   checks = on;
   reports = 0;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "runtime/clip.h"
 #include "runtime/player.h"
@@ -17,6 +20,24 @@ namespace game {
 template <class T>
 struct Var;
 
+// An instance's name, or a dotted path of names, from the clip it is looked
+// up in (mostly the main timeline): `find(root, inst::kPortalZone)`. A
+// handle of its own, so that an instance is never read as a variable nor a
+// variable looked up as a clip. Scripts and tests see the plain `name`.
+struct Inst {
+  const char* name;
+};
+
+// The path a script gives a clip of the main timeline: `_root.akh`.
+inline std::string rootPath(Inst clip) { return std::string("_root.") + clip.name; }
+
+// A function kept in a variable, so that scripts find it by name like any
+// other (`_root.savei`, `_root.create`); game/flow.h defines and calls them.
+struct Function : rt::Object {
+  explicit Function(rt::Script f) : fn(std::move(f)) {}
+  rt::Script fn;
+};
+
 // A number: a count, a speed, a score (which may hold the text a record
 // gave it, hence `value`).
 template <>
@@ -25,7 +46,17 @@ struct Var<double> {
   double of(const rt::Ref& r) const { return r.num(name); }
   rt::Value value(const rt::Ref& r) const { return r.get(name); }
   void set(const rt::Ref& r, const rt::Value& v) const { r.set(name, v); }
-  void unset(const rt::Ref& r) const { r.unset(name); }  // back to no value
+  void unset(const rt::Ref& r) const { r.unset(name); }     // back to no value
+  bool has(const rt::Ref& r) const { return r.has(name); }  // holds a value at all
+};
+
+// A text: a text field's, a clip's name, a setting.
+template <>
+struct Var<std::string> {
+  const char* name;
+  std::string of(const rt::Ref& r) const { return r.get(name).str(); }
+  rt::Value value(const rt::Ref& r) const { return r.get(name); }
+  void set(const rt::Ref& r, std::string v) const { r.set(name, rt::Value(std::move(v))); }
 };
 
 // A flag: a number the game tests for equality with its one value `on`
@@ -42,26 +73,28 @@ struct Var<bool> {
   void set(const rt::Ref&, U) const = delete;  // a flag is set to true or false
 };
 
-// An object kept in a variable: a sound a clip starts again later.
-template <>
-struct Var<rt::Sound> {
+// An object kept in a variable: a sound a clip starts again later, a save
+// record, a function. Read back as anything else, it is none.
+template <class T>
+requires std::is_base_of_v<rt::Object, T>
+struct Var<T> {
   const char* name;
-  std::shared_ptr<rt::Sound> of(const rt::Ref& r) const { return r.get(name).object<rt::Sound>(); }
-  void set(const rt::Ref& r, std::shared_ptr<rt::Sound> s) const {
-    r.set(name, rt::Value(std::shared_ptr<rt::Object>(std::move(s))));
+  std::shared_ptr<T> of(const rt::Ref& r) const { return r.get(name).object<T>(); }
+  void set(const rt::Ref& r, std::shared_ptr<T> o) const {
+    r.set(name, rt::Value(std::shared_ptr<rt::Object>(std::move(o))));
   }
 };
 
 // Properties every clip (or text field) has, as scripts spell them.
 namespace prop {
-inline constexpr const char* kText = "text";  // a text field's text
-inline constexpr const char* kAlpha = "_alpha";
-inline constexpr const char* kXScale = "_xscale";
-inline constexpr const char* kYScale = "_yscale";
-inline constexpr const char* kRotation = "_rotation";
-inline constexpr const char* kName = "_name";
-inline constexpr const char* kHeight = "_height";
-inline constexpr const char* kQuality = "_quality";  // the root's picture quality
+inline constexpr Var<std::string> kText{"text"};  // a text field's text
+inline constexpr Var<double> kAlpha{"_alpha"};
+inline constexpr Var<double> kXScale{"_xscale"};
+inline constexpr Var<double> kYScale{"_yscale"};
+inline constexpr Var<double> kRotation{"_rotation"};
+inline constexpr Var<std::string> kName{"_name"};
+inline constexpr Var<double> kHeight{"_height"};
+inline constexpr Var<std::string> kQuality{"_quality"};  // the root's picture quality
 }  // namespace prop
 
 // Variables of the main timeline.
@@ -72,7 +105,7 @@ inline constexpr Var<double> kLoadedScore{"niknik"};         // the score the la
 inline constexpr Var<double> kLevelReached{"levelReached"};  // the last stage completed
 inline constexpr Var<bool> kSmokeOn{"trelpavo"};             // 1 turns the ship's smoke on
 inline constexpr Var<double> kPuffSerial{"i"};               // numbers the smoke puffs
-inline constexpr const char* kTitleMusic = "mySound";        // the title's music, a sound object
+inline constexpr Var<rt::Sound> kTitleMusic{"mySound"};      // the title's music
 inline constexpr Var<rt::Sound> kPlayBang{"vv"};             // the play button's bang
 inline constexpr Var<bool> kDeathArmed{"gog"};               // 1 lets the death sequence start
 inline constexpr Var<bool> kDead{"margdead"};                // 1 once the last life is gone
@@ -90,8 +123,10 @@ inline constexpr Var<bool> kChaserHunts{"marg"};             // 1 sets the chase
 inline constexpr Var<bool> kWreckFollows{"sosana"};          // 1 keeps the death cloud on the wrecked ship
 inline constexpr Var<bool> kRocketOpen{"boro"};              // 1 once the rocket may be boarded
 inline constexpr Var<double> kOrbitRate{"orbitRate"};        // orbit step of stage 6's carrier
-inline constexpr const char* kSmokeTimer = "smokeTimer";     // the id of the smoke's interval timer
-inline constexpr const char* kMakeSmoke = "create";          // function: one puff of smoke
+inline constexpr Var<double> kSmokeTimer{"smokeTimer"};      // the id of the smoke's interval timer
+inline constexpr Var<Function> kMakeSmoke{"create"};         // one puff of smoke
+inline constexpr Var<Function> kSaveLevel{"savei"};          // writes the stage record from its field
+inline constexpr Var<Function> kSaveScore{"saveii"};         // writes the score record from its field
 inline constexpr Var<double> kEnemiesLeft{"enemy"};          // carriers and frogs still alive
 inline constexpr Var<double> kFinalFrogsLeft{"how"};         // the final stage's countdown
 inline constexpr Var<double> kSpin{"google"};                // degrees a frame the `a` body turns
@@ -124,128 +159,138 @@ inline constexpr Var<bool> kHoldRestores{"final"};  // stage 5: 1 while the end 
 
 // Instances on the main timeline, and paths into them.
 namespace inst {
-inline constexpr const char* kHero = "circle";
-inline constexpr const char* kHold = "akh";                         // freezes the hero while held
-inline constexpr const char* kBullet = "laser";                     // the bullet template
-inline constexpr const char* kGunKick = "circle.mc.as0.as2.as4";    // the collar's recoil
-inline constexpr const char* kShotsOut = "circle.mc.laserCounter";  // the gun's count of shots out
-inline constexpr const char* kPortal = "exit";
-inline constexpr const char* kPortalZone = "exit.mame";  // touching it leaves the stage
-inline constexpr const char* kRocket = "moshak";
-inline constexpr const char* kLaunch = "mc";  // the rocket's take-off on the main timeline
-inline constexpr const char* kParkedHelicopter = "sleep";
-inline constexpr const char* kTakeOff = "hhhh";  // the helicopter's take-off
-inline constexpr const char* kSpringPad = "vax";
-inline constexpr const char* kBarrier = "ohyes";  // opened by the spring pad
-inline constexpr const char* kBoss = "enem";
-inline constexpr const char* kStartDim = "star";
-inline constexpr const char* kStartPortal = "abc";
-inline constexpr const char* kBanner = "dr";
-inline constexpr const char* kStartDelay = "startDelay";
-inline constexpr const char* kHud = "men";
-inline constexpr const char* kHudScore = "men.score";
-inline constexpr const char* kLifeBar = "men.sosmar";
-inline constexpr const char* kDeathCloud = "badal";
-inline constexpr const char* kHaraKiri = "hara";
-inline constexpr const char* kHurt = "vayvay";
-inline constexpr const char* kWhiteOut = "gameover";  // the fade to the game-over screen
-inline constexpr const char* kShip = "spaceship";
-inline constexpr const char* kShipBody = "spaceship.mooo";
-inline constexpr const char* kShipSpeed = "spaceship.speed";  // the ship's own step, pixels a frame
-inline constexpr const char* kFarStrip = "farStrip";          // the flight's far background strip
-inline constexpr const char* kFarStripCopy = "image3";        // its copy, kept to its left
-inline constexpr const char* kNearStrip = "nearStrip";        // the near strip, over the far one
-inline constexpr const char* kNearStripCopy = "image2";       // its copy, kept to its left
-inline constexpr const char* kCursor = "cors";
-inline constexpr const char* kScoreCopy = "sasa";            // the interlude's hidden score text
-inline constexpr const char* kScoreCarry = "savegame.trel";  // the score carried into stage 2
-inline constexpr const char* kOptions = "sounder";
+inline constexpr Inst kHero{"circle"};
+inline constexpr Inst kHold{"akh"};                       // freezes the hero while held
+inline constexpr Inst kBullet{"laser"};                   // the bullet template
+inline constexpr Inst kGunKick{"circle.mc.as0.as2.as4"};  // the collar's recoil
+inline constexpr Inst kGun{"circle.mc"};                  // the weapon holder, in the standing pose only
+inline constexpr Inst kPortal{"exit"};
+inline constexpr Inst kPortalZone{"exit.mame"};  // touching it leaves the stage
+inline constexpr Inst kRocket{"moshak"};
+inline constexpr Inst kLaunch{"mc"};  // the rocket's take-off on the main timeline
+inline constexpr Inst kParkedHelicopter{"sleep"};
+inline constexpr Inst kTakeOff{"hhhh"};  // the helicopter's take-off
+inline constexpr Inst kSpringPad{"vax"};
+inline constexpr Inst kBarrier{"ohyes"};  // opened by the spring pad
+inline constexpr Inst kBoss{"enem"};
+inline constexpr Inst kStartDim{"star"};
+inline constexpr Inst kStartPortal{"abc"};
+inline constexpr Inst kBanner{"dr"};
+inline constexpr Inst kStartDelay{"startDelay"};
+inline constexpr Inst kHud{"men"};
+inline constexpr Inst kLifeBar{"men.sosmar"};
+inline constexpr Inst kDeathCloud{"badal"};
+inline constexpr Inst kHaraKiri{"hara"};
+inline constexpr Inst kHurt{"vayvay"};
+inline constexpr Inst kRedGlow{"ohhh"};       // the hurt hero's red flash
+inline constexpr Inst kHurtBurst{"kipa"};     // the burst where a hurt hero stood
+inline constexpr Inst kWhiteOut{"gameover"};  // the fade to the game-over screen
+inline constexpr Inst kShip{"spaceship"};
+inline constexpr Inst kShipBody{"spaceship.mooo"};
+inline constexpr Inst kFarStrip{"farStrip"};     // the flight's far background strip
+inline constexpr Inst kFarStripCopy{"image3"};   // its copy, kept to its left
+inline constexpr Inst kNearStrip{"nearStrip"};   // the near strip, over the far one
+inline constexpr Inst kNearStripCopy{"image2"};  // its copy, kept to its left
+inline constexpr Inst kCursor{"cors"};
+inline constexpr Inst kScoreCopy{"sasa"};            // the interlude's hidden score text
+inline constexpr Inst kScoreCarry{"savegame.trel"};  // the score carried into stage 2
+inline constexpr Inst kLevelField{"inp"};            // the load screen's hidden field: the record of the stage
+inline constexpr Inst kScoreField{"inp2"};           // and of the score
+inline constexpr Inst kMusicHolder{"mcu"};           // holds the music file a screen loads
+inline constexpr Inst kOptions{"sounder"};
 // The options panel's buttons: the three qualities and the two window sizes.
-inline constexpr const char* kOptionLow = "low";
-inline constexpr const char* kOptionMedium = "medium";
-inline constexpr const char* kOptionBest = "best";
-inline constexpr const char* kOptionSmall = "small";
-inline constexpr const char* kOptionLarge = "large";
-inline constexpr const char* kShade = "shado";
-inline constexpr const char* kClearBanner = "al";  // the exit key's holder: frame 2 shows the key
-inline constexpr const char* kExitKey = "al.exitKey";
-inline constexpr const char* kWellDone = "akhar";        // "WELL   DONE  !" slides across
-inline constexpr const char* kRocketWellDone = "salam";  // the same slide, stage 6's
-inline constexpr const char* kExitFade = "xfx";          // the fade whose end enters the next frame
-inline constexpr const char* kRocketFade = "sexy";       // the same fade, stage 6's
-inline constexpr const char* kEnding = "domagh";         // the final stage's ending
-inline constexpr const char* kShake = "offf";            // play() shakes the stage
+inline constexpr Inst kOptionLow{"low"};
+inline constexpr Inst kOptionMedium{"medium"};
+inline constexpr Inst kOptionBest{"best"};
+inline constexpr Inst kOptionSmall{"small"};
+inline constexpr Inst kOptionLarge{"large"};
+inline constexpr Inst kShade{"shado"};
+inline constexpr Inst kClearBanner{"al"};  // the exit key's holder: frame 2 shows the key
+inline constexpr Inst kExitKey{"al.exitKey"};
+inline constexpr Inst kWellDone{"akhar"};        // "WELL   DONE  !" slides across
+inline constexpr Inst kRocketWellDone{"salam"};  // the same slide, stage 6's
+inline constexpr Inst kExitFade{"xfx"};          // the fade whose end enters the next frame
+inline constexpr Inst kRocketFade{"sexy"};       // the same fade, stage 6's
+inline constexpr Inst kEnding{"domagh"};         // the final stage's ending
+inline constexpr Inst kShake{"offf"};            // play() shakes the stage
 // The flight's course, in the order it comes into play.
-inline constexpr const char* kMineField = "mins";
-inline constexpr const char* kBeam = "teg";
-inline constexpr const char* kMaze = "enemy2";
-inline constexpr const char* kGuns = "las";
-inline constexpr const char* kKillAll = "akhar2";  // "KILL  ALL  THE  FROGS" slides across
-inline constexpr const char* kFormation = "mm";
-inline constexpr const char* kGoalLine = "goal";
-inline constexpr const char* kGoalTimer = "mv";  // its last frame starts the fade
-inline constexpr const char* kFlightFade = "xfy";
-inline constexpr const char* kPilot = "spaceship.mooo.circle";          // the hero aboard
-inline constexpr const char* kFrontWeapon = "spaceship.mooo.qeldaron";  // play() puts the ram out
-inline constexpr const char* kHull = "spaceship.mooo.spaceship2.zarbe";
-inline constexpr const char* kHullPicture = "spaceship.mooo.spaceship2.sak";
-inline constexpr const char* kShipSpeedPickup = "pavo";
-inline constexpr const char* kHealthPickup = "pavofan";
+inline constexpr Inst kMineField{"mins"};
+inline constexpr Inst kBeam{"teg"};
+inline constexpr Inst kMaze{"enemy2"};
+inline constexpr Inst kGuns{"las"};
+inline constexpr Inst kKillAll{"akhar2"};  // "KILL  ALL  THE  FROGS" slides across
+inline constexpr Inst kFormation{"mm"};
+inline constexpr Inst kGoalLine{"goal"};
+inline constexpr Inst kGoalTimer{"mv"};  // its last frame starts the fade
+inline constexpr Inst kFlightFade{"xfy"};
+inline constexpr Inst kPilot{"spaceship.mooo.circle"};          // the hero aboard
+inline constexpr Inst kFrontWeapon{"spaceship.mooo.qeldaron"};  // play() puts the ram out
+inline constexpr Inst kHull{"spaceship.mooo.spaceship2.zarbe"};
+inline constexpr Inst kHullPicture{"spaceship.mooo.spaceship2.sak"};
+inline constexpr Inst kPickupItem{"pavo2"};  // the two-frame item inside a pick-up's holder
+inline constexpr Inst kShipSpeedPickup{"pavo"};
+inline constexpr Inst kHealthPickup{"pavofan"};
 // The final stage.
-inline constexpr const char* kDark = "dark";
-inline constexpr const char* kBossHold = "mdm";       // keeps the boss still for 20 frames after the start
-inline constexpr const char* kAttackPause = "pavog";  // the boss's pause to strike
-inline constexpr const char* kEscortTimer = "mami";
-inline constexpr const char* kEscortTop = "topenem";
-inline constexpr const char* kEscortRight = "xxxx";
-inline constexpr const char* kEscortBottom = "xxxxy";
-inline constexpr const char* kGroundBlast = "kl";
-inline constexpr const char* kBossWreck = "king";
+inline constexpr Inst kDark{"dark"};
+inline constexpr Inst kBossHold{"mdm"};       // keeps the boss still for 20 frames after the start
+inline constexpr Inst kAttackPause{"pavog"};  // the boss's pause to strike
+inline constexpr Inst kEscortTimer{"mami"};
+inline constexpr Inst kEscortTop{"topenem"};
+inline constexpr Inst kEscortRight{"xxxx"};
+inline constexpr Inst kEscortBottom{"xxxxy"};
+inline constexpr Inst kGroundBlast{"kl"};
+inline constexpr Inst kBossWreck{"king"};
 // The boss's parts that other clips reach: they come and go with its frames.
-inline constexpr const char* kBossSpot = "enem.zarbe";          // the weak spot
-inline constexpr const char* kBossRotor = "enem.hele1.hele2";   // 2 runs the rotor, 84 the strike
-inline constexpr const char* kBossBeam = "enem.plasma";         // frame 2: the beam is on
-inline constexpr const char* kBossCharge = "enem.plasma2.led";  // its frame 12 turns the beam on
-inline constexpr const char* kWinWatch = "winWatch";
-inline constexpr const char* kEndLine = "endLine";
-inline constexpr const char* kEndingFade = "xfx2";
+inline constexpr Inst kBossSpot{"enem.zarbe"};          // the weak spot
+inline constexpr Inst kBossRotor{"enem.hele1.hele2"};   // 2 runs the rotor, 84 the strike
+inline constexpr Inst kBossBeam{"enem.plasma"};         // frame 2: the beam is on
+inline constexpr Inst kBossCharge{"enem.plasma2.led"};  // its frame 12 turns the beam on
+inline constexpr Inst kWinWatch{"winWatch"};
+inline constexpr Inst kEndLine{"endLine"};
+inline constexpr Inst kEndingFade{"xfx2"};
 // The carriers.
-inline constexpr const char* kCarrierS = "s";
-inline constexpr const char* kCarrierB = "b";
-inline constexpr const char* kCarrierBQ = "bq";  // b's kind, on stages 3 to 5
-inline constexpr const char* kCarrierZ = "z";
-inline constexpr const char* kCarrierA = "a";
-inline constexpr const char* kCarrierK = "k";
-inline constexpr const char* kDive = "k.k2";      // k's body: play() dives
-inline constexpr const char* kGlare = "vostek";   // the white flash of a hit
-inline constexpr const char* kProbe = "mm";       // the bullet's hit probe, inside each bullet
-inline constexpr const char* kBulletStop = "nn";  // the one block that stops bullets
+inline constexpr Inst kCarrierS{"s"};
+inline constexpr Inst kCarrierB{"b"};
+inline constexpr Inst kCarrierBQ{"bq"};  // b's kind, on stages 3 to 5
+inline constexpr Inst kCarrierZ{"z"};
+inline constexpr Inst kCarrierA{"a"};
+inline constexpr Inst kCarrierK{"k"};
+inline constexpr Inst kDive{"k.k2"};  // k's body: play() dives
+inline constexpr Inst kChaser{"jogh"};
+inline constexpr Inst kChaserStrike{"ow"};  // the chaser's part that strikes, on its frame 2
+// Parts by the same name in every carrier and the boss.
+inline constexpr Inst kHealthBarPart{"blood"};
+inline constexpr Inst kBurstPart{"tarkesh"};
+inline constexpr Inst kGlare{"vostek"};   // the white flash of a hit
+inline constexpr Inst kProbe{"mm"};       // the bullet's hit probe, inside each bullet
+inline constexpr Inst kBulletStop{"nn"};  // the one block that stops bullets
 // The texts a pick-up slides across the stage; some stages name theirs apart.
-inline constexpr const char* kAmmoText = "amoo";
-inline constexpr const char* kBulletSpeedText = "bullets";
-inline constexpr const char* kBulletSpeedTextAlt = "bullet";  // stage 4's
-inline constexpr const char* kMoveSpeedText = "spee";
-inline constexpr const char* kMoveSpeedTextAlt = "dosku";  // stage 4's
-inline constexpr const char* kHealthText = "health2";
-inline constexpr const char* kArmorText = "armorr";
-inline constexpr const char* kJumpText = "jumpy";
-inline constexpr const char* kShield = "sexa";  // the armor's glow, following the hero
-inline constexpr const char* kHoldTimeText = "ht";
-inline constexpr const char* kHoldTimer = "zaman";  // stage 5: play() slows every frog and mover a while
-inline constexpr const char* kHoldGlare = "nor";    // stage 5: the tint over the stage while they crawl
+inline constexpr Inst kAmmoText{"amoo"};
+inline constexpr Inst kBulletSpeedText{"bullets"};
+inline constexpr Inst kBulletSpeedTextAlt{"bullet"};  // stage 4's
+inline constexpr Inst kMoveSpeedText{"spee"};
+inline constexpr Inst kMoveSpeedTextAlt{"dosku"};  // stage 4's
+inline constexpr Inst kHealthText{"health2"};
+inline constexpr Inst kArmorText{"armorr"};
+inline constexpr Inst kJumpText{"jumpy"};
+inline constexpr Inst kShield{"sexa"};  // the armor's glow, following the hero
+inline constexpr Inst kHoldTimeText{"ht"};
+inline constexpr Inst kHoldTimer{"zaman"};  // stage 5: play() slows every frog and mover a while
+inline constexpr Inst kHoldGlare{"nor"};    // stage 5: the tint over the stage while they crawl
 }  // namespace inst
 
 // Variables of clips' own that more than one file reaches.
 namespace clipVar {
-inline constexpr Var<double> kBobOrigin{"sy"};      // the _y a bobbing clip swings about
-inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carrier `s`, the ship
-inline constexpr Var<double> kStepBack{"speedxx"};  // carrier `s`'s step the other way
+inline constexpr Var<double> kBobOrigin{"sy"};           // the _y a bobbing clip swings about
+inline constexpr Var<double> kStep{"speed"};             // a mover's step one way: carrier `s`, the ship
+inline constexpr Var<double> kStepBack{"speedxx"};       // carrier `s`'s step the other way
+inline constexpr Var<double> kShotsOut{"laserCounter"};  // the gun's (`inst::kGun`) count of shots out
 }  // namespace clipVar
 
 // The boss's own speeds, pixels a frame.
 namespace bossVar {
-inline constexpr const char* kLeft = "speedx";    // on the top pass, and after a pause
-inline constexpr const char* kRight = "speedxx";  // on the bottom pass
+inline constexpr Var<double> kLeft{"speedx"};    // on the top pass, and after a pause
+inline constexpr Var<double> kRight{"speedxx"};  // on the bottom pass
 }  // namespace bossVar
 
 // The HUD's own number: the score it shows, raised by each coin.
@@ -276,8 +321,13 @@ inline constexpr Var<double> kYMax{"ymax"};
 // current frame is reported on standard error and counted: the owner has
 // landed, so the rest of the path is misspelt or gone. Reach into parts that
 // come and go with their parent's frames (the gun of the standing pose)
-// with rt::Ref::find instead.
+// with findPart instead.
+rt::Ref find(const rt::Ref& from, Inst clip);
+// The same for a path made as the game runs (a bullet's name).
 rt::Ref find(const rt::Ref& from, std::string_view path);
+// Finds a part that comes and goes with its parent's frames, or a clip that
+// may rightly be missing: never reported.
+inline rt::Ref findPart(const rt::Ref& from, Inst part) { return from.find(part.name); }
 
 // Checks are on in debug builds; tests turn them on in every build.
 void setPathChecks(bool on);

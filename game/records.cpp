@@ -11,21 +11,21 @@ namespace game {
 namespace {
 
 struct Slot {
-  const char* function;  // the main timeline's function that writes it
-  const char* holder;    // root variable keeping the record object
-  const char* record;
-  const char* field;
-  const char* input;  // hidden text field of the load screen
+  Var<Function> function;  // the main timeline's function that writes it
+  Var<rt::Record> holder;  // root variable keeping the record object
+  const char* record;      // the record's own name
+  const char* field;       // the field of the record's data
+  Inst input;              // hidden text field of the load screen
 };
 
 const Slot kSlots[] = {
-    {"savei", "so", "quonel", "a", "inp"},
-    {"saveii", "so2", "quonel2", "b", "inp2"},
+    {var::kSaveLevel, {"so"}, "quonel", "a", inst::kLevelField},
+    {var::kSaveScore, {"so2"}, "quonel2", "b", inst::kScoreField},
 };
 
 std::shared_ptr<rt::Record> open(const rt::Ref& root, const Slot& s) {
   auto rec = root.player().sharedObject(s.record);
-  root.set(s.holder, rt::Value(std::shared_ptr<rt::Object>(rec)));
+  s.holder.set(root, rec);
   return rec;
 }
 
@@ -35,7 +35,7 @@ void defineSaveFunctions(const rt::Ref& root) {
   for (const Slot& s : kSlots)
     defineFunction(root, s.function, [&s](rt::Ref self) {
       auto rec = open(self, s);
-      rec->data.set(s.field, rt::Value(self.find(s.input).get(game::prop::kText).str()));
+      rec->data.set(s.field, rt::Value(prop::kText.of(findPart(self, s.input))));
       // A record that cannot be written goes unnoticed, as the player
       // expects nothing from it.
       (void)rec->flush();
@@ -46,7 +46,7 @@ void readRecords(const rt::Ref& root) {
   for (const Slot& s : kSlots) {
     auto rec = open(root, s);
     // A record never written, or one that cannot be read, gives "".
-    root.find(s.input).set(game::prop::kText, rec->data.get(s.field).str());
+    prop::kText.set(findPart(root, s.input), rec->data.get(s.field).str());
   }
 }
 

@@ -82,12 +82,12 @@ void buildSounder(rt::Library& lib) {
   s.place({.depth = 3, .symbol = "screens.screenTitle", .tf = {.x = 39, .y = 82}});
 
   struct Option {
-    const char* name;
+    Inst name;
     const char* label;
     double x, y, width;
     rt::Script press;
   };
-  auto quality = [](const char* q) { return [q](rt::Ref self) { self.root().set(game::prop::kQuality, q); }; };
+  auto quality = [](const char* q) { return [q](rt::Ref self) { game::prop::kQuality.set(self.root(), q); }; };
   auto screen = [](const char* full) {
     return [full](rt::Ref self) { self.player().fscommand("FSCommand:fullscreen", full); };
   };
@@ -106,9 +106,9 @@ void buildSounder(rt::Library& lib) {
     look.size = 14;
     look.color = 0xfff4c8;
     look.bar = true;
-    const std::string sym = std::string("screens.option.") + o.name;
+    const std::string sym = std::string("screens.option.") + o.name.name;
     labelButton(lib, sym, o.label, look);
-    rt::Placement p{.depth = d++, .name = o.name, .symbol = sym, .tf = {.x = o.x, .y = o.y}};
+    rt::Placement p{.depth = d++, .name = o.name.name, .symbol = sym, .tf = {.x = o.x, .y = o.y}};
     p.handlers = buttonHandlers(o.press);
     s.place(p);
   }
@@ -198,7 +198,7 @@ void buildTitle(rt::Library& lib) {
 
   // Hidden until OPTIONS; the title's entry hides it again every time.
   rt::Placement panel{.depth = layer::kScreenPanel,
-                      .name = inst::kOptions,
+                      .name = inst::kOptions.name,
                       .symbol = "screens.sounder",
                       .first = kTitle,
                       .last = kTitle,

@@ -25,7 +25,7 @@ double roundHalfUp(double x) { return std::floor(x + 0.5); }
 // Half his height above the top whatever his pose, so a snap in the stand
 // pose leaves him above it (quirk::kStandSnapBobs).
 void snap(const rt::Ref& hero, const rt::Rect& b) {
-  hero.setY(b.ymin - hero.num(game::prop::kHeight) / 2);
+  hero.setY(b.ymin - game::prop::kHeight.of(hero) / 2);
   v::kJump.unset(hero);
   v::kFall.set(hero, false);
 }

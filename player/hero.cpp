@@ -62,11 +62,11 @@ void heroUpdate(rt::Ref self, const std::vector<game::Touch>& touches) {
   if (p.keyIsDown(key::kLeft)) {
     v::kWalk.set(self, true);
     self.setX(self.x() - v::kSpeed.of(self));
-    self.set(game::prop::kXScale, -kWalkScaleX);
+    game::prop::kXScale.set(self, -kWalkScaleX);
   } else if (p.keyIsDown(key::kRight)) {
     v::kWalk.set(self, true);
     self.setX(self.x() + v::kSpeed.of(self));
-    self.set(game::prop::kXScale, kWalkScaleX);
+    game::prop::kXScale.set(self, kWalkScaleX);
   } else {
     v::kWalk.set(self, false);
   }

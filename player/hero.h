@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "game/names.h"
 #include "runtime/symbol.h"
 
 namespace hero {
@@ -21,8 +22,8 @@ inline constexpr const char* kHold = "hero.akh";
 rt::Handlers pilotHandlers();
 // What hurts the hero on foot, and what hurts him aboard: paths from the
 // main timeline, a path the frame lacks never touching.
-std::span<const char* const> footHazards();
-std::span<const char* const> pilotHazards();
+std::span<const game::Inst> footHazards();
+std::span<const game::Inst> pilotHazards();
 
 // The hero's placed scale on every stage frame.
 inline constexpr double kScaleX = 89, kScaleY = 94.8;

@@ -34,7 +34,7 @@ void release(rt::Ref self) {
   v::kFall.set(h, true);
   v::kMaxFall.set(h, hero::kMaxFall);
   v::kJumpHeight.set(h, hero::kJumpHeight);
-  game::find(root, game::inst::kBoss).set(game::bossVar::kLeft, 5);
+  game::bossVar::kLeft.set(game::find(root, game::inst::kBoss), 5);
 }
 
 void build(rt::Library& lib) {

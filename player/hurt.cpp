@@ -19,104 +19,101 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kRedGlow = "ohhh";
-constexpr const char* kBurst = "kipa";
-
 // Everything that hurts, wherever it stands; a path the stage lacks never
 // touches.
-constexpr const char* kHazards[] = {
-    "s.s2.zarbe",
-    "s.frog",
-    "z.s2.zarbe",
-    "z.frogx",
-    "b.b2.zarbe",
-    "b.frog2",
-    "bq.b2.zarbe",
-    "bq.frog2",
-    "a.a2.zarbe",
-    "a.frog3",
-    "a.frog4",
-    "k.k2.kxx.zarbe",
-    "k.frogk",
-    "jogh.ow.owl",
-    "charkh.dan",
-    "tt.ttt",
-    "spol",
-    "spol2",
-    "zurdo.zurdo2",
-    "ena.farema",
-    "v1",
-    "v2",
-    "v3",
-    "v4",
-    "v5",
-    "v6",
-    "v7",
-    "v8",
-    "kl.fire1",
-    "kl.fire2",
-    "enem.plasma",
-    "enem.hele1.zarbe",
-    "xxxx.xp.zarbe",
-    "xxxxy.xp.zarbe",
-    "topenem.xp.zarbe",
+constexpr Inst kHazards[] = {
+    {"s.s2.zarbe"},
+    {"s.frog"},
+    {"z.s2.zarbe"},
+    {"z.frogx"},
+    {"b.b2.zarbe"},
+    {"b.frog2"},
+    {"bq.b2.zarbe"},
+    {"bq.frog2"},
+    {"a.a2.zarbe"},
+    {"a.frog3"},
+    {"a.frog4"},
+    {"k.k2.kxx.zarbe"},
+    {"k.frogk"},
+    {"jogh.ow.owl"},
+    {"charkh.dan"},
+    {"tt.ttt"},
+    {"spol"},
+    {"spol2"},
+    {"zurdo.zurdo2"},
+    {"ena.farema"},
+    {"v1"},
+    {"v2"},
+    {"v3"},
+    {"v4"},
+    {"v5"},
+    {"v6"},
+    {"v7"},
+    {"v8"},
+    {"kl.fire1"},
+    {"kl.fire2"},
+    {"enem.plasma"},
+    {"enem.hele1.zarbe"},
+    {"xxxx.xp.zarbe"},
+    {"xxxxy.xp.zarbe"},
+    {"topenem.xp.zarbe"},
 };
 
 // The pilot of the flight has his own list, and no armor to wear: the
 // flight's course, and the frogs and carriers of the stages on foot, which
 // never stand there.
-constexpr const char* kPilotHazards[] = {
-    "mins.min2.m1",
-    "mins.min2.m2",
-    "mins.min2.m3",
-    "mins.min2.m4",
-    "mins.min2.m5",
-    "mins.min2.m6",
-    "mins.min2.m7",
-    "mins.min2.m8",
-    "mins.min2.m9",
-    "mins.min2.m10",
-    "mins.min2.m11",
-    "mins.min2.m12",
-    "mins.min2.m13",
-    "mm.s2.sx",
-    "mm.s3.sx",
-    "mm.s4.sx",
-    "mm.s5.sx",
-    "mm.s6.sx",
-    "mm.s7.sx",
-    "mm.s8.sx",
-    "mm.s9.sx",
-    "mm.s10.sx",
-    "mm.s11.sx",
-    "mm.s12.sx",
-    "las.lase.laser.gun",
-    "las.lase.laser2.gun",
-    "las.lase.laser3.gun",
-    "las.lase.laser4.gun",
-    "las.lase.laser5.gun",
-    "las.lase.laser6.gun",
-    "las.lase.laser7.gun",
-    "las.lase.laser8.gun",
-    "las.lase.laser9.gun",
-    "las.lase.laser10.gun",
-    "teg.tegh.tegh2",
-    "b.b2.zarbe",
-    "bq.b2.zarbe",
-    "s.frog",
-    "b.frog2",
-    "a.a2.zarbe",
-    "a.frog3",
-    "a.frog4",
-    "jogh.zarbe",
+constexpr Inst kPilotHazards[] = {
+    {"mins.min2.m1"},
+    {"mins.min2.m2"},
+    {"mins.min2.m3"},
+    {"mins.min2.m4"},
+    {"mins.min2.m5"},
+    {"mins.min2.m6"},
+    {"mins.min2.m7"},
+    {"mins.min2.m8"},
+    {"mins.min2.m9"},
+    {"mins.min2.m10"},
+    {"mins.min2.m11"},
+    {"mins.min2.m12"},
+    {"mins.min2.m13"},
+    {"mm.s2.sx"},
+    {"mm.s3.sx"},
+    {"mm.s4.sx"},
+    {"mm.s5.sx"},
+    {"mm.s6.sx"},
+    {"mm.s7.sx"},
+    {"mm.s8.sx"},
+    {"mm.s9.sx"},
+    {"mm.s10.sx"},
+    {"mm.s11.sx"},
+    {"mm.s12.sx"},
+    {"las.lase.laser.gun"},
+    {"las.lase.laser2.gun"},
+    {"las.lase.laser3.gun"},
+    {"las.lase.laser4.gun"},
+    {"las.lase.laser5.gun"},
+    {"las.lase.laser6.gun"},
+    {"las.lase.laser7.gun"},
+    {"las.lase.laser8.gun"},
+    {"las.lase.laser9.gun"},
+    {"las.lase.laser10.gun"},
+    {"teg.tegh.tegh2"},
+    {"b.b2.zarbe"},
+    {"bq.b2.zarbe"},
+    {"s.frog"},
+    {"b.frog2"},
+    {"a.a2.zarbe"},
+    {"a.frog3"},
+    {"a.frog4"},
+    {"jogh.zarbe"},
 };
 
 // Any touch starts the hurt sequence; every hit makes the same call.
-void touchHazards(const rt::Ref& detector, std::span<const char* const> hazards) {
+void touchHazards(const rt::Ref& detector, std::span<const Inst> hazards) {
   rt::Ref root = detector.root();
-  for (const char* path : hazards)
+  for (Inst path : hazards)
     // Hazards come and go with their owners' frames: looked up quietly.
-    if (detector.hitTest(root.find(path))) find(root, inst::kHurt).play();
+    if (detector.hitTest(findPart(root, path))) find(root, inst::kHurt).play();
 }
 
 void detect(rt::Ref self) {
@@ -147,10 +144,10 @@ void buildHurt(rt::Library& lib) {
   v.script(1, [](rt::Ref self) { self.stop(); });
   v.script(2, [](rt::Ref self) {
     rt::Ref root = self.root();
-    find(root, kRedGlow).play();
+    find(root, inst::kRedGlow).play();
     var::kFireAllowed.set(root, false);
     find(root, inst::kLifeBar).play();
-    rt::Ref hero = find(root, inst::kHero), burst = find(root, kBurst);
+    rt::Ref hero = find(root, inst::kHero), burst = find(root, inst::kHurtBurst);
     burst.setX(hero.x());
     burst.setY(hero.y());
     burst.play();
@@ -215,7 +212,7 @@ rt::Handlers hurtDetectorHandlers() {
 
 rt::Handlers pilotHandlers() { return {.enterFrame = pilotFrame}; }
 
-std::span<const char* const> footHazards() { return kHazards; }
-std::span<const char* const> pilotHazards() { return kPilotHazards; }
+std::span<const game::Inst> footHazards() { return kHazards; }
+std::span<const game::Inst> pilotHazards() { return kPilotHazards; }
 
 }  // namespace hero

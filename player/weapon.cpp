@@ -17,51 +17,55 @@ namespace {
 using namespace game;
 
 // The gun's own variables.
-constexpr const char* kShotsOut = "laserCounter";
-constexpr const char* kMostShots = "maxLasers";
-constexpr const char* kNextDepth = "depthCounter";  // also the next bullet's name suffix
-constexpr const char* kBulletSpeed = "laserMoveSpeed";
+constexpr Var<double> kShotsOut = clipVar::kShotsOut;
+constexpr Var<double> kMostShots{"maxLasers"};
+constexpr Var<double> kNextDepth{"depthCounter"};  // also the next bullet's name suffix
+constexpr Var<double> kBulletSpeed{"laserMoveSpeed"};
 constexpr Var<rt::Sound> kShotSound{"shotSound"};  // the gun's shot, kept while it plays
+constexpr Inst kShotKick{"as0.as2.asxx"};          // the barrel's recoil as a shot leaves
 
-// Adds `by` to a number held by path; nothing when the owner is missing
-// (the gun exists only in the standing pose).
-void addTo(const rt::Ref& from, const char* path, double by) { from.setPath(path, from.getPath(path).num() + by); }
+// Takes a shot off the gun's count; nothing when the gun is missing (it
+// exists only in the standing pose).
+void shotGone(const rt::Ref& root) {
+  rt::Ref gun = findPart(root, inst::kGun);
+  kShotsOut.set(gun, kShotsOut.of(gun) - 1);
+}
 
 void weaponLoad(rt::Ref self) {
   // The first time on a stage this sends the template to its empty frame,
   // whose script arms the gun.
   find(self.root(), inst::kBullet).gotoAndStop(3);
-  self.set(kShotsOut, 1);
-  self.set(kMostShots, 1);
-  self.set(kNextDepth, 1);
+  kShotsOut.set(self, 1);
+  kMostShots.set(self, 1);
+  kNextDepth.set(self, 1);
 }
 
 void weaponEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
   bool space = self.player().keyIsDown(rt::key::kSpace);
-  bool counter = self.num(kShotsOut) <= self.num(kMostShots);
+  bool counter = kShotsOut.of(self) <= kMostShots.of(self);
   bool ammo = var::kAmmo.of(root) >= 1;
   bool allowed = var::kFireAllowed.of(root);
   bool armed = var::kArmed.of(root);
   if (!(space && counter && ammo && allowed && armed)) return;
 
-  self.set(kShotsOut, self.num(kShotsOut) + 1);
-  double d = self.num(kNextDepth);
-  rt::Ref bullet = find(root, inst::kBullet).duplicate(std::string(inst::kBullet) + rt::formatNumber(d), int(d));
+  kShotsOut.set(self, kShotsOut.of(self) + 1);
+  double d = kNextDepth.of(self);
+  rt::Ref bullet = find(root, inst::kBullet).duplicate(std::string(inst::kBullet.name) + rt::formatNumber(d), int(d));
   bullet.gotoAndPlay(1);
-  self.find("as0.as2.asxx").gotoAndPlay(22);
+  findPart(self, kShotKick).gotoAndPlay(22);
   var::kAmmo.set(root, var::kAmmo.of(root) - 1);
-  self.set(kNextDepth, d + 1);
+  kNextDepth.set(self, d + 1);
   var::kArmed.set(root, false);
-  if (self.num(kNextDepth) > self.num(kMostShots)) self.set(kNextDepth, 1);
+  if (kNextDepth.of(self) > kMostShots.of(self)) kNextDepth.set(self, 1);
 }
 
-bool isTemplate(const rt::Ref& self) { return rt::foldCase(self.get(game::prop::kName).str()) == inst::kBullet; }
+bool isTemplate(const rt::Ref& self) { return rt::foldCase(game::prop::kName.of(self)) == inst::kBullet.name; }
 
 void bulletLoad(rt::Ref self, double fixedSpeed) {
   if (isTemplate(self)) return;  // the template stays parked off the stage
   rt::Ref root = self.root();
-  self.set(kBulletSpeed, fixedSpeed > 0 ? rt::Value(fixedSpeed) : var::kBulletSpeed.value(root));
+  kBulletSpeed.set(self, fixedSpeed > 0 ? rt::Value(fixedSpeed) : var::kBulletSpeed.value(root));
   rt::Ref h = find(root, inst::kHero);
   self.setX(h.x());
   self.setY(h.y() - 30);
@@ -70,16 +74,16 @@ void bulletLoad(rt::Ref self, double fixedSpeed) {
 void bulletEachFrame(rt::Ref self) {
   if (isTemplate(self)) return;
   rt::Ref root = self.root();
-  self.setY(self.y() - self.num(kBulletSpeed));
+  self.setY(self.y() - kBulletSpeed.of(self));
   if (self.y() < 0) {
-    addTo(root, inst::kShotsOut, -1);
+    shotGone(root);
     var::kArmed.set(root, true);
     self.remove();
     var::kBulletOut.set(root, false);
   }
   // Spent (struck something): re-arm on every frame it spends there.
   if (self.valid() && self.currentFrame() == self.totalFrames()) {
-    addTo(root, inst::kShotsOut, -1);
+    shotGone(root);
     var::kBulletOut.set(root, false);
     var::kArmed.set(root, true);
   }
@@ -153,7 +157,7 @@ void buildBullet(rt::Library& lib) {
 
   rt::Symbol& b = lib.clip(kBullet, 3);
   // The probe spans frames 1-2 so that the 1-2-1 loop keeps one probe alive.
-  b.place({.depth = 1, .name = inst::kProbe, .symbol = kProbe, .last = 2, .handlers = enemies::probeHandlers()});
+  b.place({.depth = 1, .name = inst::kProbe.name, .symbol = kProbe, .last = 2, .handlers = enemies::probeHandlers()});
   b.place({.depth = 2, .symbol = "hero.mark", .first = 2, .last = 2});
   b.script(1, [](rt::Ref self) { var::kBulletOut.set(self.root(), true); });
   b.script(2, [](rt::Ref self) { self.gotoAndPlay(1); });
@@ -180,7 +184,7 @@ rt::Handlers fireKeyHandlers(const Row&, const Stage&) {
   h.keyDown = [](rt::Ref self) {
     if (self.player().keyCode() != rt::key::kSpace) return;
     rt::Ref root = self.root();
-    if (var::kBulletOut.of(root)) root.find(inst::kGunKick).gotoAndPlay(22);
+    if (var::kBulletOut.of(root)) findPart(root, inst::kGunKick).gotoAndPlay(22);
   };
   return h;
 }

@@ -39,7 +39,7 @@ void take(rt::Ref self) {
   var::kScore.set(root, var::kScore.of(root) + 1);
   // The carry is a text, and adding to a text appends: it is never shown,
   // and the HUD takes `sv` over it on the next stage (quirk::kScoreCarryAppends).
-  if (rt::Ref trel = root.find(inst::kScoreCarry)) trel.set(game::prop::kText, trel.get(game::prop::kText).str() + "1");
+  if (rt::Ref trel = findPart(root, inst::kScoreCarry)) game::prop::kText.set(trel, game::prop::kText.of(trel) + "1");
   self.gotoAndStop(2);
 }
 

@@ -142,13 +142,13 @@ struct StripKind {
   const char* symbol;
   const char* art;
   const Strip* strip;
-  const char* copy;  // the leading strip's copy; none for the copy itself
+  game::Inst copy{nullptr};  // the leading strip's copy; none for the copy itself
 };
 constexpr StripKind kStrips[] = {
     {"farStrip", "flight.farStrip", "flight/far_strip", &kFarStrip, game::inst::kFarStripCopy},
-    {"farStripCopy", "flight.farStrip", "flight/far_strip", &kFarStrip, nullptr},
+    {"farStripCopy", "flight.farStrip", "flight/far_strip", &kFarStrip},
     {"nearStrip", "flight.nearStrip", "flight/near_strip", &kNearStrip, game::inst::kNearStripCopy},
-    {"nearStripCopy", "flight.nearStrip", "flight/near_strip", &kNearStrip, nullptr},
+    {"nearStripCopy", "flight.nearStrip", "flight/near_strip", &kNearStrip},
 };
 
 const StripKind& stripOf(const game::Row& row) {
@@ -169,10 +169,10 @@ void buildStrips(rt::Library& lib) {
 rt::Handlers stripHandlers(const game::Row& row, const game::Stage&) {
   const StripKind& k = stripOf(row);
   rt::Handlers h;
-  if (!k.copy) return h;
+  if (!k.copy.name) return h;
   // The copy always sits just left of its leader, at its height.
   auto follow = [&k](const rt::Ref& self) {
-    rt::Ref copy = self.parent().child(k.copy);
+    rt::Ref copy = game::findPart(self.parent(), k.copy);
     copy.setX(self.x() - k.strip->width);
     copy.setY(self.y());
   };
@@ -255,21 +255,21 @@ void puffFrame(rt::Ref self) {
   rt::Player& p = self.player();
   if (!self.has(kPuffStarted)) {
     self.set(kPuffStarted, 1);
-    self.setAlpha(self.num(game::prop::kAlpha) - 1.5);
-    self.set(game::prop::kXScale, self.num(game::prop::kXScale) - 1);
-    self.set(game::prop::kYScale, self.num(game::prop::kYScale) - 1);
+    self.setAlpha(game::prop::kAlpha.of(self) - 1.5);
+    game::prop::kXScale.set(self, game::prop::kXScale.of(self) - 1);
+    game::prop::kYScale.set(self, game::prop::kYScale.of(self) - 1);
     return;
   }
   self.setX(self.x() - (2 + p.random(5)));
   const int rise = p.random(5);
   self.setY(p.random(2) == 0 ? self.y() + rise : self.y() - rise);
   const int grow = p.random(10);
-  self.set(game::prop::kXScale, self.num(game::prop::kXScale) + grow);
-  self.set(game::prop::kYScale, self.num(game::prop::kYScale) + grow);
-  if (self.num(game::prop::kAlpha) < 5)
+  game::prop::kXScale.set(self, game::prop::kXScale.of(self) + grow);
+  game::prop::kYScale.set(self, game::prop::kYScale.of(self) + grow);
+  if (game::prop::kAlpha.of(self) < 5)
     self.remove();
   else
-    self.setAlpha(self.num(game::prop::kAlpha) - 3);
+    self.setAlpha(game::prop::kAlpha.of(self) - 3);
 }
 
 void makePuff(rt::Ref root) {
@@ -289,8 +289,8 @@ void makePuff(rt::Ref root) {
   puff.setY(ship.y());
   puff.setRGB(kPuffGrey);
   const int scale = 90 + root.player().random(20);
-  puff.set(game::prop::kXScale, scale);
-  puff.set(game::prop::kYScale, scale);
+  game::prop::kXScale.set(puff, scale);
+  game::prop::kYScale.set(puff, scale);
   puff.setOnEnterFrame(puffFrame);
 }
 

@@ -69,8 +69,6 @@ void buildLoop(rt::Library& lib, const Loop& l) {
 
 // --- the pick-ups ------------------------------------------------------------------
 
-constexpr const char* kItem = "pavo2";  // the two-frame pick-up inside its holder
-
 struct Pickup {
   const char* symbol;
   const char* art;
@@ -78,7 +76,7 @@ struct Pickup {
   void (*effect)(rt::Ref root);
 };
 
-void faster(rt::Ref root) { root.setPath(inst::kShipSpeed, 8); }
+void faster(rt::Ref root) { clipVar::kStep.set(findPart(root, inst::kShip), 8); }
 void refill(rt::Ref root) { find(root, inst::kLifeBar).gotoAndStop(1); }
 
 constexpr Pickup kSpeedPickup{"flight.pavo", "flight/pickup_speed", 6, faster};
@@ -94,7 +92,7 @@ void buildPickup(rt::Library& lib, const Pickup& p) {
   const double at[3][2] = {{-14, -4}, {13, -6}, {0, 8}};
   for (int i = 0; i < 3; ++i)
     it.place({.depth = 2 + i, .symbol = kSparkle, .first = 2, .last = 2, .tf = {.x = at[i][0], .y = at[i][1]}});
-  lib.clip(p.symbol, 1).place({.depth = 1, .name = kItem, .symbol = item});
+  lib.clip(p.symbol, 1).place({.depth = 1, .name = inst::kPickupItem.name, .symbol = item});
 }
 
 // The holder moves itself; the pilot takes the item on its first touch. The
@@ -102,10 +100,10 @@ void buildPickup(rt::Library& lib, const Pickup& p) {
 rt::Handlers pickupHandlers(const Pickup& p) {
   return {.enterFrame = [&p](rt::Ref self) {
     self.setX(self.x() - p.step);
-    rt::Ref item = self.child(kItem);
+    rt::Ref item = findPart(self, inst::kPickupItem);
     if (item.currentFrame() != 1) return;
     rt::Ref root = self.root();
-    if (!item.hitTest(root.find(inst::kPilot))) return;
+    if (!item.hitTest(findPart(root, inst::kPilot))) return;
     p.effect(root);
     item.gotoAndStop(2);
   }};
@@ -116,8 +114,8 @@ rt::Handlers pickupHandlers(const Pickup& p) {
 void release(rt::Ref self) {
   rt::Ref root = self.root();
   var::kFormationSpeed.set(root, kFormationRelease);
-  root.find(inst::kFormation).gotoAndStop(2);
-  root.find(inst::kFrontWeapon).play();
+  findPart(root, inst::kFormation).gotoAndStop(2);
+  findPart(root, inst::kFrontWeapon).play();
 }
 
 void build(rt::Library& lib) {
@@ -143,7 +141,7 @@ void build(rt::Library& lib) {
   las.script(kRelease, release);
   las.script(kBatteryFrames, [](rt::Ref self) {
     self.stop();
-    self.root().find(inst::kKillAll).play();
+    findPart(self.root(), inst::kKillAll).play();
   });
   las.place({.depth = 1,
              .name = "lase",
@@ -153,14 +151,14 @@ void build(rt::Library& lib) {
              .keys = {{2, {.x = kBatteryStartX}},
                       {kBatteryGone - 1, {.x = kBatteryStartX - kBatteryStep * (kBatteryGone - 3)}}}});
   las.place({.depth = 2,
-             .name = inst::kShipSpeedPickup,
+             .name = inst::kShipSpeedPickup.name,
              .symbol = kSpeedPickup.symbol,
              .first = 2,
              .last = kBatteryFrames,
              .tf = {.x = 732.4, .y = 199.2},
              .handlers = pickupHandlers(kSpeedPickup)});
   las.place({.depth = 3,
-             .name = inst::kHealthPickup,
+             .name = inst::kHealthPickup.name,
              .symbol = kHealthPickup.symbol,
              .first = 2,
              .last = kRelease - 1,
@@ -168,7 +166,7 @@ void build(rt::Library& lib) {
              .handlers = pickupHandlers(kHealthPickup)});
   // The second health pick-up, a new instance under the same name.
   las.place({.depth = 4,
-             .name = inst::kHealthPickup,
+             .name = inst::kHealthPickup.name,
              .symbol = kHealthPickup.symbol,
              .first = kRelease,
              .last = kBatteryFrames,

@@ -28,8 +28,8 @@ const rt::Rect kBox = rt::Rect::of(0, 150, 0, 134);
 // they are reached without the path check.
 void holdEscorts(rt::Ref self) {
   rt::Ref root = self.root();
-  for (const char* escort : {game::inst::kEscortRight, game::inst::kEscortBottom, game::inst::kEscortTop})
-    root.find(escort).gotoAndStop(1);
+  for (game::Inst escort : {game::inst::kEscortRight, game::inst::kEscortBottom, game::inst::kEscortTop})
+    game::findPart(root, escort).gotoAndStop(1);
 }
 
 void victory(rt::Ref self) {

@@ -19,7 +19,6 @@ constexpr double kFieldStep = 8.8;  // pixels a frame to the left
 constexpr double kMineTurn = 2;     // degrees a frame
 constexpr int kBeamOn = 510;        // the beam comes on behind the last mines
 constexpr int kMazeOn = 529;        // and the maze follows
-constexpr const char* kHull = "spaceship.mooo.spaceship2.zarbe";
 
 // Where the mines stand in the field, named ones first; the last three have
 // no name, so the hero's hurt list never reaches them.
@@ -36,7 +35,7 @@ void mineFrame(rt::Ref self) {
   game::spinStep(self, kMineTurn);
   if (self.currentFrame() != 1) return;
   rt::Ref root = self.root();
-  rt::Ref hull = root.find(kHull);
+  rt::Ref hull = game::findPart(root, game::inst::kHull);
   if (!hull || !self.hitTest(hull)) return;
   game::find(root, game::inst::kShake).play();
   self.gotoAndStop(2);

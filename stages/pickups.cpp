@@ -36,26 +36,30 @@ void armor(rt::Ref root) {
   find(root, inst::kShield).gotoAndStop(2);
 }
 
+// The two-frame items inside the holders other than `inst::kPickupItem`.
+constexpr Inst kItemAlt{"ml2"};      // stage 4's bullet speed
+constexpr Inst kArmorItem{"zarbe"};  // the armor's
+
 struct Variant {
   const char* id;
-  const char* art;      // under assets/art/items/
-  const char* child;    // the two-frame item inside the holder; none: the holder is the item
-  const char* message;  // the text clip it plays
+  const char* art;  // under assets/art/items/
+  Inst child;       // the two-frame item inside the holder; none: the holder is the item
+  Inst message;     // the text clip it plays
   void (*effect)(rt::Ref root);
   bool armsAmmoEnd = false;  // taking it arms the death by an empty magazine
 };
 
 const Variant kVariants[] = {
-    {"ammoPickup", "ammo", "pavo2", inst::kAmmoText, addAmmo},
-    {"ammoPickupArmed", "ammo", "pavo2", inst::kAmmoText, addAmmo, true},
-    {"bulletSpeedPickup", "bullet_speed", "pavo2", inst::kBulletSpeedText, fastBullets},
-    {"bulletSpeedPickupAlt", "bullet_speed", "ml2", inst::kBulletSpeedTextAlt, fastBullets},
-    {"moveSpeedPickup", "move_speed", "pavo2", inst::kMoveSpeedText, fastWalk},
-    {"moveSpeedPickupBare", "move_speed", nullptr, inst::kMoveSpeedTextAlt, fastWalk},
-    {"healthPickup", "health", "pavo2", inst::kHealthText, refill},
-    {"jumpPickup", "jump", "pavo2", inst::kJumpText, highJump},
-    {"armorPickup", "armor", "zarbe", inst::kArmorText, armor},
-    {"holdTimePickup", "hold_time", "pavo2", inst::kHoldTimeText, holdTime},
+    {"ammoPickup", "ammo", inst::kPickupItem, inst::kAmmoText, addAmmo},
+    {"ammoPickupArmed", "ammo", inst::kPickupItem, inst::kAmmoText, addAmmo, true},
+    {"bulletSpeedPickup", "bullet_speed", inst::kPickupItem, inst::kBulletSpeedText, fastBullets},
+    {"bulletSpeedPickupAlt", "bullet_speed", kItemAlt, inst::kBulletSpeedTextAlt, fastBullets},
+    {"moveSpeedPickup", "move_speed", inst::kPickupItem, inst::kMoveSpeedText, fastWalk},
+    {"moveSpeedPickupBare", "move_speed", {nullptr}, inst::kMoveSpeedTextAlt, fastWalk},
+    {"healthPickup", "health", inst::kPickupItem, inst::kHealthText, refill},
+    {"jumpPickup", "jump", inst::kPickupItem, inst::kJumpText, highJump},
+    {"armorPickup", "armor", kArmorItem, inst::kArmorText, armor},
+    {"holdTimePickup", "hold_time", inst::kPickupItem, inst::kHoldTimeText, holdTime},
 };
 
 std::string itemSymbol(const Variant& v) { return std::string("items.") + v.id; }
@@ -73,7 +77,7 @@ void buildVariant(rt::Library& lib, const Variant& v) {
   for (int i = 0; i < 3; ++i)
     item.place({.depth = 2 + i, .symbol = kSparkle, .first = 2, .last = 2, .tf = {.x = at[i][0], .y = at[i][1]}});
   if (v.armsAmmoEnd) item.script(2, [](rt::Ref self) { var::kAmmoEndArmed.set(self.root(), true); });
-  if (v.child) lib.clip(holderSymbol(v), 1).place({.depth = 1, .name = v.child, .symbol = itemSymbol(v)});
+  if (v.child.name) lib.clip(holderSymbol(v), 1).place({.depth = 1, .name = v.child.name, .symbol = itemSymbol(v)});
 }
 
 void build(rt::Library& lib) {
@@ -90,7 +94,7 @@ rt::Handlers handlers(const Row& row, const Stage&) {
   const Variant* v = &variant(row.kind);
   rt::Handlers h;
   h.enterFrame = [v](rt::Ref self) {
-    rt::Ref item = v->child ? self.find(v->child) : self;
+    rt::Ref item = v->child.name ? findPart(self, v->child) : self;
     if (!item || item.currentFrame() != 1) return;
     rt::Ref root = self.root();
     if (!item.hitTest(find(root, inst::kHero))) return;
@@ -247,7 +251,7 @@ const Speed kSpeeds[] = {
 
 void setSpeeds(rt::Ref root, bool crawl) {
   for (const Speed& s : kSpeeds) root.set(s.var, crawl ? s.crawl : s.restored);
-  if (rt::Ref s = root.find(inst::kCarrierS)) {
+  if (rt::Ref s = findPart(root, inst::kCarrierS)) {
     game::clipVar::kStep.set(s, crawl ? 0 : 2);
     game::clipVar::kStepBack.set(s, 0);
   }

@@ -88,7 +88,7 @@ void build(rt::Library& lib) {
 // without the path check.
 void touch(const rt::Ref& hero) {
   rt::Ref root = hero.root();
-  if (!hero.hitTest(root.find(game::inst::kPortalZone))) return;
+  if (!hero.hitTest(game::findPart(root, game::inst::kPortalZone))) return;
   game::find(root, game::inst::kPortal).gotoAndPlay(50);
   game::holdHero(root);
 }

@@ -42,7 +42,7 @@ inline std::vector<Row> edges(double rightWall) {
 }
 
 // The ground most stages stand on.
-inline Row ground(const char* name = "") {
+inline Row ground(game::Inst name = {""}) {
   return {.kind = "ground", .name = name, .box = Box{-84.6, 802.0, 426.9, 476.2}};
 }
 
@@ -67,20 +67,21 @@ inline std::vector<Row> hud(int n) {
 // root tick does that itself).
 inline std::vector<Row> hurtAndDeath(bool blinkWatch = true) {
   std::vector<Row> rows;
-  if (blinkWatch) rows.push_back({.kind = "blinkWatch", .name = "blinkWatch", .x = -18, .y = 558});
-  rows.insert(rows.end(),
-              {
-                  {.kind = "haraKiri", .name = game::inst::kHaraKiri, .x = 275, .y = 225},
-                  {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
-                  {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
-                  {.kind = "redGlow", .name = "ohhh"},
-                  {.kind = "hurt", .name = game::inst::kHurt},
-              });
+  if (blinkWatch) rows.push_back({.kind = "blinkWatch", .name = {"blinkWatch"}, .x = -18, .y = 558});
+  rows.insert(
+      rows.end(),
+      {
+          {.kind = "haraKiri", .name = game::inst::kHaraKiri, .x = 275, .y = 225},
+          {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
+          {.kind = "hurtBurst", .name = game::inst::kHurtBurst, .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+          {.kind = "redGlow", .name = game::inst::kRedGlow},
+          {.kind = "hurt", .name = game::inst::kHurt},
+      });
   return rows;
 }
 
 // The hidden coin count carried from stage 1 into stage 2.
-inline Row savegame() { return {.kind = "savegame", .name = "savegame", .x = 458, .y = 528}; }
+inline Row savegame() { return {.kind = "savegame", .name = {"savegame"}, .x = 458, .y = 528}; }
 
 // Coins at these points, each lying right of and below its origin unless
 // turned.
@@ -93,7 +94,7 @@ inline std::vector<Row> coins(std::initializer_list<std::pair<double, double>> a
 }
 
 // A pick-up's sliding text, resting just off the right edge at height y.
-inline Row message(const char* kind, const char* name, double y) {
+inline Row message(const char* kind, game::Inst name, double y) {
   return {.kind = kind, .name = name, .x = 560, .y = y};
 }
 
@@ -104,7 +105,7 @@ inline std::vector<Row> exitAt(double keyX, double keyY, double portalX, double 
   std::vector<Row> rows;
   if (!final) {
     rows.push_back({.kind = "exitFade", .name = game::inst::kExitFade});
-    rows.push_back({.kind = "clearWatch", .name = "clearWatch", .x = 40, .y = 568});
+    rows.push_back({.kind = "clearWatch", .name = {"clearWatch"}, .x = 40, .y = 568});
   }
   rows.insert(
       rows.end(),
@@ -123,7 +124,7 @@ inline std::vector<Row> rocketExit() {
       {.kind = "rocketFade", .name = game::inst::kRocketFade},
       {.kind = "wellDone", .name = game::inst::kRocketWellDone, .y = 190},
       {.kind = "launch", .name = game::inst::kLaunch, .x = 253.4, .y = 394.6},
-      {.kind = "rocketWatch", .name = "clearWatch", .x = 40, .y = 568},
+      {.kind = "rocketWatch", .name = {"clearWatch"}, .x = 40, .y = 568},
       {.kind = "rocket", .name = game::inst::kRocket, .x = 250.2, .y = 364.3},
   };
 }

@@ -37,7 +37,7 @@ GAME_ROSTER(game::Roster{
         edges(578.0),
         {
             {.kind = "thin", .name = "nn", .box = Box{346.6, 472.1, 286.1, 301.7}},
-            ground("zer"),
+            ground({"zer"}),
             {.kind = "signFbi", .x = 505, .y = 385},
             {.kind = "backdrop2"},
         },

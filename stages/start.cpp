@@ -251,18 +251,18 @@ void buildStart(rt::Library& lib) {
     const double hx = hero ? hero->x : 0, hy = hero ? hero->y : 0;
     const std::string star = "start.star." + std::to_string(f);
     buildStar(lib, star, row);
-    root.place({.depth = game::layer::kStartDim, .name = inst::kStartDim, .symbol = star, .first = f, .last = f});
+    root.place({.depth = game::layer::kStartDim, .name = inst::kStartDim.name, .symbol = star, .first = f, .last = f});
     root.place({.depth = game::layer::kStartPortal,
-                .name = inst::kStartPortal,
+                .name = inst::kStartPortal.name,
                 .symbol = row.delayed ? "start.abc.late" : "start.abc",
                 .first = f,
                 .last = f,
                 .tf = {.x = hx + kPortalDx, .y = hy + kPortalDy}});
     root.place(
-        {.depth = game::layer::kStartBanner, .name = inst::kBanner, .symbol = "start.dr", .first = f, .last = f});
+        {.depth = game::layer::kStartBanner, .name = inst::kBanner.name, .symbol = "start.dr", .first = f, .last = f});
     if (row.delayed)
       root.place({.depth = game::layer::kStartDelay,
-                  .name = inst::kStartDelay,
+                  .name = inst::kStartDelay.name,
                   .symbol = "start.startDelay",
                   .first = f,
                   .last = f,

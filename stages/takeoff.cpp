@@ -36,11 +36,11 @@ void build(rt::Library& lib) {
 
   rt::Symbol& s = lib.clip("takeoff.hhhh", kFrames);
   s.script(1, [](rt::Ref self) { self.stop(); });
-  s.script(kRises, [](rt::Ref self) { self.root().find(inst::kDark).play(); });
+  s.script(kRises, [](rt::Ref self) { findPart(self.root(), inst::kDark).play(); });
   s.script(kLaunch, [](rt::Ref self) {
     rt::Ref root = self.root();
-    find(root, inst::kBoss).set(bossVar::kLeft, 5);
-    root.find(inst::kBossRotor).gotoAndPlay(enemies::boss::kRotorRun);
+    bossVar::kLeft.set(find(root, inst::kBoss), 5);
+    findPart(root, inst::kBossRotor).gotoAndPlay(enemies::boss::kRotorRun);
   });
   // A slow lift off the ground, then up and away, tilting forward.
   s.place({.depth = 1,

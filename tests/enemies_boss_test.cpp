@@ -53,7 +53,7 @@ struct Fight : Game {
     b.set("laserMoveSpeed", 0);
     b.setX(0);
     b.setY(0);
-    rt::Rect p = b.find(game::inst::kProbe).bounds(root());
+    rt::Rect p = game::findPart(b, game::inst::kProbe).bounds(root());
     b.setX((r.xmin + r.xmax) / 2 - (p.xmin + p.xmax) / 2);
     b.setY((r.ymin + r.ymax) / 2 - (p.ymin + p.ymax) / 2);
     return b;

@@ -49,7 +49,7 @@ struct Flight : Game {
   rt::Ref ship() const { return at(game::inst::kShip); }
   // Moves the ship so that the centre of the box at `part` (a path from
   // the ship) sits on the stage point (x, y).
-  void centre(const std::string& part, double x, double y) {
+  void centre(game::Inst part, double x, double y) {
     const rt::Rect b = boxOf(part);
     ship().setX(ship().x() + x - (b.xmin + b.xmax) / 2);
     ship().setY(ship().y() + y - (b.ymin + b.ymax) / 2);
@@ -409,7 +409,7 @@ TEST(FlightPickups, ThePilotTakesThemOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.holder) + (c.byPilot ? " by the pilot" : " by the body"));
     Flight g;
-    rt::Ref pilot = need(g, game::inst::kShipBody, "circle");
+    rt::Ref pilot = need(g, game::inst::kShipBody.name, "circle");
     if (pilot.raw()->sym->name == kStandIn) {  // in the cockpit
       pilot.setX(68);
       pilot.setY(44);
@@ -430,8 +430,8 @@ TEST(FlightPickups, ThePilotTakesThemOnce) {
       ASSERT_LT(pilot.xmax + it.xmin - step - body.xmax + 4, it.xmin - 20);
     }
     g.step();
-    EXPECT_EQ(g.num(game::inst::kShipSpeed), c.speed);
-    EXPECT_EQ(g.num(std::string(game::inst::kLifeBar) + "._currentframe"), c.bar);
+    EXPECT_EQ(game::clipVar::kStep.of(g.ship()), c.speed);
+    EXPECT_EQ(g.num(std::string(game::inst::kLifeBar.name) + "._currentframe"), c.bar);
     EXPECT_EQ(g.num(item + "._currentframe"), c.byPilot ? 2 : 1);
     if (!c.byPilot) continue;
     EXPECT_TRUE(g.at(item).raw()->children.size() == 3) << "three sparkles";
@@ -439,7 +439,7 @@ TEST(FlightPickups, ThePilotTakesThemOnce) {
     g.at(game::inst::kLifeBar).gotoAndStop(2);
     g.ship().setX(g.ship().x() - step);
     g.step();
-    EXPECT_EQ(g.num(std::string(game::inst::kLifeBar) + "._currentframe"), 2);
+    EXPECT_EQ(g.num(std::string(game::inst::kLifeBar.name) + "._currentframe"), 2);
   }
 }
 
@@ -448,9 +448,9 @@ TEST(FlightPickups, ThePilotTakesThemOnce) {
 TEST(FlightGuns, TheBatteryReleasesTheFormation) {
   Flight g;
   g.park();
-  rt::Ref mm = need(g, "", game::inst::kFormation);
-  rt::Ref ram = need(g, game::inst::kShipBody, "qeldaron");
-  rt::Ref slide = need(g, "", game::inst::kKillAll);
+  rt::Ref mm = need(g, "", game::inst::kFormation.name);
+  rt::Ref ram = need(g, game::inst::kShipBody.name, "qeldaron");
+  rt::Ref slide = need(g, "", game::inst::kKillAll.name);
   g.at("las").gotoAndPlay(1158);
   g.step();
   EXPECT_EQ(g.num("las._currentframe"), 1159);

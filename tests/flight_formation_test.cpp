@@ -226,8 +226,8 @@ TEST(FlightFormation, ReleasedByTheCourseTheFlightEndsOnTime) {
       self.stop();
       rt::Ref root = self.root();
       game::var::kFormationSpeed.set(root, 5);
-      root.find(game::inst::kFormation).gotoAndStop(2);
-      root.find(game::inst::kFrontWeapon).play();
+      game::findPart(root, game::inst::kFormation).gotoAndStop(2);
+      game::findPart(root, game::inst::kFrontWeapon).play();
     });
     game::root(lib).place(
         {.depth = 1, .name = "course", .symbol = "test.course", .first = game::kFlight, .last = game::kFlight});

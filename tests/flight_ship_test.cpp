@@ -193,7 +193,7 @@ TEST(FlightSmoke, EachCallAttachesAGreyPuffAtTheShip) {
   game::var::kPuffSerial.set(g.root(), 6);
   g.at("spaceship").setX(100);
   g.at("spaceship").setY(200);
-  ASSERT_TRUE(game::callFunction(g.root(), "create"));
+  ASSERT_TRUE(game::callFunction(g.root(), game::var::kMakeSmoke));
   rt::Ref puff = g.at("s7");
   ASSERT_TRUE(puff);
   EXPECT_EQ(g.num("i"), 7);
@@ -211,7 +211,7 @@ TEST(FlightSmoke, EachCallAttachesAGreyPuffAtTheShip) {
     }
   // Off, it makes nothing.
   game::var::kSmokeOn.set(g.root(), false);
-  game::callFunction(g.root(), "create");
+  game::callFunction(g.root(), game::var::kMakeSmoke);
   EXPECT_FALSE(g.at("s8"));
   EXPECT_EQ(g.num("i"), 7);
 }
@@ -220,7 +220,7 @@ TEST(FlightSmoke, APuffDriftsLeftGrowsFadesAndRemovesItself) {
   Game g;
   fly(g);
   game::var::kSmokeOn.set(g.root(), true);
-  game::callFunction(g.root(), "create");
+  game::callFunction(g.root(), game::var::kMakeSmoke);
   rt::Ref puff = g.at("s1");
   ASSERT_TRUE(puff);
   const double x0 = puff.x(), y0 = puff.y(), s0 = puff.num("_xscale");
@@ -270,7 +270,7 @@ TEST(FlightSmoke, NoPuffWithoutAShip) {
   g.enter(game::kGameOver);
   stages::defineSmoke(g.root());
   game::var::kSmokeOn.set(g.root(), true);
-  game::callFunction(g.root(), "create");
+  game::callFunction(g.root(), game::var::kMakeSmoke);
   EXPECT_FALSE(g.at("s1"));
 }
 

@@ -106,7 +106,7 @@ TEST(FlightSky, LiesStillUnderTheStripsAndLoops) {
   const rt::Rect now = sky.bounds(g.root());
   EXPECT_EQ(now.xmin, still.xmin);
   EXPECT_EQ(now.ymin, still.ymin);
-  EXPECT_NE(g.num(std::string(game::inst::kFarStrip) + "._x"), 0);  // while the hills moved
+  EXPECT_NE(g.num(std::string(game::inst::kFarStrip.name) + "._x"), 0);  // while the hills moved
 }
 
 }  // namespace

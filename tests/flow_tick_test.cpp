@@ -188,7 +188,7 @@ TEST(FlowTick, OneSmokeTimerHoweverOftenTheFlightIsEntered) {
   }
   // Count the timer's calls into the main timeline's `create`.
   auto calls = std::make_shared<int>(0);
-  game::defineFunction(g.root(), "create", [calls](rt::Ref) { ++*calls; });
+  game::defineFunction(g.root(), game::var::kMakeSmoke, [calls](rt::Ref) { ++*calls; });
   for (int i = 0; i < 12; ++i) g.p->step();  // 400 ms of game time
   EXPECT_EQ(*calls, 5);
 }

@@ -52,14 +52,14 @@ TEST(Kinds, RowsRunInTheOrderTheirRosterListsThem) {
     std::vector<const game::Row*> rows;
     for (const game::Row& row : roster->rows) {
       const game::Kind& k = game::kind(row.kind);
-      if (k.symbol && *row.name && row.phase.value_or(k.phase) != game::Phase::None) rows.push_back(&row);
+      if (k.symbol && *row.name.name && row.phase.value_or(k.phase) != game::Phase::None) rows.push_back(&row);
     }
     auto phaseOf = [](const game::Row* r) { return r->phase.value_or(game::kind(r->kind).phase); };
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const game::Row* a, const game::Row* b) { return phaseOf(a) < phaseOf(b); });
     std::vector<std::string> listed;
     for (const game::Row* r : rows)
-      if (std::find(ran.begin(), ran.end(), r->name) != ran.end()) listed.push_back(r->name);
+      if (std::find(ran.begin(), ran.end(), r->name.name) != ran.end()) listed.push_back(r->name.name);
     std::vector<std::string> seen;
     for (const std::string& n : ran)
       if (std::find(listed.begin(), listed.end(), n) != listed.end()) seen.push_back(n);

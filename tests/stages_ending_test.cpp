@@ -28,7 +28,7 @@ void escortStandIn(rt::Library& lib) {
   lib.linkage("test.escort", "test.escort");
 }
 
-const char* const kEscorts[] = {game::inst::kEscortTop, game::inst::kEscortRight, game::inst::kEscortBottom};
+const game::Inst kEscorts[] = {game::inst::kEscortTop, game::inst::kEscortRight, game::inst::kEscortBottom};
 
 struct Game : testsupport::Game {
   Game() : testsupport::Game(escortStandIn) {}
@@ -136,7 +136,7 @@ TEST(FinalVictory, RunsOnceAndHoldsTheEscorts) {
     Ref escorts[3];
     for (int i = 0; i < 3; ++i) {
       g.at(kEscorts[i]).remove();
-      escorts[i] = g.root().attach("test.escort", kEscorts[i], 7100 + i);
+      escorts[i] = g.root().attach("test.escort", kEscorts[i].name, 7100 + i);
       escorts[i].gotoAndPlay(10);
     }
     g.step(2);
@@ -159,7 +159,7 @@ TEST(FinalVictory, RunsOnceAndHoldsTheEscorts) {
       for (Ref& e : escorts) e.play();  // the escort timer sends them on
       g.step();
       EXPECT_EQ(g.sleep().currentFrame(), f) << "from " << from;
-      for (int i = 0; i < 3; ++i) EXPECT_EQ(escorts[i].currentFrame(), 1) << kEscorts[i] << " on frame " << f;
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(escorts[i].currentFrame(), 1) << kEscorts[i].name << " on frame " << f;
       EXPECT_EQ(g.countSince(mark, "sound start victory"), f == 8 ? 1 : 0) << "frame " << f;
     }
     g.step(80);
@@ -272,12 +272,12 @@ TEST(FinalSounds, TheMusicAndTheTuneLoop) {
   p.start();
   p.root().gotoAndStop(game::kStage7);
   p.step();
-  Ref sleep = p.root().find(game::inst::kParkedHelicopter);
+  Ref sleep = game::findPart(p.root(), game::inst::kParkedHelicopter);
   sleep.gotoAndStop(2);
   sleep.play();
   for (int i = 0; i < 8; ++i) p.step();
   ASSERT_EQ(sleep.currentFrame(), 8);
-  p.root().find(game::inst::kEnding).play();
+  game::findPart(p.root(), game::inst::kEnding).play();
   p.step();
   EXPECT_GE(audio.loops["boss"], 65535);
   EXPECT_GE(audio.loops["ending"], 65535);

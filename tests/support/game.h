@@ -47,6 +47,7 @@ struct Game {
 
   rt::Ref root() const { return p->root(); }
   rt::Ref at(const std::string& path) const { return root().find(path); }
+  rt::Ref at(game::Inst clip) const { return root().find(clip.name); }
   double num(const std::string& path) const { return root().getPath(path).num(); }
   rt::Ref hero() const { return at(game::inst::kHero); }
   void step(int n = 1) {
@@ -93,6 +94,7 @@ struct Game {
   }
   rt::Rect box() const { return hero().bounds(root()); }
   rt::Rect boxOf(const std::string& path) const { return at(path).bounds(root()); }
+  rt::Rect boxOf(game::Inst clip) const { return at(clip).bounds(root()); }
 };
 
 }  // namespace testsupport

@@ -21,9 +21,9 @@ namespace {
 using rt::Rect;
 
 constexpr int kFlight = game::kFlight;
-constexpr const char* kPilot = game::inst::kPilot;
-constexpr const char* kRam = game::inst::kFrontWeapon;
-constexpr const char* kShipBody = game::inst::kShipBody;
+constexpr const char* kPilot = game::inst::kPilot.name;
+constexpr const char* kRam = game::inst::kFrontWeapon.name;
+constexpr const char* kShipBody = game::inst::kShipBody.name;
 
 // The battery's guns beam on a fixed loop of their own frames; a beam once
 // seen is expected back at the same place on its gun.
@@ -48,8 +48,9 @@ constexpr Move kMoves[] = {
 
 class Flight {
  public:
-  Flight(Pilot& p, bool verbose)
-      : p_(p), verbose_(verbose), hazards_(hero::pilotHazards().begin(), hero::pilotHazards().end()) {}
+  Flight(Pilot& p, bool verbose) : p_(p), verbose_(verbose) {
+    for (game::Inst h : hero::pilotHazards()) hazards_.push_back(h.name);
+  }
 
   void tick() {
     see();

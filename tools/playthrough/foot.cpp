@@ -105,8 +105,8 @@ class Foot {
     if (verbose_ && p_.frameOf("vayvay") == 2) {
       rt::Ref hero = p_.root().find("circle");
       std::cerr << "@" << p_.frames() << " hurt at " << hero.x() << "," << hero.y() << " by";
-      for (const char* path : hero::footHazards())
-        if (overlap(grown(now(path), 20), detector(hero.x(), hero.y()))) std::cerr << " " << path;
+      for (game::Inst hazard : hero::footHazards())
+        if (overlap(grown(now(hazard.name), 20), detector(hero.x(), hero.y()))) std::cerr << " " << hazard.name;
       std::cerr << "\n";
     }
     before_.swap(now_);
@@ -115,7 +115,7 @@ class Foot {
     for (const char* path : kWeakSpots) look(path);
     for (const char* path : kFrogs) look(path);
     look(kBossSpot);
-    for (const char* path : hero::footHazards()) look(path);
+    for (game::Inst hazard : hero::footHazards()) look(hazard.name);
     // The `a` body spins up to 70 degrees a frame, its hurt zone swinging
     // round with it: the whole body's box stands for the zone.
     if (!now_["a.a2.zarbe"].empty) now_["a.a2.zarbe"] = grown(p_.box("a.a2"), 4);
@@ -503,10 +503,10 @@ class Foot {
       x += in.walk * speed_;
       x = std::clamp(x, lo - 8, hi + 8);
       Rect me = detector(x, y);
-      for (const char* path : hero::footHazards()) {
-        Rect h = now(path);
+      for (game::Inst hazard : hero::footHazards()) {
+        Rect h = now(hazard.name);
         if (h.empty) continue;
-        auto [vx, vy] = velocity(path);
+        auto [vx, vy] = velocity(hazard.name);
         if (overlap(me, grown(moved(h, vx * k, vy * k), 3))) hit(k);
       }
       if (charge_ > 0) {
