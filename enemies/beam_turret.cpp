@@ -14,8 +14,8 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kUp = "sorat";
-constexpr const char* kDown = "sorat2";
+constexpr Var<double> kUp = var::kTurretUp;
+constexpr Var<double> kDown = var::kTurretDown;
 constexpr double kStep = 2.5, kTop = 0, kBottom = 400;
 constexpr int kWireFrames = 100;
 constexpr int kBeamFrames = 49;

@@ -31,11 +31,11 @@ constexpr int kChargeFrames = 12;                // the last one lights the beam
 constexpr int kBarFrames = 11;                   // full, one step a hit, empty on the tenth
 constexpr int kFrogHits = 8;                     // hits that each let a frog go
 constexpr int kSensorFrames = kPauseFrames + 1;  // frames 2 on sense nothing: see below
-constexpr const char* kSensor = "hal";
-constexpr const char* kBody = "hele1";
-constexpr const char* kRotor = "hele2";
-constexpr const char* kSpot = "zarbe";
-constexpr const char* kBeam = "plasma";
+constexpr Inst kSensor{"hal"};
+constexpr Inst kBody{"hele1"};
+constexpr Inst kRotor{"hele2"};
+constexpr Inst kSpot{"zarbe"};
+constexpr Inst kBeam{"plasma"};
 
 std::string holder(int n) { return "v" + std::to_string(n); }
 
@@ -66,8 +66,8 @@ void circuit(rt::Ref self) {
   // Parts may be gone with the boss's explosion: reached quietly.
   if (self.x() < kLeftTurn) {
     game::prop::kRotation.set(self, game::prop::kRotation.of(self) + kTilt);
-    self.find(std::string(kBody) + "." + kRotor).gotoAndPlay(kRotorRun);
-    self.find(kSensor).gotoAndStop(2);
+    self.find(std::string(kBody.name) + "." + kRotor.name).gotoAndPlay(kRotorRun);
+    findPart(self, kSensor).gotoAndStop(2);
     bossVar::kLeft.set(self, 0);
     self.setY(kBottomY);
     bossVar::kRight.set(self, kBottomSpeed);
@@ -77,7 +77,7 @@ void circuit(rt::Ref self) {
     bossVar::kRight.set(self, 0);
     find(root, inst::kEscortTimer).play();
     game::prop::kRotation.set(self, 0);
-    self.find(kSensor).gotoAndStop(1);
+    findPart(self, kSensor).gotoAndStop(1);
     self.setY(kTopY);
   }
 }
@@ -137,7 +137,7 @@ void buildBody(rt::Library& lib) {
   lib.clip("boss.hele1.zarbe", 1).place({.depth = 1, .symbol = "boss.art.bodyZone"});
   rt::Symbol& body = lib.clip("boss.hele1", 1);
   body.place({.depth = 1, .symbol = "boss.art.body"});
-  body.place({.depth = 2, .name = kRotor, .symbol = "boss.hele2", .tf = {.x = -20, .y = -97}});
+  body.place({.depth = 2, .name = kRotor.name, .symbol = "boss.hele2", .tf = {.x = -20, .y = -97}});
   body.place({.depth = 3, .name = "zarbe", .symbol = "boss.hele1.zarbe"});
 }
 
@@ -214,11 +214,11 @@ void build(rt::Library& lib) {
 
   rt::Symbol& s = lib.clip("boss.enem", 2);
   s.stopEveryFrame();
-  s.place({.depth = 1, .name = kSensor, .symbol = "boss.hal", .handlers = {.enterFrame = sense}});
-  s.place({.depth = 2, .name = kBeam, .symbol = "boss.plasma"});
-  s.place({.depth = 3, .name = kBody, .symbol = "boss.hele1", .handlers = swing(kBob)});
+  s.place({.depth = 1, .name = kSensor.name, .symbol = "boss.hal", .handlers = {.enterFrame = sense}});
+  s.place({.depth = 2, .name = kBeam.name, .symbol = "boss.plasma"});
+  s.place({.depth = 3, .name = kBody.name, .symbol = "boss.hele1", .handlers = swing(kBob)});
   s.place({.depth = 4, .name = "plasma2", .symbol = "boss.plasma2", .tf = {.x = 0, .y = 66}});
-  s.place({.depth = 5, .name = kSpot, .symbol = "boss.zarbe"});
+  s.place({.depth = 5, .name = kSpot.name, .symbol = "boss.zarbe"});
   s.place({.depth = 6,
            .name = inst::kBurstPart.name,
            .symbol = kBurst,

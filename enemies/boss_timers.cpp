@@ -12,7 +12,7 @@ namespace {
 using namespace game;
 using namespace boss;
 
-constexpr const char* kHolding = "naz";  // 1 while the hold keeps the boss still
+constexpr Var<bool> kHolding{"naz"};  // 1 while the hold keeps the boss still
 constexpr int kHoldFrames = 22, kHoldEnds = 21;
 constexpr int kEscortFrames = 225;
 constexpr int kTopEscort = 2, kRightEscort = 66, kBottomEscort = 139;
@@ -26,12 +26,12 @@ void buildHold(rt::Library& lib) {
   rt::Symbol& s = lib.clip("boss.mdm", kHoldFrames);
   s.script(1, [](rt::Ref self) {
     self.stop();
-    self.set(kHolding, 1);
+    kHolding.set(self, true);
     self.setOnEnterFrame([](rt::Ref hold) {
-      if (rt::equals(hold.get(kHolding), 1)) bossVar::kLeft.set(boss(hold), 0);
+      if (kHolding.of(hold)) bossVar::kLeft.set(boss(hold), 0);
     });
   });
-  s.script(kHoldEnds, [](rt::Ref self) { self.set(kHolding, 0); });
+  s.script(kHoldEnds, [](rt::Ref self) { kHolding.set(self, false); });
   s.script(kHoldFrames, [](rt::Ref self) { self.stop(); });
 }
 

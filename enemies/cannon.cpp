@@ -13,9 +13,9 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kShell = "tesk";
-constexpr const char* kBlast = "nish";
-constexpr const char* kDrop = "zurdo";
+constexpr Inst kShell{"tesk"};
+constexpr Inst kBlast{"nish"};
+constexpr Inst kDrop{"zurdo"};
 constexpr int kLoopFrames = 112, kFire = 55;
 constexpr int kShellFrames = 31, kAim = 30;
 constexpr int kBlastFrames = 12;

@@ -17,10 +17,10 @@ namespace {
 using namespace game;
 
 // The body is gone once the carrier is wrecked, and the control goes on.
-constexpr const char* kBodyPath = "a.a2";
+constexpr Inst kBodyPath{"a.a2"};
 
-double numOr0(const rt::Ref& r, const char* name) {
-  double v = r.num(name);
+double numOr0(const rt::Ref& r, Var<double> name) {
+  double v = name.of(r);
   return std::isnan(v) ? 0 : v;
 }
 
@@ -43,12 +43,12 @@ void build(rt::Library& lib) {
   buildHealthBar(lib, "enemies.a.blood", 4, {inst::kCarrierA});
   buildCarrier(lib, {.symbol = "enemies.a",
                      .body = "enemies.a.a2",
-                     .bodyName = "a2",
+                     .bodyName = {"a2"},
                      .bodyAt = {.x = 47.5, .y = 40.0},
-                     .bodyHandlers = swing(30, 0, var::kSpin.name),
+                     .bodyHandlers = swing(30, 0, var::kSpin),
                      .bar = "enemies.a.blood",
-                     .frogs = {{"frog3", 64.5, 30.9, 69, var::kFrog3X.name, var::kFrog3Y.name},
-                               {"frog4", 36.5, 44.0, 69, var::kFrog4X.name, var::kFrog4Y.name, true}},
+                     .frogs = {{"frog3", 64.5, 30.9, 69, var::kFrog3X, var::kFrog3Y},
+                               {"frog4", 36.5, 44.0, 69, var::kFrog4X, var::kFrog4Y, true}},
                      .burstY = 69,
                      .shortSmoke = true,
                      .wrecked = [](rt::Ref self) {
@@ -62,7 +62,7 @@ void build(rt::Library& lib) {
   // up over its frames 60 to 159.
   rt::Symbol& timer = lib.clip("enemies.spinTimer", 220);
   // The blades' picture is made ahead, a few frames before they come out.
-  timer.script(50, [](rt::Ref self) { self.root().find(kBodyPath).foresee(2); });
+  timer.script(50, [](rt::Ref self) { findPart(self.root(), kBodyPath).foresee(2); });
   timer.script(60, [](rt::Ref self) { var::kSpinning.set(self.root(), 1); });
   timer.script(160, [](rt::Ref self) { var::kSpinning.set(self.root(), 0); });
   lib.clip("enemies.spinControl", 1);
@@ -83,11 +83,11 @@ rt::Handlers carrierHandlers(const Row&, const Stage&) {
 void spinEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
   const double are = var::kSpinning.of(root);
-  double spin = numOr0(root, var::kSpin.name);
+  double spin = numOr0(root, var::kSpin);
   if (are == 1) {
     spin += 1;
     var::kSpin.set(root, spin);
-    root.find(kBodyPath).gotoAndStop("fire");
+    findPart(root, kBodyPath).gotoAndStop("fire");
   } else if (are == 0) {
     spin -= 2;
     var::kSpin.set(root, spin);
@@ -96,7 +96,7 @@ void spinEachFrame(rt::Ref self) {
     var::kSpin.set(root, 70);
   } else if (spin <= 2) {
     var::kSpin.set(root, 2);
-    root.find(kBodyPath).gotoAndStop(1);
+    findPart(root, kBodyPath).gotoAndStop(1);
   }
 }
 

@@ -18,11 +18,11 @@ void build(rt::Library& lib) {
   buildHealthBar(lib, "enemies.b.blood", 5, {inst::kCarrierB, inst::kCarrierBQ});
   buildCarrier(lib, {.symbol = "enemies.b",
                      .body = "enemies.b.b2",
-                     .bodyName = "b2",
+                     .bodyName = {"b2"},
                      .bodyAt = {.x = 47.5, .y = 40.0},
                      .bodyHandlers = swing(26, 1),
                      .bar = "enemies.b.blood",
-                     .frogs = {{"frog2", 51.5, 39.0, 60, var::kFrogBX.name, var::kFrogBY.name, true}},
+                     .frogs = {{"frog2", 51.5, 39.0, 60, var::kFrogBX, var::kFrogBY, true}},
                      .burstY = 66,
                      .wrecked = [](rt::Ref self) {
                        rt::Ref root = self.root();

@@ -14,8 +14,8 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kLeft = "speed";     // leftward step
-constexpr const char* kRight = "speedxx";  // rightward step
+constexpr Var<double> kLeft{"speed"};     // leftward step
+constexpr Var<double> kRight{"speedxx"};  // rightward step
 constexpr int kDiveFrames = 130;
 constexpr double kPatrolStep = 3.5;
 constexpr double kTurnLeft = -50, kTurnRight = 500;
@@ -24,14 +24,14 @@ constexpr double kDrop = 545;  // how far the dive part falls below its rest pla
 
 void saveSpeeds(const rt::Ref& root) {
   rt::Ref k = game::find(root, inst::kCarrierK);
-  var::kSavedSpeed.set(root, k.get(kLeft));
-  var::kSavedBack.set(root, k.get(kRight));
+  var::kSavedSpeed.set(root, kLeft.value(k));
+  var::kSavedBack.set(root, kRight.value(k));
 }
 
 void stopCarrier(const rt::Ref& root) {
   rt::Ref k = game::find(root, inst::kCarrierK);
-  k.set(kLeft, 0);
-  k.set(kRight, 0);
+  kLeft.set(k, 0);
+  kRight.set(k, 0);
 }
 
 // Only a patrol that ran at its step before the dive runs again after it.
@@ -39,12 +39,12 @@ void restoreSpeeds(rt::Ref self) {
   rt::Ref root = self.root();
   rt::Ref k = game::find(root, inst::kCarrierK);
   if (rt::equals(var::kSavedSpeed.value(root), kPatrolStep)) {
-    k.set(kLeft, kPatrolStep);
-    k.set(kRight, 0);
+    kLeft.set(k, kPatrolStep);
+    kRight.set(k, 0);
   }
   if (rt::equals(var::kSavedBack.value(root), kPatrolStep)) {
-    k.set(kRight, kPatrolStep);
-    k.set(kLeft, 0);
+    kRight.set(k, kPatrolStep);
+    kLeft.set(k, 0);
   }
 }
 
@@ -98,15 +98,15 @@ void build(rt::Library& lib) {
   buildHealthBar(lib, "enemies.k.blood", 4, {inst::kCarrierK});
   rt::Symbol& k = buildCarrier(lib, {.symbol = "enemies.k",
                                      .body = "enemies.k.k2",
-                                     .bodyName = "k2",
+                                     .bodyName = {"k2"},
                                      .bodyAt = {.x = 47.5, .y = 40.0},
                                      .bodyHandlers = swing(20),
                                      .bar = "enemies.k.blood",
-                                     .frogs = {{"frogk", 52.2, 39.0, 60, var::kFrogKX.name, var::kFrogKY.name}},
+                                     .frogs = {{"frogk", 52.2, 39.0, 60, var::kFrogKX, var::kFrogKY}},
                                      .burstY = 77,
                                      .wrecked = [](rt::Ref self) {
-                                       self.set(kLeft, 0);
-                                       self.set(kRight, 0);
+                                       kLeft.set(self, 0);
+                                       kRight.set(self, 0);
                                        oneLess(self.root());
                                      }});
   rt::Handlers sense;
@@ -128,8 +128,8 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
-    self.set(kLeft, kPatrolStep);
-    self.set(kRight, 0);
+    kLeft.set(self, kPatrolStep);
+    kRight.set(self, 0);
     clipVar::kBobOrigin.set(self, self.y());
   };
   h.enterFrame = [](rt::Ref self) {

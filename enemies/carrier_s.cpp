@@ -11,9 +11,9 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kSpeed = clipVar::kStep.name;          // rightward step
-constexpr const char* kSpeedBack = clipVar::kStepBack.name;  // leftward step
-constexpr double kLaterLegs = 5;                             // the step of every leg after the first
+constexpr Var<double> kSpeed = clipVar::kStep;          // rightward step
+constexpr Var<double> kSpeedBack = clipVar::kStepBack;  // leftward step
+constexpr double kLaterLegs = 5;                        // the step of every leg after the first
 
 void build(rt::Library& lib) {
   buildWeakSpot(lib, "enemies.s.s3", "enemies/s3", 20);
@@ -21,14 +21,14 @@ void build(rt::Library& lib) {
   buildHealthBar(lib, "enemies.s.blood", 4, {inst::kCarrierS});
   buildCarrier(lib, {.symbol = "enemies.s",
                      .body = "enemies.s.s2",
-                     .bodyName = "s2",
+                     .bodyName = {"s2"},
                      .bodyAt = {.x = 47.5, .y = 40.0},
                      .bodyHandlers = swing(30, 1),
                      .bar = "enemies.s.blood",
-                     .frogs = {{"frog", 52.2, 39.0, 60, var::kFrogSX.name, var::kFrogSY.name}},
+                     .frogs = {{"frog", 52.2, 39.0, 60, var::kFrogSX, var::kFrogSY}},
                      .wrecked = [](rt::Ref self) {
-                       self.set(kSpeed, 0);
-                       self.set(kSpeedBack, 0);
+                       kSpeed.set(self, 0);
+                       kSpeedBack.set(self, 0);
                        oneLess(self.root());
                      }});
 }
@@ -38,8 +38,8 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const Row& row, const Stage&) {
   rt::Handlers h;
   h.load = [speed = row.params.get(game::param::kSpeed)](rt::Ref self) {
-    self.set(kSpeedBack, 0);
-    self.set(kSpeed, speed);
+    kSpeedBack.set(self, 0);
+    kSpeed.set(self, speed);
   };
   h.enterFrame = [bound = row.params.get(game::param::kBound)](rt::Ref self) {
     patrolStep(self, {.axis = Patrol::Axis::X,

@@ -13,13 +13,13 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kDown = "speedz";
-constexpr const char* kUp = "speedxxz";
-constexpr const char* kAngle = "n";
+constexpr Var<double> kDown{"speedz"};
+constexpr Var<double> kUp{"speedxxz"};
+constexpr Var<double> kAngle = clipVar::kOrbitAngle;
 // The stage-6 orbit, kept on the clip as the game keeps it.
-constexpr const char* kRadius = "radius";
-constexpr const char* kCentreX = "centerX";
-constexpr const char* kCentreY = "centerY";
+constexpr Var<double> kRadius = clipVar::kOrbitRadius;
+constexpr Var<double> kCentreX{"centerX"};
+constexpr Var<double> kCentreY{"centerY"};
 constexpr double kOrbitRadius = 200, kOrbitCentreX = 250, kOrbitCentreY = 200;
 constexpr double kPatrolTop = 50, kPatrolBottom = 350;  // stage 2's patrol turns at these
 constexpr double kLaterLegs = 5;                        // the step of every leg after the first
@@ -33,15 +33,15 @@ void build(rt::Library& lib) {
                   {3, [](rt::Ref self) { var::kOrbitRate.set(self.root(), 0.08); }}});
   buildCarrier(lib, {.symbol = "enemies.z",
                      .body = "enemies.z.s2",
-                     .bodyName = "s2",
+                     .bodyName = {"s2"},
                      .bodyAt = {.x = 40.9, .y = 39.3, .rotation = -28},
                      .bodyHandlers = swing(30, 1),
                      .bar = "enemies.z.blood",
-                     .frogs = {{"frogx", 52.2, 39.0, 60, var::kFrogZX.name, var::kFrogZY.name}},
+                     .frogs = {{"frogx", 52.2, 39.0, 60, var::kFrogZX, var::kFrogZY}},
                      .wrecked = [](rt::Ref self) {
                        var::kOrbitRate.set(self.root(), 0);
-                       self.set(kDown, 0);
-                       self.set(kUp, 0);
+                       kDown.set(self, 0);
+                       kUp.set(self, 0);
                        oneLess(self.root());
                      }});
 }
@@ -59,26 +59,26 @@ void patrol(rt::Ref self) {
 
 // About a centre of (250, 200) at a radius of 200, clockwise on screen.
 void orbit(rt::Ref self) {
-  double n = self.num(kAngle) + var::kOrbitRate.of(self.root());
-  self.set(kAngle, n);
-  self.setX(std::cos(n) * self.num(kRadius) + self.num(kCentreX));
-  self.setY(std::sin(n) * self.num(kRadius) + self.num(kCentreY));
+  double n = kAngle.of(self) + var::kOrbitRate.of(self.root());
+  kAngle.set(self, n);
+  self.setX(std::cos(n) * kRadius.of(self) + kCentreX.of(self));
+  self.setY(std::sin(n) * kRadius.of(self) + kCentreY.of(self));
 }
 
 rt::Handlers handlers(const Row& row, const Stage&) {
   rt::Handlers h;
   if (row.params.get(game::param::kOrbit) != 0) {
     h.load = [](rt::Ref self) {
-      self.set(kAngle, 0);
-      self.set(kRadius, kOrbitRadius);
-      self.set(kCentreX, kOrbitCentreX);
-      self.set(kCentreY, kOrbitCentreY);
+      kAngle.set(self, 0);
+      kRadius.set(self, kOrbitRadius);
+      kCentreX.set(self, kOrbitCentreX);
+      kCentreY.set(self, kOrbitCentreY);
     };
     h.enterFrame = orbit;
   } else {
     h.load = [](rt::Ref self) {
-      self.set(kDown, 3);
-      self.set(kUp, 0);
+      kDown.set(self, 3);
+      kUp.set(self, 0);
     };
     h.enterFrame = patrol;
   }

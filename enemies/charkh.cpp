@@ -9,8 +9,8 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kLeft = "speed";    // leftward step
-constexpr const char* kRight = "speed2";  // rightward step
+constexpr Var<double> kLeft{"speed"};    // leftward step
+constexpr Var<double> kRight{"speed2"};  // rightward step
 constexpr double kStep = 2;
 constexpr double kTurnLeft = 360, kTurnRight = 580;
 constexpr double kBladeTurn = 35;  // degrees a frame
@@ -28,8 +28,8 @@ void build(rt::Library& lib) {
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
-    self.set(kLeft, kStep);
-    self.set(kRight, 0);
+    kLeft.set(self, kStep);
+    kRight.set(self, 0);
   };
   h.enterFrame = [](rt::Ref self) {
     patrolStep(self, {.axis = Patrol::Axis::X,

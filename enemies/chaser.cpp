@@ -15,7 +15,7 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kSpeed = "speed";
+constexpr Var<double> kSpeed{"speed"};
 constexpr double kHoming = 2.5;
 constexpr int kOwFrames = 10;
 constexpr int kBurstFrames = 11;
@@ -63,14 +63,14 @@ void build(rt::Library& lib) {
 
 rt::Handlers handlers(const Row&, const Stage&) {
   rt::Handlers h;
-  h.load = [](rt::Ref self) { self.set(kSpeed, kHoming); };
+  h.load = [](rt::Ref self) { kSpeed.set(self, kHoming); };
   h.enterFrame = [](rt::Ref self) {
     rt::Ref root = self.root();
     if (!var::kChaserHunts.of(root)) return;
     rt::Ref hero = find(root, inst::kHero);
     const double dx = hero.x() - self.x(), dy = hero.y() - self.y();
     const double angle = std::atan2(dy, dx), distance = std::sqrt(dx * dx + dy * dy);
-    const double speed = self.num(kSpeed);
+    const double speed = kSpeed.of(self);
     if (speed < distance) {
       self.setX(self.x() + std::cos(angle) * speed);
       self.setY(self.y() + std::sin(angle) * speed);

@@ -20,8 +20,8 @@ struct Holder {
   const char* symbol;
   const char* frog;  // the frog's instance name
   double scale;
-  const char* xVar;
-  const char* yVar;
+  Var<double> xVar;
+  Var<double> yVar;
 };
 const Holder kHolders[] = {
     {"frogHolder1", "enemies.v1", "frog", 59, "q1", "q2"},    {"frogHolder2", "enemies.v2", "frog2", 59, "q3", "q4"},

@@ -11,6 +11,8 @@ namespace enemies {
 
 namespace {
 
+constexpr game::Inst kFrogBody{"body"};  // a frog's swinging body
+
 // Key drawings spread over a one-shot effect's frames: each drawing holds
 // for its share of `frames`, and the last frame is empty.
 void keyedEffect(rt::Symbol& s, const std::vector<std::string>& drawings, int first, int last) {
@@ -35,13 +37,13 @@ std::vector<std::string> effectDrawings(rt::Library& lib, const std::string& nam
 
 }  // namespace
 
-rt::Handlers drift(const char* xVar, const char* yVar) {
+rt::Handlers drift(game::Var<double> xVar, game::Var<double> yVar) {
   rt::Handlers h;
   h.enterFrame = [xVar, yVar](rt::Ref self) {
     rt::Ref root = self.root();
     game::spinStep(self, 2);
-    self.setX(self.x() + root.num(xVar));
-    self.setY(self.y() + root.num(yVar));
+    self.setX(self.x() + xVar.of(root));
+    self.setY(self.y() + yVar.of(root));
   };
   return h;
 }
@@ -75,7 +77,7 @@ void buildShared(rt::Library& lib) {
     rt::Symbol& frog = lib.clip(n, 2);
     frog.label(2, "dead");
     frog.stopEveryFrame();
-    frog.place({.depth = 1, .name = "body", .symbol = n + ".body", .handlers = swing(4)});
+    frog.place({.depth = 1, .name = kFrogBody.name, .symbol = n + ".body", .handlers = swing(4)});
     frog.script(2, [](rt::Ref self) { game::startSound(self, "croak"); });
   }
 
@@ -139,8 +141,8 @@ rt::Symbol& buildCarrier(rt::Library& lib, const CarrierLayout& c) {
   // The bar and the burst keep to the body's _x, which never moves inside
   // its carrier; they sit above it.
   rt::Handlers follow;
-  follow.enterFrame = [body = std::string(c.bodyName)](rt::Ref self) { self.setX(self.parent().find(body).x()); };
-  s.place({.depth = 1, .name = c.bodyName, .symbol = c.body, .tf = c.bodyAt, .handlers = c.bodyHandlers});
+  follow.enterFrame = [body = c.bodyName](rt::Ref self) { self.setX(game::findPart(self.parent(), body).x()); };
+  s.place({.depth = 1, .name = c.bodyName.name, .symbol = c.body, .tf = c.bodyAt, .handlers = c.bodyHandlers});
   s.place({.depth = 2,
            .name = game::inst::kHealthBarPart.name,
            .symbol = c.bar,

@@ -19,7 +19,7 @@ using game::swingStep;
 
 // A frog drifts by a pair of root numbers in its parent's space, turning
 // 2 degrees a frame.
-rt::Handlers drift(const char* xVar, const char* yVar);
+rt::Handlers drift(game::Var<double> xVar, game::Var<double> yVar);
 
 // Symbols shared by the carriers and the final stage's frog holders; built
 // once by whichever kind needs them first.
@@ -50,14 +50,14 @@ void buildHealthBar(rt::Library& lib, const std::string& name, int frames, std::
 struct FrogPlace {
   const char* name;  // instance name of the freed frog
   double x, y, scale;
-  const char* xVar;
-  const char* yVar;
+  game::Var<double> xVar;
+  game::Var<double> yVar;
   bool alt = false;  // the purple frog
 };
 struct CarrierLayout {
   std::string symbol;  // the carrier's own symbol
   std::string body;    // the body's symbol and instance name
-  const char* bodyName;
+  game::Inst bodyName;
   rt::Transform bodyAt;
   rt::Handlers bodyHandlers;
   std::string bar;  // the health bar's symbol

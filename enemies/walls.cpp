@@ -24,13 +24,13 @@ enum class Shape { RandomPlusOne, OneMinusRandom, MinusRandom, Random, Fixed, Ro
 
 struct Rule {
   Shape shape;
-  double n = 0;                 // the draw's bound, or the fixed value
-  const char* bound = nullptr;  // a root number read each frame instead of n
+  double n = 0;                      // the draw's bound, or the fixed value
+  game::Var<double> bound{nullptr};  // a root number read each frame instead of n
 };
 
 struct Assignment {
-  std::string target;  // path from the main timeline
-  std::string number;  // root number it writes
+  game::Inst target;         // path from the main timeline
+  game::Var<double> number;  // root number it writes
   Rule rule;
 };
 
@@ -48,16 +48,16 @@ struct WallSet {
 constexpr const char* kWallArt = "enemies.art.wall";
 constexpr double kBarWidth = 14, kBarHeight = 628.1;
 
-constexpr const char* kWallDraw = game::var::kWallDraw.name;
-constexpr const char* kWallDrawX = game::var::kWallDrawX.name;
-constexpr const char* kWallFall = game::var::kWallFall.name;
+constexpr game::Var<double> kWallDraw = game::var::kWallDraw;
+constexpr game::Var<double> kWallDrawX = game::var::kWallDrawX;
+constexpr game::Var<double> kWallFall = game::var::kWallFall;
 
 // A root number read afresh each frame; without a value it counts as 0
 // (and `dr` is also the banner's name, which must not be read as a number).
-double rootNumber(const rt::Ref& root, const char* name) { return root.has(name) ? root.num(name) : 0; }
+double rootNumber(const rt::Ref& root, game::Var<double> v) { return v.has(root) ? v.of(root) : 0; }
 
 double draw(const rt::Ref& root, const Rule& r) {
-  const double n = r.bound ? rootNumber(root, r.bound) : r.n;
+  const double n = r.bound.name ? rootNumber(root, r.bound) : r.n;
   rt::Player& p = root.player();
   switch (r.shape) {
     case Shape::RandomPlusOne: return p.random(n) + 1;
@@ -77,12 +77,12 @@ constexpr Rule oneMinus(double n) { return {Shape::OneMinusRandom, n}; }
 constexpr Rule minusR(double n) { return {Shape::MinusRandom, n}; }
 constexpr Rule randomR(double n) { return {Shape::Random, n}; }
 constexpr Rule fixed(double v) { return {Shape::Fixed, v}; }
-constexpr Rule plus1Of(const char* bound) { return {Shape::RandomPlusOne, 0, bound}; }
-constexpr Rule oneMinusOf(const char* bound) { return {Shape::OneMinusRandom, 0, bound}; }
-constexpr Rule minusROf(const char* bound) { return {Shape::MinusRandom, 0, bound}; }
-constexpr Rule randomOf(const char* bound) { return {Shape::Random, 0, bound}; }
-constexpr Rule rootOf(const char* name) { return {Shape::RootNumber, 0, name}; }
-constexpr Rule minusRootOf(const char* name) { return {Shape::MinusRootNumber, 0, name}; }
+constexpr Rule plus1Of(game::Var<double> bound) { return {Shape::RandomPlusOne, 0, bound}; }
+constexpr Rule oneMinusOf(game::Var<double> bound) { return {Shape::OneMinusRandom, 0, bound}; }
+constexpr Rule minusROf(game::Var<double> bound) { return {Shape::MinusRandom, 0, bound}; }
+constexpr Rule randomOf(game::Var<double> bound) { return {Shape::Random, 0, bound}; }
+constexpr Rule rootOf(game::Var<double> name) { return {Shape::RootNumber, 0, name}; }
+constexpr Rule minusRootOf(game::Var<double> name) { return {Shape::MinusRootNumber, 0, name}; }
 
 using List = std::vector<Assignment>;
 
@@ -92,40 +92,51 @@ constexpr game::Box kRightEdge{552, 566, -113.2, 514.9};
 constexpr game::Box kFloor{-68.1, 604, 424.8, 438.8};
 constexpr game::Box kCeiling{-61, 611.1, 37.5, 51.5};
 
+// The final stage's frog holders, each with the pair of root numbers that
+// drifts it, as enemies/frog_holders.cpp places them.
+struct HolderDrift {
+  game::Inst holder;
+  game::Var<double> x, y;
+};
+constexpr HolderDrift kFinalHolders[] = {
+    {{"v1"}, {"q1"}, {"q2"}},  {{"v2"}, {"q3"}, {"q4"}},   {{"v3"}, {"q5"}, {"q6"}},   {{"v4"}, {"q7"}, {"q8"}},
+    {{"v5"}, {"q9"}, {"q10"}}, {{"v6"}, {"q11"}, {"q12"}}, {{"v7"}, {"q13"}, {"q14"}}, {{"v8"}, {"q15"}, {"q16"}},
+};
+
 std::vector<WallSet> makeSets() {
   // Stage 1: the frog of `s` alone; a ledge with its post.
   WallSet s1{"enemies.walls1", {}};
   s1.walls = {
-      {{-11, 3, -113.2, 514.9}, {{"s.frog", "mokhx", plus1(7)}}},
-      {{548, 562, -113.2, 514.9}, {{"s.frog", "mokhx", oneMinus(7)}}},
-      {kFloor, {{"s.frog", "mokhy", oneMinus(5)}}},
-      {kCeiling, {{"s.frog", "mokhy", plus1(5)}}},
-      {{348.7, 633.9, 360.9, 374.9}, {{"s.frog", "mokhy", minusR(5)}}},    // ledge top
-      {{350.5, 364.5, 365.1, 458.7}, {{"s.frog", "mokhx", oneMinus(7)}}},  // ledge post
+      {{-11, 3, -113.2, 514.9}, {{{"s.frog"}, game::var::kFrogSX, plus1(7)}}},
+      {{548, 562, -113.2, 514.9}, {{{"s.frog"}, game::var::kFrogSX, oneMinus(7)}}},
+      {kFloor, {{{"s.frog"}, game::var::kFrogSY, oneMinus(5)}}},
+      {kCeiling, {{{"s.frog"}, game::var::kFrogSY, plus1(5)}}},
+      {{348.7, 633.9, 360.9, 374.9}, {{{"s.frog"}, game::var::kFrogSY, minusR(5)}}},    // ledge top
+      {{350.5, 364.5, 365.1, 458.7}, {{{"s.frog"}, game::var::kFrogSX, oneMinus(7)}}},  // ledge post
   };
 
   // Stage 2: `s`, `z` and `b`; the ledge's top and underside turn like floor
   // and ceiling.
-  const List down2 = {{"s.frog", "mokhy", oneMinus(5)},
-                      {"z.frogx", "toleny", fixed(-4)},
-                      {"b", "gho2", fixed(-4)},
-                      {"b.frog2", "mokhy2", fixed(-4)}};
-  const List up2 = {{"s.frog", "mokhy", plus1(5)},
-                    {"z.frogx", "toleny", plus1(4)},
-                    {"b", "gho2", fixed(4)},
-                    {"b.frog2", "mokhy2", fixed(4)}};
+  const List down2 = {{{"s.frog"}, game::var::kFrogSY, oneMinus(5)},
+                      {{"z.frogx"}, game::var::kFrogZY, fixed(-4)},
+                      {{"b"}, game::var::kDriftBY, fixed(-4)},
+                      {{"b.frog2"}, game::var::kFrogBY, fixed(-4)}};
+  const List up2 = {{{"s.frog"}, game::var::kFrogSY, plus1(5)},
+                    {{"z.frogx"}, game::var::kFrogZY, plus1(4)},
+                    {{"b"}, game::var::kDriftBY, fixed(4)},
+                    {{"b.frog2"}, game::var::kFrogBY, fixed(4)}};
   WallSet s2{"enemies.walls2", {}};
   s2.walls = {
       {kLeftEdge,
-       {{"s.frog", "mokhx", plus1(8)},
-        {"z.frogx", "tolenx", plus1(8)},
-        {"b", "gho1", plus1(7)},
-        {"b.frog2", "mokhx2", plus1(8)}}},
+       {{{"s.frog"}, game::var::kFrogSX, plus1(8)},
+        {{"z.frogx"}, game::var::kFrogZX, plus1(8)},
+        {{"b"}, game::var::kDriftBX, plus1(7)},
+        {{"b.frog2"}, game::var::kFrogBX, plus1(8)}}},
       {kRightEdge,
-       {{"s.frog", "mokhx", oneMinus(8)},
-        {"z.frogx", "tolenx", oneMinus(8)},
-        {"b", "gho1", oneMinus(7)},
-        {"b.frog2", "mokhx2", oneMinus(8)}}},
+       {{{"s.frog"}, game::var::kFrogSX, oneMinus(8)},
+        {{"z.frogx"}, game::var::kFrogZX, oneMinus(8)},
+        {{"b"}, game::var::kDriftBX, oneMinus(7)},
+        {{"b.frog2"}, game::var::kFrogBX, oneMinus(8)}}},
       {kFloor, down2},
       {{347.7, 472.1, 281.6, 295.6}, down2},  // ledge top
       {kCeiling, up2},
@@ -133,30 +144,30 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 3: `bq` and `a` with their frogs.
-  const List down3 = {{"bq", "gho2", fixed(-4)},
-                      {"bq.frog2", "mokhy2", fixed(-4)},
-                      {"a", "m2", fixed(-4)},
-                      {"a.frog3", "se2", fixed(-3.5)},
-                      {"a.frog4", "se4", fixed(-4)}};
-  const List up3 = {{"bq", "gho2", fixed(4)},
-                    {"bq.frog2", "mokhy2", fixed(4)},
-                    {"a", "m2", fixed(4)},
-                    {"a.frog3", "se2", fixed(3)},
-                    {"a.frog4", "se4", fixed(5)}};
+  const List down3 = {{{"bq"}, game::var::kDriftBY, fixed(-4)},
+                      {{"bq.frog2"}, game::var::kFrogBY, fixed(-4)},
+                      {{"a"}, game::var::kDriftAY, fixed(-4)},
+                      {{"a.frog3"}, game::var::kFrog3Y, fixed(-3.5)},
+                      {{"a.frog4"}, game::var::kFrog4Y, fixed(-4)}};
+  const List up3 = {{{"bq"}, game::var::kDriftBY, fixed(4)},
+                    {{"bq.frog2"}, game::var::kFrogBY, fixed(4)},
+                    {{"a"}, game::var::kDriftAY, fixed(4)},
+                    {{"a.frog3"}, game::var::kFrog3Y, fixed(3)},
+                    {{"a.frog4"}, game::var::kFrog4Y, fixed(5)}};
   WallSet s3{"enemies.walls3", {}};
   s3.walls = {
       {{-12, 2, -113.2, 514.9},
-       {{"bq", "gho1", plus1(4)},
-        {"bq.frog2", "mokhx2", plus1(8)},
-        {"a", "m1", plus1(7)},
-        {"a.frog3", "se1", plus1(8)},
-        {"a.frog4", "se3", plus1(8)}}},
+       {{{"bq"}, game::var::kDriftBX, plus1(4)},
+        {{"bq.frog2"}, game::var::kFrogBX, plus1(8)},
+        {{"a"}, game::var::kDriftAX, plus1(7)},
+        {{"a.frog3"}, game::var::kFrog3X, plus1(8)},
+        {{"a.frog4"}, game::var::kFrog4X, plus1(8)}}},
       {{550, 564, -113.2, 514.9},
-       {{"bq", "gho1", oneMinus(5)},
-        {"bq.frog2", "mokhx2", oneMinus(8)},
-        {"a", "m1", oneMinus(7)},
-        {"a.frog3", "se1", oneMinus(8)},
-        {"a.frog4", "se3", oneMinus(8)}}},
+       {{{"bq"}, game::var::kDriftBX, oneMinus(5)},
+        {{"bq.frog2"}, game::var::kFrogBX, oneMinus(8)},
+        {{"a"}, game::var::kDriftAX, oneMinus(7)},
+        {{"a.frog3"}, game::var::kFrog3X, oneMinus(8)},
+        {{"a.frog4"}, game::var::kFrog4X, oneMinus(8)}}},
       {kFloor, down3},
       {{207.9, 346.1, 289.9, 303.9}, down3},  // ledge top
       {kCeiling, up3},
@@ -164,27 +175,28 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 4: `s`, `bq` and `a`; two ledges.
-  const List down4 = {{"s.frog", "mokhy", minusR(5)},    {"bq", "gho2", fixed(-4)},
-                      {"bq.frog2", "mokhy2", fixed(-4)}, {"a", "m2", fixed(-4)},
-                      {"a.frog3", "se2", fixed(-3.5)},   {"a.frog4", "se4", fixed(-4)}};
-  const List up4 = {{"s.frog", "mokhy", randomR(5)}, {"bq", "gho2", fixed(4)},     {"bq.frog2", "mokhy2", fixed(4)},
-                    {"a", "m2", fixed(4)},           {"a.frog3", "se2", fixed(3)}, {"a.frog4", "se4", fixed(5)}};
+  const List down4 = {{{"s.frog"}, game::var::kFrogSY, minusR(5)},    {{"bq"}, game::var::kDriftBY, fixed(-4)},
+                      {{"bq.frog2"}, game::var::kFrogBY, fixed(-4)},  {{"a"}, game::var::kDriftAY, fixed(-4)},
+                      {{"a.frog3"}, game::var::kFrog3Y, fixed(-3.5)}, {{"a.frog4"}, game::var::kFrog4Y, fixed(-4)}};
+  const List up4 = {{{"s.frog"}, game::var::kFrogSY, randomR(5)}, {{"bq"}, game::var::kDriftBY, fixed(4)},
+                    {{"bq.frog2"}, game::var::kFrogBY, fixed(4)}, {{"a"}, game::var::kDriftAY, fixed(4)},
+                    {{"a.frog3"}, game::var::kFrog3Y, fixed(3)},  {{"a.frog4"}, game::var::kFrog4Y, fixed(5)}};
   WallSet s4{"enemies.walls4", {}};
   s4.walls = {
       {kLeftEdge,
-       {{"s.frog", "mokhx", plus1(8)},
-        {"bq", "gho1", plus1(7)},
-        {"bq.frog2", "mokhx2", plus1(8)},
-        {"a", "m1", plus1(7)},
-        {"a.frog3", "se1", plus1(8)},
-        {"a.frog4", "se3", plus1(8)}}},
+       {{{"s.frog"}, game::var::kFrogSX, plus1(8)},
+        {{"bq"}, game::var::kDriftBX, plus1(7)},
+        {{"bq.frog2"}, game::var::kFrogBX, plus1(8)},
+        {{"a"}, game::var::kDriftAX, plus1(7)},
+        {{"a.frog3"}, game::var::kFrog3X, plus1(8)},
+        {{"a.frog4"}, game::var::kFrog4X, plus1(8)}}},
       {{550, 564, -113.2, 514.9},
-       {{"s.frog", "mokhx", oneMinus(8)},
-        {"bq", "gho1", oneMinus(7)},
-        {"bq.frog2", "mokhx2", oneMinus(8)},
-        {"a", "m1", oneMinus(7)},
-        {"a.frog3", "se1", oneMinus(8)},
-        {"a.frog4", "se3", oneMinus(8)}}},
+       {{{"s.frog"}, game::var::kFrogSX, oneMinus(8)},
+        {{"bq"}, game::var::kDriftBX, oneMinus(7)},
+        {{"bq.frog2"}, game::var::kFrogBX, oneMinus(8)},
+        {{"a"}, game::var::kDriftAX, oneMinus(7)},
+        {{"a.frog3"}, game::var::kFrog3X, oneMinus(8)},
+        {{"a.frog4"}, game::var::kFrog4X, oneMinus(8)}}},
       {kFloor, down4},
       {{24.7, 143.4, 308.1, 319.7}, down4},   // left ledge top
       {{353.7, 472.4, 363.5, 375.1}, down4},  // right ledge top
@@ -195,28 +207,32 @@ std::vector<WallSet> makeSets() {
 
   // Stage 5: the draws take their bounds from root numbers the time stop
   // changes, and every vertical speed is the root number `dr`.
-  const List down5 = {{"s.frog", "mokhy", minusRootOf(kWallFall)},    {"bq", "gho2", minusRootOf(kWallFall)},
-                      {"bq.frog2", "mokhy2", minusRootOf(kWallFall)}, {"a", "m2", minusRootOf(kWallFall)},
-                      {"a.frog3", "se2", minusRootOf(kWallFall)},     {"a.frog4", "se4", minusRootOf(kWallFall)}};
-  const List up5 = {{"s.frog", "mokhy", rootOf(kWallFall)},    {"bq", "gho2", rootOf(kWallFall)},
-                    {"bq.frog2", "mokhy2", rootOf(kWallFall)}, {"a", "m2", rootOf(kWallFall)},
-                    {"a.frog3", "se2", rootOf(kWallFall)},     {"a.frog4", "se4", rootOf(kWallFall)}};
+  const List down5 = {{{"s.frog"}, game::var::kFrogSY, minusRootOf(kWallFall)},
+                      {{"bq"}, game::var::kDriftBY, minusRootOf(kWallFall)},
+                      {{"bq.frog2"}, game::var::kFrogBY, minusRootOf(kWallFall)},
+                      {{"a"}, game::var::kDriftAY, minusRootOf(kWallFall)},
+                      {{"a.frog3"}, game::var::kFrog3Y, minusRootOf(kWallFall)},
+                      {{"a.frog4"}, game::var::kFrog4Y, minusRootOf(kWallFall)}};
+  const List up5 = {
+      {{"s.frog"}, game::var::kFrogSY, rootOf(kWallFall)},   {{"bq"}, game::var::kDriftBY, rootOf(kWallFall)},
+      {{"bq.frog2"}, game::var::kFrogBY, rootOf(kWallFall)}, {{"a"}, game::var::kDriftAY, rootOf(kWallFall)},
+      {{"a.frog3"}, game::var::kFrog3Y, rootOf(kWallFall)},  {{"a.frog4"}, game::var::kFrog4Y, rootOf(kWallFall)}};
   WallSet s5{"enemies.walls5", {}};
   s5.walls = {
       {{-11, 3, -115.2, 512.9},
-       {{"s.frog", "mokhx", plus1Of(kWallDraw)},
-        {"bq", "gho1", randomOf(kWallDraw)},
-        {"bq.frog2", "mokhx2", plus1Of(kWallDraw)},
-        {"a", "m1", randomOf(kWallDraw)},
-        {"a.frog3", "se1", plus1Of(kWallDraw)},
-        {"a.frog4", "se3", plus1Of(kWallDrawX)}}},
+       {{{"s.frog"}, game::var::kFrogSX, plus1Of(kWallDraw)},
+        {{"bq"}, game::var::kDriftBX, randomOf(kWallDraw)},
+        {{"bq.frog2"}, game::var::kFrogBX, plus1Of(kWallDraw)},
+        {{"a"}, game::var::kDriftAX, randomOf(kWallDraw)},
+        {{"a.frog3"}, game::var::kFrog3X, plus1Of(kWallDraw)},
+        {{"a.frog4"}, game::var::kFrog4X, plus1Of(kWallDrawX)}}},
       {{550, 564, -113.2, 514.9},
-       {{"s.frog", "mokhx", oneMinusOf(kWallDraw)},
-        {"bq", "gho1", minusROf(kWallDraw)},
-        {"bq.frog2", "mokhx2", oneMinusOf(kWallDraw)},
-        {"a", "m1", minusROf(kWallDraw)},
-        {"a.frog3", "se1", oneMinusOf(kWallDraw)},
-        {"a.frog4", "se3", oneMinusOf(kWallDrawX)}}},
+       {{{"s.frog"}, game::var::kFrogSX, oneMinusOf(kWallDraw)},
+        {{"bq"}, game::var::kDriftBX, minusROf(kWallDraw)},
+        {{"bq.frog2"}, game::var::kFrogBX, oneMinusOf(kWallDraw)},
+        {{"a"}, game::var::kDriftAX, minusROf(kWallDraw)},
+        {{"a.frog3"}, game::var::kFrog3X, oneMinusOf(kWallDraw)},
+        {{"a.frog4"}, game::var::kFrog4X, oneMinusOf(kWallDrawX)}}},
       {kFloor, down5},
       {{218.2, 344.4, 301.9, 309.4}, down5},  // ledge top
       {kCeiling, up5},
@@ -226,10 +242,10 @@ std::vector<WallSet> makeSets() {
   // Stage 6 on foot: the edges only, for `z` and `k`.
   WallSet s6{"enemies.walls6", {}};
   s6.walls = {
-      {kLeftEdge, {{"z.frogx", "tolenx", plus1(8)}, {"k.frogk", "vemo1", plus1(8)}}},
-      {kRightEdge, {{"z.frogx", "tolenx", oneMinus(8)}, {"k.frogk", "vemo1", oneMinus(8)}}},
-      {kFloor, {{"z.frogx", "toleny", fixed(-4)}, {"k.frogk", "vemo2", oneMinus(4)}}},
-      {kCeiling, {{"z.frogx", "toleny", plus1(4)}, {"k.frogk", "vemo2", plus1(4)}}},
+      {kLeftEdge, {{{"z.frogx"}, game::var::kFrogZX, plus1(8)}, {{"k.frogk"}, game::var::kFrogKX, plus1(8)}}},
+      {kRightEdge, {{{"z.frogx"}, game::var::kFrogZX, oneMinus(8)}, {{"k.frogk"}, game::var::kFrogKX, oneMinus(8)}}},
+      {kFloor, {{{"z.frogx"}, game::var::kFrogZY, fixed(-4)}, {{"k.frogk"}, game::var::kFrogKY, oneMinus(4)}}},
+      {kCeiling, {{{"z.frogx"}, game::var::kFrogZY, plus1(4)}, {{"k.frogk"}, game::var::kFrogKY, plus1(4)}}},
   };
 
   // The final stage: the whole frog holders v1..v8; holder i drifts by
@@ -237,8 +253,7 @@ std::vector<WallSet> makeSets() {
   WallSet s7{"enemies.walls7", {}};
   List left, right, ceiling, floor;
   for (int i = 1; i <= 8; ++i) {
-    const std::string v = "v" + std::to_string(i), qx = "q" + std::to_string(2 * i - 1),
-                      qy = "q" + std::to_string(2 * i);
+    const auto& [v, qx, qy] = kFinalHolders[i - 1];
     const double across = i % 2 ? 5 : 6;
     left.push_back({v, qx, plus1(8)});
     right.push_back({v, qx, oneMinus(i == 6 ? 5 : 8)});
@@ -264,7 +279,7 @@ void turn(const rt::Ref& wall, const std::vector<Assignment>& list) {
   for (const Assignment& a : list) {
     // Targets come and go with their carriers' frames; an absent or empty
     // one overlaps nothing.
-    if (wall.hitTest(root.find(a.target))) root.set(a.number, draw(root, a.rule));
+    if (wall.hitTest(game::findPart(root, a.target))) a.number.set(root, draw(root, a.rule));
   }
 }
 

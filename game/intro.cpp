@@ -11,6 +11,9 @@ namespace game {
 
 namespace {
 
+// The two logos, each started by the other's frames.
+constexpr Inst kQor{"qor"};
+constexpr Inst kLupi{"lupi"};
 constexpr int kQorFrames = 164;
 constexpr int kLupiFrames = 175;
 
@@ -70,7 +73,7 @@ void buildQor(rt::Library& lib) {
   qor.script(14, [](rt::Ref self) { startSound(self, kLandSound); });
   qor.script(68, [](rt::Ref self) { startSound(self, kChimeSound); });
   qor.script(kQorFrames - 1, [](rt::Ref self) {
-    self.find("_root.lupi").play();
+    findPart(self.root(), kLupi).play();
     self.stop();
   });
 }
@@ -85,8 +88,8 @@ void buildLupi(rt::Library& lib) {
 
   lupi.script(1, [](rt::Ref self) { self.stop(); });
   lupi.script(14, [](rt::Ref self) {
-    self.find("_root.qor").gotoAndStop("marg");
-    self.find("_root.offf").play();
+    findPart(self.root(), kQor).gotoAndStop("marg");
+    findPart(self.root(), inst::kShake).play();
     // Skip the soft attack so the thud lands with the name.
     startSound(self, kLandSound, 0.04);
   });
@@ -111,7 +114,7 @@ void buildCover(rt::Library& lib, rt::Symbol& r) {
   p.handlers.enterFrame = [](rt::Ref self) {
     if (!(game::prop::kAlpha.of(self) < 0)) game::prop::kAlpha.set(self, game::prop::kAlpha.of(self) - 1);
     if (!(game::prop::kAlpha.of(self) > 0) && kCoverArmed.of(self)) {
-      self.find("_root.qor").play();
+      findPart(self.root(), kQor).play();
       kCoverArmed.set(self, false);
     }
   };
@@ -128,11 +131,11 @@ void buildIntro(rt::Library& lib) {
   rt::Symbol& r = root(lib);
   r.place({.depth = layer::kScreenBackground, .symbol = "screens.introSky"});
   r.place({.depth = layer::kScreenContent,
-           .name = "qor",
+           .name = kQor.name,
            .symbol = "screens.qor",
            .tf = {.x = 100.3, .y = -269.9, .xscale = 155, .yscale = 158}});
   r.place({.depth = layer::kScreenContent + 10,
-           .name = "lupi",
+           .name = kLupi.name,
            .symbol = "screens.lupi",
            .tf = {.x = 75.0, .y = -165.4, .xscale = 162, .yscale = 152}});
   buildCover(lib, r);

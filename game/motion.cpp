@@ -8,15 +8,15 @@ namespace game {
 
 namespace {
 
-constexpr const char* kAngle = "ang";
+constexpr Var<double> kAngle = clipVar::kAngle;
 
 }  // namespace
 
 void swingStep(const rt::Ref& self, double amplitude) {
-  double ang = self.num(kAngle);
+  double ang = kAngle.of(self);
   if (std::isnan(ang)) ang = 0;  // unset counts as 0
   ang += kSwingStep;
-  self.set(kAngle, ang);
+  kAngle.set(self, ang);
   self.setY(clipVar::kBobOrigin.of(self) + amplitude * std::cos(ang));
 }
 
@@ -26,19 +26,19 @@ void patrolStep(const rt::Ref& self, const Patrol& p) {
   auto at = [&] { return x ? self.x() : self.y(); };
   auto move = [&](double by) { x ? self.setX(at() + by) : self.setY(at() + by); };
   if (p.lowFirst) {
-    move(-steps.num(p.towardLow));
-    move(steps.num(p.towardHigh));
+    move(-p.towardLow.of(steps));
+    move(p.towardHigh.of(steps));
   } else {
-    move(steps.num(p.towardHigh));
-    move(-steps.num(p.towardLow));
+    move(p.towardHigh.of(steps));
+    move(-p.towardLow.of(steps));
   }
   const double now = at();
   if (p.inclusive ? now >= p.high : now > p.high) {
-    steps.set(p.towardHigh, 0);
-    steps.set(p.towardLow, p.turnStep);
+    p.towardHigh.set(steps, 0);
+    p.towardLow.set(steps, p.turnStep);
   } else if (p.inclusive ? now <= p.low : now < p.low) {
-    steps.set(p.towardLow, 0);
-    steps.set(p.towardHigh, p.turnStep);
+    p.towardLow.set(steps, 0);
+    p.towardHigh.set(steps, p.turnStep);
   }
 }
 
@@ -46,12 +46,12 @@ void spinStep(const rt::Ref& self, double step) {
   game::prop::kRotation.set(self, game::prop::kRotation.of(self) + step);
 }
 
-rt::Handlers swing(double amplitude, double spin, const char* spinVar) {
+rt::Handlers swing(double amplitude, double spin, Var<double> spinVar) {
   rt::Handlers h;
   h.load = [](rt::Ref self) { clipVar::kBobOrigin.set(self, self.y()); };
   h.enterFrame = [amplitude, spin, spinVar](rt::Ref self) {
     swingStep(self, amplitude);
-    double turn = spinVar ? self.root().num(spinVar) : spin;
+    double turn = spinVar.name ? spinVar.of(self.root()) : spin;
     if (turn != 0 && !std::isnan(turn)) spinStep(self, turn);
   };
   return h;
@@ -61,7 +61,7 @@ rt::Handlers bob(double amplitude) {
   rt::Handlers h;
   h.load = [](rt::Ref self) {
     clipVar::kBobOrigin.set(self, self.y());
-    self.set(kAngle, 0);
+    kAngle.set(self, 0);
   };
   h.enterFrame = [amplitude](rt::Ref self) { swingStep(self, amplitude); };
   return h;

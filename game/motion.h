@@ -2,6 +2,7 @@
 // key, the HUD's coin, the launch and the ship, sparkles, signs and blades.
 #pragma once
 
+#include "game/names.h"
 #include "runtime/clip.h"
 
 namespace game {
@@ -13,7 +14,7 @@ inline constexpr double kSwingStep = 0.092;
 // `amplitude` on a cosine; `spin` degrees a frame turn it after the swing,
 // or, when `spinVar` is given, the root number of that name does. Its angle
 // `ang` starts unset and counts as 0.
-rt::Handlers swing(double amplitude, double spin = 0, const char* spinVar = nullptr);
+rt::Handlers swing(double amplitude, double spin = 0, Var<double> spinVar = {nullptr});
 // The same bob, its angle set to 0 as it loads.
 rt::Handlers bob(double amplitude);
 // One frame of either, for a handler that does more each frame.
@@ -26,8 +27,8 @@ void swingStep(const rt::Ref& self, double amplitude);
 // clip's own numbers, or root numbers when `onRoot`.
 struct Patrol {
   enum class Axis { X, Y } axis;
-  const char* towardLow;   // the step toward the low end (left, or up)
-  const char* towardHigh;  // the step toward the high end (right, or down)
+  Var<double> towardLow;   // the step toward the low end (left, or up)
+  Var<double> towardHigh;  // the step toward the high end (right, or down)
   double low, high;
   double turnStep;
   bool inclusive = false;

@@ -122,18 +122,20 @@ inline constexpr Var<bool> kArmor{"yahoo"};                  // 1 while hazards 
 inline constexpr Var<bool> kChaserHunts{"marg"};             // 1 sets the chaser on the hero
 inline constexpr Var<bool> kWreckFollows{"sosana"};          // 1 keeps the death cloud on the wrecked ship
 inline constexpr Var<bool> kRocketOpen{"boro"};              // 1 once the rocket may be boarded
-inline constexpr Var<double> kOrbitRate{"orbitRate"};        // orbit step of stage 6's carrier
-inline constexpr Var<double> kSmokeTimer{"smokeTimer"};      // the id of the smoke's interval timer
-inline constexpr Var<Function> kMakeSmoke{"create"};         // one puff of smoke
-inline constexpr Var<Function> kSaveLevel{"savei"};          // writes the stage record from its field
-inline constexpr Var<Function> kSaveScore{"saveii"};         // writes the score record from its field
-inline constexpr Var<double> kEnemiesLeft{"enemy"};          // carriers and frogs still alive
-inline constexpr Var<double> kFinalFrogsLeft{"how"};         // the final stage's countdown
-inline constexpr Var<double> kSpin{"google"};                // degrees a frame the `a` body turns
-inline constexpr Var<double> kSpinning{"are"};               // 1 while the `a` body winds up
-inline constexpr Var<double> kSavedSpeed{"savex"};           // `k`'s leftward speed, kept over a dive
-inline constexpr Var<double> kSavedBack{"savey"};            // `k`'s rightward speed, kept over a dive
-inline constexpr Var<double> kFormationSpeed{"speed"};       // the flight: pixels a frame the formation moves
+inline constexpr Var<double> kOrbitRate{"orbitRate"};
+inline constexpr Var<double> kTurretUp{"sorat"};         // stage 5's beam turret: its step up
+inline constexpr Var<double> kTurretDown{"sorat2"};      // and down        // orbit step of stage 6's carrier
+inline constexpr Var<double> kSmokeTimer{"smokeTimer"};  // the id of the smoke's interval timer
+inline constexpr Var<Function> kMakeSmoke{"create"};     // one puff of smoke
+inline constexpr Var<Function> kSaveLevel{"savei"};      // writes the stage record from its field
+inline constexpr Var<Function> kSaveScore{"saveii"};     // writes the score record from its field
+inline constexpr Var<double> kEnemiesLeft{"enemy"};      // carriers and frogs still alive
+inline constexpr Var<double> kFinalFrogsLeft{"how"};     // the final stage's countdown
+inline constexpr Var<double> kSpin{"google"};            // degrees a frame the `a` body turns
+inline constexpr Var<double> kSpinning{"are"};           // 1 while the `a` body winds up
+inline constexpr Var<double> kSavedSpeed{"savex"};       // `k`'s leftward speed, kept over a dive
+inline constexpr Var<double> kSavedBack{"savey"};        // `k`'s rightward speed, kept over a dive
+inline constexpr Var<double> kFormationSpeed{"speed"};   // the flight: pixels a frame the formation moves
 // Drift pairs, pixels a frame: what moves each frog and drifting carrier.
 inline constexpr Var<double> kFrogSX{"mokhx"};  // s.frog
 inline constexpr Var<double> kFrogSY{"mokhy"};
@@ -257,6 +259,7 @@ inline constexpr Inst kCarrierA{"a"};
 inline constexpr Inst kCarrierK{"k"};
 inline constexpr Inst kDive{"k.k2"};  // k's body: play() dives
 inline constexpr Inst kChaser{"jogh"};
+inline constexpr Inst kBeamTurret{"ena"};   // stage 5's turret
 inline constexpr Inst kChaserStrike{"ow"};  // the chaser's part that strikes, on its frame 2
 // Parts by the same name in every carrier and the boss.
 inline constexpr Inst kHealthBarPart{"blood"};
@@ -281,10 +284,14 @@ inline constexpr Inst kHoldGlare{"nor"};    // stage 5: the tint over the stage 
 
 // Variables of clips' own that more than one file reaches.
 namespace clipVar {
-inline constexpr Var<double> kBobOrigin{"sy"};           // the _y a bobbing clip swings about
-inline constexpr Var<double> kStep{"speed"};             // a mover's step one way: carrier `s`, the ship
-inline constexpr Var<double> kStepBack{"speedxx"};       // carrier `s`'s step the other way
-inline constexpr Var<double> kShotsOut{"laserCounter"};  // the gun's (`inst::kGun`) count of shots out
+inline constexpr Var<double> kBobOrigin{"sy"};      // the _y a bobbing clip swings about
+inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carrier `s`, the ship
+inline constexpr Var<double> kStepBack{"speedxx"};  // carrier `s`'s step the other way
+inline constexpr Var<double> kShotsOut{"laserCounter"};
+inline constexpr Var<double> kAngle{"ang"};     // a swinging clip's angle, radians; the ship's heading
+inline constexpr Var<double> kOrbitAngle{"n"};  // carrier `z`'s angle round its centre, radians
+inline constexpr Var<double> kOrbitRadius{
+    "radius"};  // and its distance from it; absent while it patrols  // the gun's (`inst::kGun`) count of shots out
 }  // namespace clipVar
 
 // The boss's own speeds, pixels a frame.

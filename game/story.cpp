@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/names.h"
 #include "game/screens.h"
 #include "game/screens_button.h"
 #include "runtime/player.h"
@@ -14,6 +15,7 @@ namespace game {
 
 namespace {
 
+constexpr Inst kStoryBlock{"gago"};  // the rising story; the finish line ends it once they touch
 constexpr uint32_t kStoryInk = 0xeae3c6;
 constexpr uint32_t kStoryShadow = 0x34552a;
 constexpr uint32_t kHeadingInk = 0xffa63d;
@@ -151,7 +153,7 @@ void buildStory(rt::Library& lib) {
   r.place({.depth = layer::kScreenBackground, .symbol = "screens.blackStage", .first = 2, .last = 2});
 
   rt::Placement block{.depth = layer::kScreenContent,
-                      .name = "gago",
+                      .name = kStoryBlock.name,
                       .symbol = "screens.gago",
                       .first = 2,
                       .last = 2,
@@ -166,7 +168,7 @@ void buildStory(rt::Library& lib) {
                      .last = 2,
                      .tf = {.x = -224.8, .y = -1252.1}};
   line.handlers.enterFrame = [](rt::Ref self) {
-    if (!self.hitTest("_root.gago")) return;
+    if (!self.hitTest(findPart(self.root(), kStoryBlock))) return;
     self.player().stopAllSounds();
     self.root().gotoAndStop(3);
   };

@@ -13,6 +13,7 @@ namespace game {
 
 namespace {
 
+constexpr Inst kMission{"mission"};  // the briefing PLAY starts
 constexpr int kMissionFrames = 131;
 constexpr int kFireflyLoop = 90;
 
@@ -175,7 +176,7 @@ void buildTitle(rt::Library& lib) {
          self.player().stopAllSounds();
          var::kPlayBang.set(root, startSound(root, kBangSound).object<rt::Sound>());
          var::kDead.set(root, false);
-         root.find("mission").play();
+         findPart(root, kMission).play();
        }},
       {"load", "LOAD", 251, [](rt::Ref self) { self.root().gotoAndStop("sar"); }},
       {"options", "OPTIONS", 293, [](rt::Ref self) { find(self.root(), inst::kOptions).setVisible(true); }},
@@ -206,7 +207,7 @@ void buildTitle(rt::Library& lib) {
   panel.tf.visible = false;
   r.place(panel);
   r.place({.depth = layer::kScreenCover - 10,
-           .name = "mission",
+           .name = kMission.name,
            .symbol = "screens.mission",
            .first = kTitle,
            .last = kTitle});

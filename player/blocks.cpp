@@ -17,7 +17,7 @@ namespace {
 namespace v = game::heroVar;
 
 // Set once this block has landed the hero, cleared when he walks off it.
-constexpr const char* kActivated = "activated";
+constexpr game::Var<bool> kActivated{.name = "activated", .truth = true};
 
 // Rounds halves up, as the game's arithmetic does.
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
@@ -93,7 +93,7 @@ void blockRules(const rt::Ref& self) {
   // 2. Rule A: landing from above, one fall step ahead of the top.
   if (hx1 > b.xmin && hx0 < b.xmax && hy1 < b.ymin && hy1 - 2 * jump() > b.ymin) {
     snap(h, b);
-    self.set(kActivated, true);
+    kActivated.set(self, true);
   }
   // 3. Sides and head, while his recorded bottom is below this top.
   if (roundHalfUp(hy1) > roundHalfUp(b.ymin)) {
@@ -105,25 +105,25 @@ void blockRules(const rt::Ref& self) {
     }
   }
   // 4. Rule W: walked off the block he stood on.
-  if (self.get(kActivated).truthy() && !overlap() && !jumpPresent()) {
+  if (kActivated.of(self) && !overlap() && !jumpPresent()) {
     v::kJump.set(h, 0);
-    self.set(kActivated, false);
+    kActivated.set(self, false);
   }
   // 5. Rule B: landing while inside, above this block's registration point.
   if (overlap() && hy1 > b.ymin && jumpPresent() && h.y() < self.y()) {
     snap(h, b);
-    self.set(kActivated, true);
+    kActivated.set(self, true);
   }
   // 6. Rule C: landing ahead of a fall that would pass the top.
   if (hy1 - jump() > b.ymin && hx0 < b.xmax && hx1 > b.xmin && jumpPresent() && h.y() < self.y()) {
     snap(h, b);
-    self.set(kActivated, true);
+    kActivated.set(self, true);
   }
 }
 
 rt::Handlers blockHandlers() {
   rt::Handlers h;
-  h.load = [](rt::Ref self) { self.set(kActivated, false); };
+  h.load = [](rt::Ref self) { kActivated.set(self, false); };
   h.enterFrame = [](rt::Ref self) { blockRules(self); };
   return h;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr int kFrames = 106;
 constexpr int kShown = 2;
 constexpr int kWalk = 72;
-constexpr const char* kPace = "vv";  // pixels a frame to the right
+constexpr game::Var<double> kPace{"vv"};  // pixels a frame to the right
 constexpr double kWalkPace = 1.5;
 constexpr double kFrogBob = 4;
 constexpr int kLoopForever = 65535;
@@ -32,7 +32,7 @@ void build(rt::Library& lib) {
   rt::Symbol& s = lib.clip("ending.domagh", kFrames);
   s.script(1, [](rt::Ref self) { self.stop(); });
   s.script(kShown, [](rt::Ref self) { game::startSound(self, "ending", 0, kLoopForever); });
-  s.script(kWalk, [](rt::Ref self) { self.set(kPace, kWalkPace); });
+  s.script(kWalk, [](rt::Ref self) { kPace.set(self, kWalkPace); });
   s.script(kFrames, [](rt::Ref self) { self.gotoAndPlay(kWalk); });
   s.place({.depth = 1,
            .symbol = "ending.frog",
@@ -43,7 +43,7 @@ void build(rt::Library& lib) {
 }
 
 void walk(rt::Ref self) {
-  self.setX(self.x() + self.num(kPace));
+  self.setX(self.x() + kPace.of(self));
   rt::Ref root = self.root();
   if (!self.hitTest(game::find(root, game::inst::kEndLine))) return;
   self.player().stopAllSounds();
@@ -53,7 +53,7 @@ void walk(rt::Ref self) {
 }
 
 rt::Handlers handlers(const game::Row&, const game::Stage&) {
-  return {.load = [](rt::Ref self) { self.set(kPace, 0); }, .enterFrame = walk};
+  return {.load = [](rt::Ref self) { kPace.set(self, 0); }, .enterFrame = walk};
 }
 
 GAME_KIND(game::Kind{

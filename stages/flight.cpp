@@ -29,7 +29,9 @@ constexpr double kStartSpeed = 4;
 constexpr double kBodyBob = 15;
 constexpr const char* kPuff = "shp";      // the puff's linkage
 constexpr uint32_t kPuffGrey = 11184810;  // 170 for red, green and blue
-constexpr const char* kPuffStarted = "started";
+constexpr game::Var<double> kPuffStarted{"started"};
+// Each puff is named by its serial: `s1`, `s2`, ...
+std::string puffName(int serial) { return "s" + std::to_string(serial); }
 
 constexpr int kRamOut = 16;   // the ram's loop starts here, once it is out
 constexpr int kRamLoop = 25;  // ...and its last frame goes back there
@@ -253,8 +255,8 @@ GAME_KIND(game::Kind{.id = "flightSky", .build = buildSky, .symbol = "flight.sky
 
 void puffFrame(rt::Ref self) {
   rt::Player& p = self.player();
-  if (!self.has(kPuffStarted)) {
-    self.set(kPuffStarted, 1);
+  if (!kPuffStarted.has(self)) {
+    kPuffStarted.set(self, 1);
     self.setAlpha(game::prop::kAlpha.of(self) - 1.5);
     game::prop::kXScale.set(self, game::prop::kXScale.of(self) - 1);
     game::prop::kYScale.set(self, game::prop::kYScale.of(self) - 1);
@@ -282,8 +284,8 @@ void makePuff(rt::Ref root) {
   const int i = int(serial) + 1;
   game::var::kPuffSerial.set(root, i);
   // A depth whose last puff still drifts is left to it.
-  if (root.child("s" + std::to_string(i - game::layer::kSmokeDepths))) return;
-  rt::Ref puff = root.attach(kPuff, "s" + std::to_string(i), game::layer::kSmokeFirst + i % game::layer::kSmokeDepths);
+  if (root.child(puffName(i - game::layer::kSmokeDepths))) return;
+  rt::Ref puff = root.attach(kPuff, puffName(i), game::layer::kSmokeFirst + i % game::layer::kSmokeDepths);
   if (!puff) return;
   puff.setX(ship.x());
   puff.setY(ship.y());
@@ -333,8 +335,8 @@ GAME_ROSTER(game::Roster{
     {
         // Hurt and wrecked as on foot.
         {.kind = "deathCloud", .name = game::inst::kDeathCloud, .x = -200, .y = -200},
-        {.kind = "hurtBurst", .name = "kipa", .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
-        {.kind = "redGlow", .name = "ohhh"},
+        {.kind = "hurtBurst", .name = game::inst::kHurtBurst, .x = -100, .y = -100, .xscale = 18.9, .yscale = 19.2},
+        {.kind = "redGlow", .name = game::inst::kRedGlow},
         {.kind = "hurt", .name = game::inst::kHurt},
         {.kind = "flightFade", .name = game::inst::kFlightFade},
         {.kind = "wellDone", .name = game::inst::kWellDone, .y = 190},

@@ -223,7 +223,7 @@ GAME_KIND(Kind{
 // frame 256 it sets them to fixed speeds again (not the stage's starting
 // ones) while `final` is 1, and frame 259 clears `final`.
 constexpr int kHoldFrames = 274, kRestoreFrame = 256, kRestoreEnds = 259;
-constexpr const char* kHoldMode = "hold";  // 1 crawling, 2 restoring
+constexpr Var<double> kHoldMode{"hold"};  // 1 crawling, 2 restoring
 
 struct Speed {
   const char* var;
@@ -260,8 +260,8 @@ void setSpeeds(rt::Ref root, bool crawl) {
 void buildHold(rt::Library& lib) {
   rt::Symbol& zaman = lib.clip("items.zaman", kHoldFrames);
   zaman.script(1, [](rt::Ref self) { self.stop(); });
-  zaman.script(2, [](rt::Ref self) { self.set(kHoldMode, 1); });
-  zaman.script(kRestoreFrame, [](rt::Ref self) { self.set(kHoldMode, 2); });
+  zaman.script(2, [](rt::Ref self) { kHoldMode.set(self, 1); });
+  zaman.script(kRestoreFrame, [](rt::Ref self) { kHoldMode.set(self, 2); });
   zaman.script(kRestoreEnds, [](rt::Ref self) { var::kHoldRestores.set(self.root(), false); });
 
   // The tint: frames 2 to 7 fade it in and it rests on 7; 8 to 11 fade it
@@ -281,7 +281,7 @@ rt::Handlers hold(const Row&, const Stage&) {
   rt::Handlers h;
   h.enterFrame = [](rt::Ref self) {
     rt::Ref root = self.root();
-    const double mode = self.num(kHoldMode);
+    const double mode = kHoldMode.of(self);
     if (mode == 1) setSpeeds(root, true);
     if (mode == 2 && var::kHoldRestores.of(root)) {
       setSpeeds(root, false);

@@ -54,16 +54,16 @@ class Flight {
 
   void tick() {
     see();
-    rt::Ref ship = p_.root().find("spaceship");
-    if (!ship || p_.num("sosana") == 1) {
+    rt::Ref ship = p_.at(game::inst::kShip);
+    if (!ship || p_.of(game::var::kWreckFollows)) {
       p_.hold({});
       return;
     }
-    speed_ = std::max(1.0, ship.num("speed"));
+    speed_ = std::max(1.0, game::clipVar::kStep.of(ship));
     pilot_ = p_.box(kPilot);
     ram_ = p_.box(kRam);
     ship_ = p_.box(kShipBody);
-    ang_ = p_.root().find(kShipBody).num("ang");
+    ang_ = game::clipVar::kAngle.of(p_.root().find(kShipBody));
     if (pilot_.empty) {
       p_.hold({});
       return;
@@ -81,7 +81,7 @@ class Flight {
     }
     if (verbose_ && p_.frames() % 150 == 0)
       std::cerr << "@" << p_.frames() << " ship pilot " << cx(pilot_) << "," << cy(pilot_) << " goal " << gx << ","
-                << gy << " key " << best->key << " life " << p_.frameOf("men.sosmar") << "\n";
+                << gy << " key " << best->key << " life " << p_.frameOf(game::inst::kLifeBar) << "\n";
     if (best->key)
       p_.hold({best->key});
     else
@@ -90,7 +90,7 @@ class Flight {
 
  private:
   void see() {
-    if (verbose_ && p_.frameOf("vayvay") == 2) {
+    if (verbose_ && p_.frameOf(game::inst::kHurt) == 2) {
       Rect pilot = p_.box(kPilot);
       std::cerr << "@" << p_.frames() << " pilot hurt at " << cx(pilot) << "," << cy(pilot) << " by";
       for (auto& [path, box] : now_)
@@ -112,7 +112,7 @@ class Flight {
     pillars_.clear();
     pushers_.clear();
     rt::Ref strip = p_.root().find("enemy2.maxs");
-    if (strip && p_.frameOf("enemy2") > 1)
+    if (strip && p_.frameOf(game::inst::kMaze) > 1)
       for (auto& [key, child] : strip.raw()->children) {
         Rect b = rt::Ref(child).bounds(p_.root());
         if (b.empty || b.xmax < -60 || b.xmin > 760) continue;
@@ -136,7 +136,7 @@ class Flight {
     // The pick-ups as they come: the ship's speed, and the health when hurt.
     for (const char* pick : {"las.pavo.pavo2", "las.pavofan.pavo2"}) {
       Rect b = p_.box(pick);
-      bool wanted = std::string(pick).find("pavofan") == std::string::npos || p_.frameOf("men.sosmar") >= 2;
+      bool wanted = std::string(pick).find("pavofan") == std::string::npos || p_.frameOf(game::inst::kLifeBar) >= 2;
       if (wanted && !b.empty && p_.frameOf(pick) == 1 && b.xmin < 500 && b.xmax > cx(pilot_) - 20)
         return {std::max(gx, cx(b) - 40), cy(b)};
     }
@@ -191,8 +191,8 @@ class Flight {
   // it keeps its rest height in `sy` and swings by a cosine of `ang`.
   double bobShift(int frog, double t) const {
     rt::Ref f = p_.root().find("mm.s" + std::to_string(frog));
-    if (!f || !f.has("sy")) return 0;
-    double ang = f.num("ang"), off = f.y() - f.num("sy");
+    if (!f || !game::clipVar::kBobOrigin.has(f)) return 0;
+    double ang = game::clipVar::kAngle.of(f), off = f.y() - game::clipVar::kBobOrigin.of(f);
     if (std::abs(std::cos(ang)) < 0.2) return 0;
     double amp = off / std::cos(ang);
     return amp * (std::cos(ang + 0.092 * t) - std::cos(ang));
@@ -266,7 +266,7 @@ bool playFlight(Pilot& pilot, long limit, bool verbose, Pilot::Mark& kept) {
   for (long i = 0; i < limit; ++i) {
     if (pilot.screen() != kFlight) return true;
     // The mine field's clip has emptied: that part of the course is flown.
-    if (!minesBehind && pilot.frameOf("mins") >= 481) {
+    if (!minesBehind && pilot.frameOf(game::inst::kMineField) >= 481) {
       minesBehind = true;
       pilot.hold({});
       kept = pilot.mark();

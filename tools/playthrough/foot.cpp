@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "game/kind.h"
+#include "game/names.h"
 #include "game/timeline.h"
 #include "player/hero.h"
 #include "runtime/keycodes.h"
@@ -19,13 +20,14 @@ namespace play {
 namespace {
 
 using rt::Rect;
+namespace hv = game::heroVar;
 
 // What a bullet can strike to win the stage, as the bullet's hit list names it.
 constexpr const char* kWeakSpots[] = {"s.s2.s3", "b.b2.b3", "bq.b2.b3", "a.a2.a3", "z.s2.s3", "k.k2.kx.k3"};
 constexpr const char* kCarriers[] = {"s", "b", "bq", "a", "z", "k"};
 constexpr const char* kFrogs[] = {"s.frog", "b.frog2", "bq.frog2", "a.frog3", "a.frog4", "z.frogx", "k.frogk", "v1",
                                   "v2",     "v3",      "v4",       "v5",      "v6",      "v7",      "v8"};
-constexpr const char* kBossSpot = "enem.zarbe";
+constexpr const char* kBossSpot = game::inst::kBossSpot.name;
 constexpr const char* kAwakeChaser = "jogh.ow.owl";
 constexpr const char* kSleepingChaser = "jogh.mama";
 constexpr const char* kSpinningSpot = "a.a2.a3";
@@ -66,24 +68,24 @@ class Foot {
   Foot(Pilot& p, const FootStage& st, bool verbose) : p_(p), st_(st), verbose_(verbose) {
     // The boss's beam hangs from its middle to the ground: known before the
     // first one is seen.
-    seen_["enem.plasma"] = Rect::of(-17, 17, 158, 412);
+    seen_[game::inst::kBossBeam.name] = Rect::of(-17, 17, 158, 412);
   }
 
   void tick() {
-    rt::Ref hero = p_.root().find("circle");
+    rt::Ref hero = p_.at(game::inst::kHero);
     see();
-    if (!hero || p_.num("poyan") == 1) {
+    if (!hero || p_.of(game::var::kHeroHeld)) {
       p_.hold({});
       return;
     }
     hx_ = hero.x();
     hy_ = hero.y();
-    standing_ = hero.get("jump").isUndefined();
-    speed_ = std::max(1.0, hero.num("speed"));
-    jumpHeight_ = hero.num("jumpheight");
+    standing_ = hv::kJump.value(hero).isUndefined();
+    speed_ = std::max(1.0, hv::kSpeed.of(hero));
+    jumpHeight_ = hv::kJumpHeight.of(hero);
     if (jumpHeight_ < 1) jumpHeight_ = ::hero::kJumpHeight;
-    facing_ = hero.num("_xscale") < 0 ? -1 : 1;
-    jumpSpeed_ = hero.num("jump");
+    facing_ = game::prop::kXScale.of(hero) < 0 ? -1 : 1;
+    jumpSpeed_ = hv::kJump.of(hero);
     if (standing_) jumpDir_ = 0;
     // A snap in the standing pose leaves him bobbing a pixel or two above
     // the block: he can fire, though not jump, until he walks.
@@ -93,17 +95,17 @@ class Foot {
     Intent act = dodge(want);
     if (verbose_ && p_.frames() % 30 == 0)
       std::cerr << "@" << p_.frames() << " hero " << hx_ << "," << hy_ << (standing_ ? " standing" : " in the air")
-                << " left " << p_.num("enemy") << " ammo " << p_.num("shoot") << " life " << p_.frameOf("men.sosmar")
-                << " target " << (target_.empty() ? "-" : target_) << " walk " << act.walk << (act.fire ? " fire" : "")
-                << (act.jump ? " jump" : "") << "\n";
+                << " left " << p_.of(game::var::kEnemiesLeft) << " ammo " << p_.of(game::var::kAmmo) << " life "
+                << p_.frameOf(game::inst::kLifeBar) << " target " << (target_.empty() ? "-" : target_) << " walk "
+                << act.walk << (act.fire ? " fire" : "") << (act.jump ? " jump" : "") << "\n";
     apply(act, hero);
   }
 
  private:
   // --- eyes -----------------------------------------------------------------
   void see() {
-    if (verbose_ && p_.frameOf("vayvay") == 2) {
-      rt::Ref hero = p_.root().find("circle");
+    if (verbose_ && p_.frameOf(game::inst::kHurt) == 2) {
+      rt::Ref hero = p_.at(game::inst::kHero);
       std::cerr << "@" << p_.frames() << " hurt at " << hero.x() << "," << hero.y() << " by";
       for (game::Inst hazard : hero::footHazards())
         if (overlap(grown(now(hazard.name), 20), detector(hero.x(), hero.y()))) std::cerr << " " << hazard.name;
@@ -124,8 +126,9 @@ class Foot {
     for (const Cycle& c : kCycles)
       if (!now(c.path).empty) seen_[c.path] = now(c.path);
     // The boss's beam, once seen, where it hangs from the boss.
-    rt::Ref boss = p_.root().find("enem");
-    if (boss && !now("enem.plasma").empty) seen_["enem.plasma"] = moved(now("enem.plasma"), -boss.x(), 0);
+    rt::Ref boss = p_.at(game::inst::kBoss);
+    if (boss && !now(game::inst::kBossBeam.name).empty)
+      seen_[game::inst::kBossBeam.name] = moved(now(game::inst::kBossBeam.name), -boss.x(), 0);
   }
   Rect now(const std::string& path) const {
     auto it = now_.find(path);
@@ -159,10 +162,10 @@ class Foot {
   // whenever its line crosses him: while it is low enough for that, or will
   // be before he could run there, he keeps to that edge.
   bool beamSeason() const {
-    rt::Ref turret = p_.root().find("ena");
+    rt::Ref turret = p_.at(game::inst::kBeamTurret);
     if (!turret) return false;
     if (turret.currentFrame() == 2) return true;
-    double y = turret.y(), vy = p_.num("sorat2") - p_.num("sorat");
+    double y = turret.y(), vy = p_.of(game::var::kTurretDown) - p_.of(game::var::kTurretUp);
     constexpr double kLow = 262, kHigh = 420;
     if (y >= kLow && y <= kHigh) return true;
     double until = vy > 0 ? (kLow - y) / vy : (y + kLow) / 2.5;
@@ -175,8 +178,8 @@ class Foot {
   // pass: only the higher jump, taken towards it at the right moment and
   // steered against its way, clears it; no other jump may spend that moment.
   std::optional<Intent> lowPass() {
-    rt::Ref boss = p_.root().find("enem");
-    if (boss && boss.currentFrame() == 1 && boss.y() > 300 && boss.num("speedxx") > 0) {
+    rt::Ref boss = p_.at(game::inst::kBoss);
+    if (boss && boss.currentFrame() == 1 && boss.y() > 300 && game::bossVar::kRight.of(boss) > 0) {
       Rect body = p_.box("enem.hele1.zarbe");
       double gap = hx_ - 14.5 - body.xmax;
       if (!body.empty && gap > -20) {
@@ -198,7 +201,8 @@ class Foot {
     }
     if (standing_) leaping_ = false;
     // Nearing the left end of its high pass, the boss turns into the low one.
-    if (boss && boss.currentFrame() == 1 && boss.y() < 300 && boss.num("speedx") > 0 && boss.x() < 120) minX_ = 170;
+    if (boss && boss.currentFrame() == 1 && boss.y() < 300 && game::bossVar::kLeft.of(boss) > 0 && boss.x() < 120)
+      minX_ = 170;
     if (leaping_) {
       Intent in;
       in.walk = -1;
@@ -224,7 +228,7 @@ class Foot {
   }
 
   Intent decide() {
-    rt::Ref turret = p_.root().find("ena");
+    rt::Ref turret = p_.at(game::inst::kBeamTurret);
     charge_ = turret && turret.currentFrame() == 2 ? p_.frameOf("ena.farema") : 0;
     turretY_ = turret ? turret.y() : 0;
     minX_ = -1e9;
@@ -234,20 +238,22 @@ class Foot {
     // Errands first: what makes the rest possible or safer.
     for (const Errand& e : st_.errands) {
       if (p_.frameOf(e.path) != 1) continue;
-      bool due = e.when == Errand::Always || (e.when == Errand::Hurt && p_.frameOf("men.sosmar") >= 2) ||
-                 (e.when == Errand::LowAmmo && p_.num("shoot") < 6);
+      bool due = e.when == Errand::Always || (e.when == Errand::Hurt && p_.frameOf(game::inst::kLifeBar) >= 2) ||
+                 (e.when == Errand::LowAmmo && p_.of(game::var::kAmmo) < 6);
       if (due) return reach(p_.box(e.path));
     }
     // The count is set to 3 once the key shows: hunting ends with the key.
     // The final stage has no count of its own: the boss's end shows the key.
     // Stage 6's rocket, once open, stays open in the count's place.
-    bool finalStage = st_.frame == game::kStage7, rocketOpen = st_.frame == game::kStage6 && p_.num("boro") == 1;
-    if ((p_.num("enemy") > 0 || finalStage) && p_.frameOf("al") <= 1 && p_.frameOf("exit") <= 1 && !rocketOpen)
+    bool finalStage = st_.frame == game::kStage7,
+         rocketOpen = st_.frame == game::kStage6 && p_.of(game::var::kRocketOpen);
+    if ((p_.of(game::var::kEnemiesLeft) > 0 || finalStage) && p_.frameOf(game::inst::kClearBanner) <= 1 &&
+        p_.frameOf(game::inst::kPortal) <= 1 && !rocketOpen)
       return hunt();
-    if (p_.frameOf("al") == 2) return reach(p_.box("al.exitKey"));
-    Rect zone = p_.box("exit.mame");
+    if (p_.frameOf(game::inst::kClearBanner) == 2) return reach(p_.box(game::inst::kExitKey));
+    Rect zone = p_.box(game::inst::kPortalZone);
     if (!zone.empty) return reach(zone);
-    if (rocketOpen && p_.frameOf("moshak") == 1) return reach(p_.box("moshak"));
+    if (rocketOpen && p_.frameOf(game::inst::kRocket) == 1) return reach(p_.box(game::inst::kRocket));
     return {};
   }
 
@@ -263,7 +269,7 @@ class Foot {
           else
             lo = std::max(lo, b.x1 + 37);
         }
-      if (p_.num("yahoo") != 1)
+      if (!p_.of(game::var::kArmor))
         for (auto [x0, x1] : st_.keepOut) {
           if (hx_ <= x0)
             hi = std::min(hi, x0);
@@ -276,9 +282,9 @@ class Foot {
 
   // Shoot what is left: the nearest target he can line up with in time.
   Intent hunt() {
-    double bulletSpeed = st_.bulletSpeed > 0 ? st_.bulletSpeed : std::max(1.0, p_.num("speedbb"));
-    bool canFire = p_.num("n4") == 2 && p_.num("shoot") >= (emptyKills() ? 2 : 1);
-    rt::Ref gun = p_.root().find("circle.mc");
+    double bulletSpeed = st_.bulletSpeed > 0 ? st_.bulletSpeed : std::max(1.0, p_.of(game::var::kBulletSpeed));
+    bool canFire = p_.of(game::var::kFireAllowed) && p_.of(game::var::kAmmo) >= (emptyKills() ? 2 : 1);
+    rt::Ref gun = p_.at(game::inst::kGun);
     int latency = standing_ && gun ? 1 : 2;
     auto [lo, hi] = walkable(under());
     struct Aim {
@@ -288,7 +294,7 @@ class Foot {
     auto consider = [&](const std::string& path, double bias) {
       Rect b = now(path);
       if (b.empty || !seenBefore(path)) return;
-      if (path == kSpinningSpot && p_.num("are") != 0) return;
+      if (path == kSpinningSpot && p_.of(game::var::kSpinning) != 0) return;
       auto [vx, vy] = velocity(path);
       double x = cx(b), y = cy(b);
       double walkFrames = std::abs(x - hx_) / speed_;
@@ -324,7 +330,7 @@ class Foot {
     }
     target_ = best.path;
     if (std::abs(best.x - hx_) <= best.tol) {
-      in.fire = canFire && (standing_ || bobbing_) && p_.num("amin") == 1;
+      in.fire = canFire && (standing_ || bobbing_) && p_.of(game::var::kArmed);
       if (verbose_ && in.fire) {
         Rect b = now(best.path);
         auto [vx, vy] = velocity(best.path);
@@ -339,24 +345,25 @@ class Foot {
 
   // Stage 6's `z` goes round a circle: its parts are foreseen along it.
   bool orbiting(const std::string& path) const {
-    rt::Ref z = p_.root().find("z");
-    return path.rfind("z.", 0) == 0 && z && z.has("radius") && p_.num("orbitRate") > 0;
+    rt::Ref z = p_.at(game::inst::kCarrierZ);
+    return path.rfind("z.", 0) == 0 && z && game::clipVar::kOrbitRadius.has(z) && p_.of(game::var::kOrbitRate) > 0;
   }
   std::pair<double, double> orbitShift(const std::string& path, double t) const {
     if (!orbiting(path)) return {0, 0};
-    rt::Ref z = p_.root().find("z");
-    double n = z.num("n"), r = z.num("radius"), rate = p_.num("orbitRate");
+    rt::Ref z = p_.at(game::inst::kCarrierZ);
+    double n = game::clipVar::kOrbitAngle.of(z), r = game::clipVar::kOrbitRadius.of(z),
+           rate = p_.of(game::var::kOrbitRate);
     return {r * (std::cos(n + rate * t) - std::cos(n)), r * (std::sin(n + rate * t) - std::sin(n))};
   }
 
-  bool emptyKills() const { return st_.emptyKills || p_.num("moot") == 1; }
+  bool emptyKills() const { return st_.emptyKills || p_.of(game::var::kAmmoEndArmed); }
 
   // A block between him and the target stops the bullet; so does the
   // sleeping chaser, whom a bullet only wakes.
   bool blocked(double x, double ty) const {
-    for (const char* path : {"nn", kSleepingChaser}) {
+    for (const char* path : {game::inst::kBulletStop.name, kSleepingChaser}) {
       Rect b = p_.box(path);
-      if (b.empty || (std::string(path) == kSleepingChaser && p_.frameOf("jogh") != 1)) continue;
+      if (b.empty || (std::string(path) == kSleepingChaser && p_.frameOf(game::inst::kChaser) != 1)) continue;
       if (x + 5 < b.xmin || x - 5 > b.xmax) continue;
       if (b.ymax < hy_ - 30 && b.ymin > ty) return true;
     }
@@ -519,17 +526,18 @@ class Foot {
       }
       // The ground blast splits into two flames running apart along the
       // ground from its 25th frame: foreseen from the blast's start.
-      if (int f = p_.frameOf("kl"); f >= 2 && f + k >= 25 && f + k <= 113) {
-        double klx = p_.root().find("kl").x(), run = f + k - 26;
+      if (int f = p_.frameOf(game::inst::kGroundBlast); f >= 2 && f + k >= 25 && f + k <= 113) {
+        double klx = p_.at(game::inst::kGroundBlast).x(), run = f + k - 26;
         Rect right = Rect::of(klx - 16.4 + 5.6 * run, klx + 27.6 + 5.6 * run, 389, 428);
         Rect left = Rect::of(klx - 28.4 - 6.4 * run, klx + 15.6 - 6.4 * run, 389, 428);
         if (overlap(me, grown(right, 3)) || overlap(me, grown(left, 3))) hit(k);
       }
       // Once the boss's charge light runs, its beam comes on at the light's
       // 12th frame and stays until the pause ends.
-      if (int led = p_.frameOf("enem.plasma2.led"); led >= 2 && led + k >= 12 && p_.frameOf("pavog") + k < 92) {
-        rt::Ref boss = p_.root().find("enem");
-        if (boss && overlap(me, grown(moved(seen_.at("enem.plasma"), boss.x(), 0), 4))) hit(k);
+      if (int led = p_.frameOf(game::inst::kBossCharge);
+          led >= 2 && led + k >= 12 && p_.frameOf(game::inst::kAttackPause) + k < 92) {
+        rt::Ref boss = p_.at(game::inst::kBoss);
+        if (boss && overlap(me, grown(moved(seen_.at(game::inst::kBossBeam.name), boss.x(), 0), 4))) hit(k);
       }
       for (const Cycle& c : kCycles) {
         int f = p_.frameOf(c.path);
@@ -543,8 +551,8 @@ class Foot {
   }
 
   Intent dodge(const Intent& want) {
-    if (p_.num("yahoo") == 1 || leaping_) return want;
-    int hurt = p_.frameOf("vayvay");
+    if (p_.of(game::var::kArmor) || leaping_) return want;
+    int hurt = p_.frameOf(game::inst::kHurt);
     // Immune while the hurt runs; clear of everything again before it ends.
     if (hurt >= 2 && hurt <= 60) return want;
     Danger d = danger(want);
@@ -585,7 +593,7 @@ class Foot {
 
   // --- hands ------------------------------------------------------------------
   void apply(const Intent& in, rt::Ref hero) {
-    kd_ = hero.get("kd").truthy();
+    kd_ = hv::kLatch.of(hero);
     std::set<int> keys;
     if (in.walk < 0) keys.insert(rt::key::kLeft);
     if (in.walk > 0) keys.insert(rt::key::kRight);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/names.h"
 #include "runtime/player.h"
 
 namespace play {
@@ -43,9 +44,17 @@ class Pilot {
   // What the game shows.
   rt::Ref root() const { return p_.root(); }
   rt::Rect box(const std::string& path) const;
+  rt::Rect box(game::Inst clip) const { return box(clip.name); }
+  rt::Ref at(game::Inst clip) const { return game::findPart(root(), clip); }
   double num(const std::string& path) const { return root().getPath(path).num(); }
   rt::Value value(const std::string& path) const { return root().getPath(path); }
   int frameOf(const std::string& path) const;
+  int frameOf(game::Inst clip) const { return frameOf(clip.name); }
+  // A root variable the game reads, read the same way.
+  template <class T>
+  auto of(const game::Var<T>& v) const {
+    return v.of(root());
+  }
   int screen() const { return root().currentFrame(); }
   uint64_t frames() const { return p_.framesDone(); }
   const std::set<int>& held() const { return held_; }
