@@ -24,10 +24,14 @@ struct Holder {
   Var<double> yVar;
 };
 const Holder kHolders[] = {
-    {"frogHolder1", "enemies.v1", "frog", 59, "q1", "q2"},    {"frogHolder2", "enemies.v2", "frog2", 59, "q3", "q4"},
-    {"frogHolder3", "enemies.v3", "frog3", 57, "q5", "q6"},   {"frogHolder4", "enemies.v4", "frog4", 57, "q7", "q8"},
-    {"frogHolder5", "enemies.v5", "frog", 59, "q9", "q10"},   {"frogHolder6", "enemies.v6", "frog2", 59, "q11", "q12"},
-    {"frogHolder7", "enemies.v7", "frog3", 57, "q13", "q14"}, {"frogHolder8", "enemies.v8", "frog4", 57, "q15", "q16"},
+    {"frogHolder1", "enemies.v1", "frog", 59, {"q1"}, {"q2"}},
+    {"frogHolder2", "enemies.v2", "frog2", 59, {"q3"}, {"q4"}},
+    {"frogHolder3", "enemies.v3", "frog3", 57, {"q5"}, {"q6"}},
+    {"frogHolder4", "enemies.v4", "frog4", 57, {"q7"}, {"q8"}},
+    {"frogHolder5", "enemies.v5", "frog", 59, {"q9"}, {"q10"}},
+    {"frogHolder6", "enemies.v6", "frog2", 59, {"q11"}, {"q12"}},
+    {"frogHolder7", "enemies.v7", "frog3", 57, {"q13"}, {"q14"}},
+    {"frogHolder8", "enemies.v8", "frog4", 57, {"q15"}, {"q16"}},
 };
 
 void build(rt::Library& lib) {
