@@ -31,19 +31,6 @@ bool isDir(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool makeDirs(const std::string& p) {
-  if (p.empty() || isDir(p)) return true;
-  auto slash = p.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
-  if (::mkdir(p.c_str(), 0700) == 0) return true;
-  // Made by another game meanwhile; else mkdir's reason stands, not the
-  // check's.
-  const int why = errno;
-  if (isDir(p)) return true;
-  errno = why;
-  return false;
-}
-
 // The host of a headless run: quitting ends the script early.
 class HeadlessHost : public rt::HostDevice {
  public:
@@ -221,10 +208,10 @@ int launch(LaunchOptions o, const char* argv0) {
   if (opts.dataDir.empty()) {
     // The game plays on without its folder, and each lost save says so too.
     opts.dataDir = defaultDataDir();
-    if (!opts.dataDir.empty() && !makeDirs(opts.dataDir))
+    if (!opts.dataDir.empty() && !rt::makeDirs(opts.dataDir, 0700))
       std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno)
                 << "; saves will be lost\n";
-  } else if (!makeDirs(opts.dataDir)) {
+  } else if (!rt::makeDirs(opts.dataDir, 0700)) {
     std::cerr << "murkvale: cannot create data directory " << opts.dataDir << ": " << std::strerror(errno) << "\n";
     return 2;
   }

@@ -29,14 +29,6 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 
 const char* const kQualities[] = {"game", "low", "medium", "best"};
 
-bool makeDirs(const std::string& p) {
-  struct stat st;
-  if (p.empty() || (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return true;
-  auto slash = p.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
-  return ::mkdir(p.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 std::string quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -186,7 +178,7 @@ std::string tooDeep(const std::string& text) {
 bool makeDirsFor(const std::string& file, std::string& why) {
   auto slash = file.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  if (makeDirs(dir)) return true;
+  if (rt::makeDirs(dir, 0700)) return true;
   why = "cannot create " + dir + ": " + std::strerror(errno);
   return false;
 }

@@ -125,51 +125,81 @@ bool takeName(const std::string& from, const std::string& to) {
   return true;
 }
 
-}  // namespace
-
-bool replaceFile(const std::string& path, std::string_view text, const std::string& tmpPrefix, mode_t mode,
-                 std::string& why) {
-  const std::string dir = folderOf(path);
-  std::string tmp = dir + "/." + tmpPrefix + ".XXXXXX";
+// What both ways of writing a file start with: text written whole to a
+// fresh temporary of our own in dir (".PREFIX.XXXXXX", never a name someone
+// could plant beforehand) with the permission bits mode, synced and closed.
+// Its name in tmp; false with the reason, and the temporary gone.
+bool writeTemporary(const std::string& dir, const std::string& tmpPrefix, std::string_view text, mode_t mode,
+                    std::string& tmp, std::string& why) {
+  tmp = dir + "/." + tmpPrefix + ".XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     why = sysWhy("cannot write in " + dir);
     return false;
   }
-  bool ok = true;
-  if (::fchmod(fd, mode) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0)
-    ok = false, why = sysWhy("cannot write " + tmp);
-  if (::close(fd) != 0 && ok) ok = false, why = sysWhy("cannot write " + tmp);
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, why = sysWhy("cannot replace " + path);
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+  if (!ok) why = sysWhy("cannot write in " + dir);
+  if (::close(fd) != 0 && ok) ok = false, why = sysWhy("cannot write in " + dir);
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+// So that a crash after a rename keeps the new name.
+void syncFolder(const std::string& dir) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, std::string_view text, const std::string& tmpPrefix, mode_t mode,
+                 std::string& why) {
+  const std::string dir = folderOf(path);
+  std::string tmp;
+  if (!writeTemporary(dir, tmpPrefix, text, mode, tmp, why)) return false;
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    why = sysWhy("cannot replace " + path);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncFolder(dir);
   return true;
 }
 
 bool writeFreshFile(const std::string& dir, const std::function<std::string(int)>& nameFor, std::string_view data,
                     std::string& path, std::string& why) {
-  std::string tmp = dir + "/.murkvale-new.XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    why = sysWhy("cannot write in " + dir);
-    return false;
-  }
-  bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-  if (!ok) why = sysWhy("cannot write in " + dir);
-  if (::close(fd) != 0 && ok) ok = false, why = sysWhy("cannot write in " + dir);
-  for (int n = 1; ok; ++n) {
+  std::string tmp;
+  if (!writeTemporary(dir, "murkvale-new", data, 0644, tmp, why)) return false;
+  for (int n = 1;; ++n) {
     path = dir + "/" + nameFor(n);
-    if (takeName(tmp, path)) return true;
-    if (errno != EEXIST || n >= 1000) ok = false, why = sysWhy("cannot write " + path);
+    if (takeName(tmp, path)) break;
+    if (errno != EEXIST || n >= 1000) {
+      why = sysWhy("cannot write " + path);
+      ::unlink(tmp.c_str());
+      return false;
+    }
   }
-  ::unlink(tmp.c_str());
+  syncFolder(dir);
+  return true;
+}
+
+bool makeDirs(const std::string& path, mode_t mode) {
+  auto isDir = [](const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  if (path.empty() || isDir(path)) return true;
+  auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeDirs(path.substr(0, slash), mode)) return false;
+  if (::mkdir(path.c_str(), mode) == 0) return true;
+  // Made by another process meanwhile; else mkdir's reason stands, not the
+  // check's.
+  const int saved = errno;
+  if (isDir(path)) return true;
+  errno = saved;
   return false;
 }
 

@@ -51,6 +51,11 @@ void removeTemporaries(const std::string& dir, const std::string& tmpPrefix);
 bool writeFreshFile(const std::string& dir, const std::function<std::string(int)>& nameFor, std::string_view data,
                     std::string& path, std::string& why);
 
+// Makes the folder path and any missing above it with mode (less the
+// umask). True when path is a folder now; false with errno set otherwise (a
+// file in the way, say).
+bool makeDirs(const std::string& path, mode_t mode);
+
 // Writes all of text to fd, retrying short writes; false with errno set.
 bool writeAll(int fd, std::string_view text);
 // "what: the system's reason", from errno.

@@ -246,6 +246,41 @@ TEST_F(DataFiles, FreshFilesTakeOnlyFreeNamesAndLeaveNothingHalfWritten) {
   EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
 }
 
+// Folders are made whole, with the mode asked for (the records' private,
+// the screenshots' readable), and a file in the way is an error.
+TEST_F(DataFiles, FoldersAreMadeWithTheirModeOrRefused) {
+  std::ofstream(dir_ / "file") << "in the way";
+  struct Case {
+    std::string path;  // under dir_
+    mode_t mode;
+    bool made;
+    int error;  // errno when not
+  };
+  const Case cases[] = {
+      {"records/deep/er", 0700, true, 0}, {"shots/of/play", 0755, true, 0},
+      {"records", 0755, true, 0},                                               // there already: left as it is
+      {"file", 0700, false, EEXIST},      {"file/below", 0700, false, EEXIST},  // the file is where a folder goes
+  };
+  const mode_t umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(rt::makeDirs((dir_ / c.path).string(), c.mode), c.made);
+    if (!c.made) {
+      EXPECT_EQ(errno, c.error);
+      continue;
+    }
+    for (fs::path p = c.path; !p.empty(); p = p.parent_path()) {
+      struct stat st;
+      ASSERT_EQ(::stat((dir_ / p).c_str(), &st), 0) << p;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << p;
+      EXPECT_EQ(st.st_mode & 0777, c.path.rfind("shots", 0) == 0 ? 0755u : 0700u) << p;
+    }
+  }
+  ::umask(umask);
+  EXPECT_TRUE(rt::makeDirs("", 0700)) << "no folder to make";
+}
+
 // Where the records cannot go, the reason is the system's own and is said
 // at once; the game plays on without its default folder.
 TEST(DataDirectory, AFolderThatCannotBeMadeIsToldWithItsReason) {

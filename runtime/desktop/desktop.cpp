@@ -397,14 +397,6 @@ void initialSize(int& w, int& h) {
 
 struct NoDriver : Driver {};
 
-bool makeDirs(const std::string& p) {
-  struct stat st;
-  if (p.empty() || (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return true;
-  auto slash = p.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeDirs(p.substr(0, slash))) return false;
-  return ::mkdir(p.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 // murkvale-YYYYMMDD-HHMMSS.png, the n-th of that second with "-n" added.
 std::function<std::string(int)> screenshotNames() {
   std::time_t t = std::time(nullptr);
@@ -1062,7 +1054,7 @@ class Session {
 
   void takeScreenshot(bool stageSized) {
     if (opts_.screenshotDir.empty()) return;
-    if (!makeDirs(opts_.screenshotDir)) {
+    if (!rt::makeDirs(opts_.screenshotDir, 0755)) {
       std::cerr << "murkvale: cannot save a screenshot (cannot create " << opts_.screenshotDir << ": "
                 << std::strerror(errno) << ")\n";
       return;
