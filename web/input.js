@@ -126,7 +126,9 @@ export class Input {
       this.edges.set(k, { start, back });
       const step = (v) => (Math.abs(v) > POINTER_DEAD ? v * POINTER_SPEED : 0);
       if (step(rx) || step(ry)) {
-        const x = Math.max(0, Math.min(550, this.pointer[0] + step(rx))), y = Math.max(0, Math.min(450, this.pointer[1] + step(ry)));
+        const { stageW, stageH } = this.painter;
+        const x = Math.max(0, Math.min(stageW, this.pointer[0] + step(rx)));
+        const y = Math.max(0, Math.min(stageH, this.pointer[1] + step(ry)));
         this.pointer = [x, y];
         this.queue.push(() => this.to.move(x, y));
       }

@@ -246,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE int mv_init(int fast, const char* script, const char* scrip
   const std::string dataDir = g.fast ? "/run" : kDataDir;
   ::mkdir(dataDir.c_str(), 0700);
   if (g.fast) {
-    std::remove((dataDir + "/murkvale.records").c_str());
+    std::remove(rt::RecordStore(dataDir).file().c_str());
   }
   rt::PlayerOptions po = app::headlessPlayer(g.seed, dataDir, g.layout);
   po.host = &g.host;
@@ -442,7 +442,13 @@ EMSCRIPTEN_KEEPALIVE const int16_t* mv_sound_pcm(const char* linkage, int* rate,
 
 // The records file of play, to keep in the browser's storage; its size
 // and time tell the page when it changed.
-EMSCRIPTEN_KEEPALIVE const char* mv_records_path() { return "/data/murkvale.records"; }
+EMSCRIPTEN_KEEPALIVE const char* mv_records_path() {
+  static const std::string path = rt::RecordStore(kDataDir).file();
+  return path.c_str();
+}
+// The stage's size in pixels, for the page's letterbox and pointer.
+EMSCRIPTEN_KEEPALIVE int mv_stage_width() { return rt::Player::kStageW; }
+EMSCRIPTEN_KEEPALIVE int mv_stage_height() { return rt::Player::kStageH; }
 
 }  // extern "C"
 

@@ -144,7 +144,7 @@ async function main() {
   // needs to find them by name.
   M.FS.mkdir('/music');
   for (const name of site.music) M.FS.writeFile(`/music/${name}`, 'page');
-  if (!fast) storage.loadRecords(M.FS);
+  if (!fast) storage.loadRecords(M.FS, M.UTF8ToString(M._mv_records_path()));
   const seed = (crypto.getRandomValues(new Uint32Array(1))[0] >>> 0) || 1;
   const rc = M.ccall('mv_init', 'number', ['number', 'string', 'string', 'number'],
     [fast ? 1 : 0, scriptText, scriptName, seed]);
@@ -168,7 +168,8 @@ async function main() {
   runPaced(M, painter, sounds, storage, settings, () => quitting);
 }
 
-// The drawings and text fields as the core lists them (mv_describe).
+// The drawings and text fields as the core lists them (mv_describe), and
+// the stage's size.
 function describeGame(M) {
   const at = M._mv_describe() / 8, n = M._mv_describe_count(), d = M.HEAPF64.subarray(at, at + n);
   const text = (i) => M.UTF8ToString(M._mv_describe_text(i));
@@ -184,7 +185,7 @@ function describeGame(M) {
       i += 11;
     }
   }
-  return { arts, fields };
+  return { arts, fields, stage: [M._mv_stage_width(), M._mv_stage_height()] };
 }
 
 // As --headless does: no pacing, no sound, as fast as it goes, letting the
@@ -224,7 +225,6 @@ function runFast(M, painter) {
 function runPaced(M, painter, sounds, storage, settings, quitting) {
   let paused = false, hiddenPause = false, ended = false;
   let last = performance.now(), owed = 0;
-  const recordsPath = M.UTF8ToString(M._mv_records_path());  // never changes
   const setPaused = (p) => {
     paused = p;
     painter.setPaused(paused || hiddenPause);
@@ -272,7 +272,7 @@ function runPaced(M, painter, sounds, storage, settings, quitting) {
       const status = M._mv_frame();
       if (status >= 0) finish(status);
       stepped = true;
-      storage.saveRecords(M.FS, recordsPath);
+      storage.saveRecords(M.FS);
       if (quitting()) {
         ended = true;
         sounds.stopAll();

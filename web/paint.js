@@ -1,7 +1,6 @@
 // Draws the core's display list on a canvas. Every drawing is its SVG file,
 // rasterised by the browser once per size in use and kept as a bitmap, so a
 // frame is made of copies; text is drawn with the game's own fonts.
-const STAGE_W = 550, STAGE_H = 450;
 const FLASH_ALPHA = 0.25, FLASHES_PER_SECOND = 3, BLINK_FLOOR = 0.5, FPS = 30;
 const GUTTER = 2;            // room between a text field's box and its text
 const KEEP_PIXELS = 48e6;    // bitmaps kept, in pixels, before the oldest go
@@ -25,6 +24,7 @@ export class Painter {
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.arts = describe.arts;
     this.fields = describe.fields;
+    [this.stageW, this.stageH] = describe.stage;  // in pixels
     this.images = new Map();  // art name -> { image } its SVG as an image
     this.kept = new Map();    // bitmap key -> { canvas, used, pixels, art, W, H, tint }
     this.byArt = new Map();   // art name -> its kept entries
@@ -40,7 +40,7 @@ export class Painter {
     this.paused = false;
     this.ended = false;
     this.redraw = true;
-    this.view = { s: 1, ox: 0, oy: 0, w: STAGE_W, h: STAGE_H };
+    this.view = { s: 1, ox: 0, oy: 0, w: this.stageW, h: this.stageH };
     new ResizeObserver(() => this.fit()).observe(canvas);
     this.fit();
   }
@@ -111,8 +111,8 @@ export class Painter {
       this.canvas.width = w;
       this.canvas.height = h;
     }
-    const s = Math.min(w / STAGE_W, h / STAGE_H);
-    this.view = { s, ox: Math.round((w - STAGE_W * s) / 2), oy: Math.round((h - STAGE_H * s) / 2), w, h, dpr };
+    const s = Math.min(w / this.stageW, h / this.stageH);
+    this.view = { s, ox: Math.round((w - this.stageW * s) / 2), oy: Math.round((h - this.stageH * s) / 2), w, h, dpr };
     this.layers = [];
     this.redraw = true;
   }
@@ -126,7 +126,7 @@ export class Painter {
   // The stage's box in client coordinates.
   stageRect() {
     const r = this.canvas.getBoundingClientRect(), v = this.view, k = r.width / this.canvas.width;
-    return { left: r.left + v.ox * k, top: r.top + v.oy * k, width: STAGE_W * v.s * k, height: STAGE_H * v.s * k };
+    return { left: r.left + v.ox * k, top: r.top + v.oy * k, width: this.stageW * v.s * k, height: this.stageH * v.s * k };
   }
 
   quality(M) {
@@ -145,7 +145,7 @@ export class Painter {
     ctx.fillRect(0, 0, v.w, v.h);
     ctx.save();
     ctx.beginPath();
-    ctx.rect(v.ox, v.oy, STAGE_W * v.s, STAGE_H * v.s);
+    ctx.rect(v.ox, v.oy, this.stageW * v.s, this.stageH * v.s);
     ctx.clip();
     this.paint(M, ctx, [v.s, 0, 0, v.s, v.ox, v.oy], v.w, v.h);
     ctx.restore();
@@ -153,12 +153,12 @@ export class Painter {
     this.redraw = false;
   }
 
-  // The current picture at 550 x 450, as a PNG data URL.
+  // The current picture at the stage's size, as a PNG data URL.
   snapshot(M) {
-    const c = makeCanvas(STAGE_W, STAGE_H), ctx = c.getContext('2d', { alpha: false });
+    const c = makeCanvas(this.stageW, this.stageH), ctx = c.getContext('2d', { alpha: false });
     ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, STAGE_W, STAGE_H);
-    this.paint(M, ctx, [1, 0, 0, 1, 0, 0], STAGE_W, STAGE_H);
+    ctx.fillRect(0, 0, this.stageW, this.stageH);
+    this.paint(M, ctx, [1, 0, 0, 1, 0, 0], this.stageW, this.stageH);
     return c.toDataURL('image/png');
   }
 
@@ -168,7 +168,7 @@ export class Painter {
     ctx.font = `bold ${size}px "DejaVu Sans", sans-serif`;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
-    const w = ctx.measureText(text).width, cx = v.ox + STAGE_W * v.s / 2, cy = v.oy + STAGE_H * v.s / 2;
+    const w = ctx.measureText(text).width, cx = v.ox + this.stageW * v.s / 2, cy = v.oy + this.stageH * v.s / 2;
     ctx.fillStyle = 'rgba(13, 15, 31, 0.8)';
     ctx.fillRect(cx - w / 2 - size * 0.4, cy - size * 0.9, w + size * 0.8, size * 1.8);
     ctx.fillStyle = '#f2e6b8';

@@ -10,7 +10,8 @@ export class Storage {
   constructor(notice) {
     this.notice = notice;
     this.told = false;
-    this.stamp = null;  // the records file's size and time when last kept
+    this.path = null;   // the core's records file, once loaded
+    this.stamp = null;  // its size and time when last kept
   }
 
   refused(what, e) {
@@ -56,15 +57,19 @@ export class Storage {
     this.set(SETTINGS, JSON.stringify(s), 'Settings are not kept');
   }
 
-  // Before the game starts: the kept records become the core's file.
-  loadRecords(FS) {
+  // Before the game starts: the kept records become the core's file at
+  // path, the one kept from then on.
+  loadRecords(FS, path) {
+    this.path = path;
     const text = this.get(RECORDS);
-    try { FS.mkdir('/data'); } catch (e) { /* there already */ }
-    if (text !== null) FS.writeFile('/data/murkvale.records', text);
+    try { FS.mkdir(path.slice(0, path.lastIndexOf('/'))); } catch (e) { /* there already */ }
+    if (text !== null) FS.writeFile(path, text);
   }
 
   // After a frame: the core's file, when it has changed, is kept.
-  saveRecords(FS, path) {
+  saveRecords(FS) {
+    const path = this.path;
+    if (!path) return;
     let st;
     try {
       st = FS.stat(path);

@@ -115,6 +115,26 @@ test('touch taps work the on-screen controls and the menus on a phone', async ()
   await menu.close();
 });
 
+test("a gamepad's right stick moves the pointer as far as the stage's edges", async () => {
+  const page = await openPage(env.browser, null);
+  await page.evaluateOnNewDocument(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+    window.testPad = { index: 0, mapping: 'standard', connected: true, buttons, axes: [0, 0, 1, 1] };
+    navigator.getGamepads = () => [window.testPad];
+  });
+  await page.goto(`${env.server.url}/index.html?script=/t/title.txt`, { waitUntil: 'load' });
+  await page.waitForFunction(() => document.body.dataset.ready === '1', { timeout: 60000 });
+  const pointer = async () => [await value(page, '_root._xmouse'), await value(page, '_root._ymouse')];
+  // 12 pixels a frame: the far corner within 46 frames, and no further.
+  await frames(page, 60);
+  assert.deepEqual(await pointer(), ['550', '450']);
+  await page.evaluate(() => { window.testPad.axes = [0, 0, -1, -1]; });
+  await frames(page, 60);
+  assert.deepEqual(await pointer(), ['0', '0']);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
 test('what was played downloads as a script that replays it natively', async () => {
   const { spawnSync } = await import('node:child_process');
   const { mkdtempSync, writeFileSync, rmSync } = await import('node:fs');
