@@ -17,6 +17,9 @@ constexpr uint32_t kLanes = 0x00ff00ff;  // two 8-bit channels in one word
 // lanes * w / 256 on both lanes, rounded, w in 0..256.
 inline uint32_t scale(uint32_t lanes, uint32_t w) { return ((lanes * w + 0x00800080) >> 8) & kLanes; }
 
+#if !defined(__SSE2__)
+// Without SSE2, a pair of channels at a time:
+
 // Two 8-bit lanes mixed by w / 256, kept at 16 bits a lane.
 inline uint32_t mix(uint32_t p0, uint32_t p1, uint32_t w) { return p0 * (256 - w) + p1 * w; }
 
@@ -28,6 +31,7 @@ inline uint32_t mixDown(uint32_t top, uint32_t bottom, uint32_t w) {
   const uint64_t r = t * (256 - w) + b * w + 0x0000800000008000ull;
   return uint32_t((r >> 16) & 0xff) | (uint32_t((r >> 48) & 0xff) << 16);
 }
+#endif
 
 // lanes * f / 255 on both lanes, rounded, f in 0..255.
 inline uint32_t times255(uint32_t lanes, uint32_t f) {
