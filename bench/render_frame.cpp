@@ -9,11 +9,13 @@
 // its name and .png) so the picture can be looked at.
 //
 // bench_render_frame --replay FILE [--csv OUT] [--no-draw | --stage-only |
-// --fullhd-only] [--frames A-B] plays an automation script and draws every
-// frame at both sizes (or one, or none to time the cycles alone; or only the
-// frames A to B, to profile one stretch), then names the slowest frames, so
-// that the worst of the real game can be found and added here. Frame 0 is
-// the picture the window puts up at start-up, before the first cycle.
+// --fullhd-only | --uhd-only | --no-uhd] [--frames A-B] [--helpers N] plays
+// an automation script and draws every frame at the stage's size, full HD
+// and 4K (or one, or all but 4K, or none to time the cycles alone; or only
+// the frames A to B, to profile one stretch; with N threads sharing the big
+// copies), then names the slowest frames, so that the worst of the real
+// game can be found and added here. Frame 0 is the picture the window puts
+// up at start-up, before the first cycle.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -200,6 +202,10 @@ void frame(benchmark::State& state, int w, int h, const char* quality, Motion mo
   state.counters["drawings"] = b.drawings;
 }
 
+// Threads sharing a frame's big copies (--helpers N); the renderer's own
+// choice when negative.
+int helpers = -1;
+
 // One renderer of the real game per output size, as a window has one.
 render::Renderer& realRenderer(int w) {
   static std::map<int, std::unique_ptr<render::Renderer>> all;
@@ -212,6 +218,7 @@ render::Renderer& realRenderer(int w) {
       std::exit(1);
     }
     r->setStyle(render::Style{.quality = 2});
+    if (helpers >= 0) r->setHelpers(helpers);
   }
   return *r;
 }
@@ -423,6 +430,7 @@ int main(int argc, char** argv) {
           return 2;
         }
         if (std::strcmp(argv[j], "--csv") == 0 && j + 1 < argc) csv = argv[j + 1];
+        if (std::strcmp(argv[j], "--helpers") == 0 && j + 1 < argc) helpers = std::atoi(argv[j + 1]);
         if (std::strcmp(argv[j], "--no-draw") == 0) only("");
         if (std::strcmp(argv[j], "--stage-only") == 0) only("stage");
         if (std::strcmp(argv[j], "--fullhd-only") == 0) only("fullhd");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the threads of the sound device two ways, in one clang build of
-# only the sound and window tests (build-tsan): clang's thread-safety
+# only the sound, window and picture tests (build-tsan): clang's thread-safety
 # analysis proves while compiling that whatever a lock guards is touched
 # only with it held, and ThreadSanitizer watches those tests run.
 # Skipped, with a word, where clang is missing (scripts/deps.sh installs it).
@@ -40,8 +40,10 @@ if [ "$tsan" = no ]; then
 fi
 # The build runs the game (its screenshots), so it is watched too.
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp"
-"${run[@]}" cmake --build "$dir" -j"$jobs" --target test_audio test_desktop
+"${run[@]}" cmake --build "$dir" -j"$jobs" --target test_audio test_desktop test_picture
 cd "$dir"
+# The renderer's helpers, sharing big copies over the whole game's screens.
+"${run[@]}" ./test_picture --gtest_filter='PictureBands.*'
 "${run[@]}" ./test_audio --gtest_filter='-Mix.*'
 # The whole-game mix test steps the game inside the mixer's callback, where
 # the mixer holds its own lock, so that the game is heard in lockstep: the

@@ -21,6 +21,7 @@
 #include "runtime/render/policy.h"
 #include "runtime/render/text.h"
 #include "runtime/render/turn.h"
+#include "runtime/render/workers.h"
 
 namespace render {
 
@@ -41,6 +42,57 @@ bool clipBox(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
   }
   cairo_rectangle_list_destroy(list);
   return ok;
+}
+
+// A surface over the same pixels as img (an image), for one thread to read
+// or write: cairo objects are safe to use from several threads only when
+// each uses its own.
+cairo_surface_t* aliasOf(cairo_surface_t* img, int firstRow, int rows) {
+  const int stride = cairo_image_surface_get_stride(img);
+  return cairo_image_surface_create_for_data(cairo_image_surface_get_data(img) + size_t(firstRow) * size_t(stride),
+                                             cairo_image_surface_get_format(img), cairo_image_surface_get_width(img),
+                                             rows, stride);
+}
+
+// Paints the device rectangle x0..x1, y0..y1 of cr's target in bands of
+// rows shared out to the workers: paint(band) draws each band with a
+// context of its own, its matrix the identity, clipped to its rows and to
+// the rectangle and cr's clip. A band's pixels are those the whole would
+// have. False, with nothing done, for a small one or where it cannot (a
+// target not an image, a clip not one rectangle): the caller paints it.
+template <class F>
+bool banded(cairo_t* cr, Workers& workers, double x0, double y0, double x1, double y1, F paint) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  int cx0, cy0, cx1, cy1;
+  if (!clipBox(cr, cx0, cy0, cx1, cy1)) return false;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (ox != std::floor(ox) || oy != std::floor(oy)) return false;
+  // Within the clip and the surface's rows, in device pixels.
+  const int top = int(-oy), bottom = top + cairo_image_surface_get_height(target);
+  const int bx0 = std::max(cx0, int(std::floor(std::max(x0, -1e9)))),
+            bx1 = std::min(cx1, int(std::ceil(std::min(x1, 1e9))));
+  const int by0 = std::max({cy0, top, int(std::floor(std::max(y0, -1e9)))});
+  const int by1 = std::min({cy1, bottom, int(std::ceil(std::min(y1, 1e9)))});
+  if (bx1 <= bx0 || by1 <= by0) return true;
+  const int parts = splitFor(workers, bx1 - bx0, by1 - by0);
+  if (parts <= 1) return false;
+  cairo_surface_flush(target);
+  workers.run(parts, [&](int i) {
+    const int ya = by0 + int(int64_t(by1 - by0) * i / parts), yb = by0 + int(int64_t(by1 - by0) * (i + 1) / parts);
+    cairo_surface_t* band = aliasOf(target, ya - top, yb - ya);
+    cairo_surface_set_device_offset(band, ox, -ya);
+    cairo_t* bcr = cairo_create(band);
+    cairo_rectangle(bcr, bx0, ya, bx1 - bx0, yb - ya);
+    cairo_clip(bcr);
+    paint(bcr);
+    cairo_destroy(bcr);
+    cairo_surface_finish(band);
+    cairo_surface_destroy(band);
+  });
+  cairo_surface_mark_dirty(target);
+  return true;
 }
 
 rt::Matrix fromCairo(const cairo_matrix_t& m) { return rt::Matrix{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
@@ -110,6 +162,8 @@ struct Renderer::Impl : rt::DrawSink {
     return s.err.empty();
   }
   TextCache text;
+  // Big copies and blends are shared out by rows (not in exact mode).
+  Workers workers{int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1};
   std::vector<const rt::Symbol*> fields;  // text fields whose fonts are still to find
   Bitmaps bitmaps;
 
@@ -267,11 +321,18 @@ struct Renderer::Impl : rt::DrawSink {
   }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
-  // A solid is filled as its rectangles, as the vectors would fill them.
+  // A solid is filled as its rectangles, as the vectors would fill them:
+  // one over much of a big output by bands.
   void paintSolid(cairo_t* cr, const Node& n, double alpha) {
+    if (!exact && banded(cr, workers, n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax,
+                         [&](cairo_t* band) { fillSolid(band, n, alpha); }))
+      return;
+    fillSolid(cr, n, alpha);
+  }
+  void fillSolid(cairo_t* cr, const Node& n, double alpha) {
     // Shapes that meet or overlap show through each other under alpha
     // unless they are laid on a layer of their own first, as a picture is.
-    if (n.art->solid.fills.size() > 1 && alpha < 1) return layer(cr, n, alpha, [&] { paintSolid(cr, n, 1); });
+    if (n.art->solid.fills.size() > 1 && alpha < 1) return layer(cr, n, alpha, [&] { fillSolid(cr, n, 1); });
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(n.m);
     cairo_set_matrix(cr, &cm);
@@ -363,9 +424,25 @@ struct Renderer::Impl : rt::DrawSink {
     // Only a turned one: pixman's own path for a picture only scaled is faster.
     if (turned && (turn.b != 0 || turn.c != 0) && alpha * 255 >= policy::kFaintAlpha) {
       int x0, y0, x1, y1;
-      if (clipBox(cr, x0, y0, x1, y1) && turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
-                                                    turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha))
+      if (clipBox(cr, x0, y0, x1, y1) &&
+          turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
+                     turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha, &workers))
         return;
+    }
+    if (!turned && pic.img) {
+      // A frame whose blank inside holds the whole clip shows nothing.
+      if (pic.hollow && pic.hasCore() && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
+      const double w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
+      cairo_surface_flush(pic.img);
+      if (banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
+            cairo_surface_t* own = aliasOf(pic.img, 0, int(h));
+            cairo_set_source_surface(band, own, pic.x, pic.y);
+            copyPicture(band, pic, alpha);
+            cairo_surface_destroy(own);
+          }))
+        return;
+      cairo_set_source_surface(cr, pic.img, pic.x, pic.y);
+      return copyPicture(cr, pic, alpha);
     }
     cairo_set_source_surface(cr, src, pic.x, pic.y);
     // Turned smoothly; a near-invisible zone (a hit box the player never
@@ -373,14 +450,20 @@ struct Renderer::Impl : rt::DrawSink {
     if (turned)
       cairo_pattern_set_filter(cairo_get_source(cr),
                                alpha * 255 < policy::kFaintAlpha ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    if (!turned && pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
+    if (alpha < 1)
+      cairo_paint_with_alpha(cr, alpha);
+    else
+      cairo_paint(cr);
+  }
+
+  // Copies an upright picture, cr's source, at its place.
+  static void copyPicture(cairo_t* cr, const Picture& pic, double alpha) {
+    if (pic.hasCore() && (alpha >= 1 || pic.hollow || pic.flat)) {
       // Where the picture is opaque, what is under it does not show: a
       // copy there (a fill where it is one colour), a blend only on its
       // rim. Where it is blank, nothing.
       int w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
       int cw = pic.coreX1 - pic.coreX0, ch = pic.coreY1 - pic.coreY0;
-      // A frame whose blank inside holds the whole clip shows nothing.
-      if (pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
       if (pic.flat) {
         cairo_save(cr);
         setColour(cr, pic.colour, alpha);
@@ -661,6 +744,7 @@ void Renderer::setExact(bool exact) {
 }
 
 bool Renderer::prepare(rt::Player& player, double budgetMs) { return impl_->prepare(player, budgetMs); }
+void Renderer::setHelpers(int helpers) { impl_->workers.setHelpers(helpers); }
 void Renderer::stopWarming() { impl_->text.stopWarming(); }
 
 size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }

@@ -72,6 +72,10 @@ class Renderer {
   // one when any is missing); true when some are left for the next call.
   // What is made is kept while this is called.
   bool prepare(rt::Player& player, double budgetMs);
+  // Threads that share a frame's big copies and blends with the caller, by
+  // rows: by default one fewer than the machine's cores, at most three; 0
+  // draws on the caller alone. The picture is the same whatever the number.
+  void setHelpers(int helpers);
   // Stops finding fonts in the background, which the first frame starts.
   void stopWarming();
   // How many pictures are kept, for measuring the caches.

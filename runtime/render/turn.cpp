@@ -89,7 +89,7 @@ void within(double f0, double k, double a, double b, int& lo, int& hi) {
 }  // namespace
 
 bool turnedOver(cairo_surface_t* dst, int x0, int y0, int x1, int y1, cairo_surface_t* src, const rt::Matrix& m,
-                double alpha) {
+                double alpha, Workers* workers) {
   if (cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE)
     return false;
@@ -134,42 +134,54 @@ bool turnedOver(cairo_surface_t* dst, int x0, int y0, int x1, int y1, cairo_surf
   };
   constexpr double kOne = 65536;
   const int64_t du = std::llround(inv.a * kOne), dv = std::llround(inv.b * kOne);
-  for (int y = cy0; y < cy1; ++y) {
-    // The sample point of pixel x, less half a pixel: the taps are the
-    // source pixels either side of it.
-    const double u0 = inv.c * (y + 0.5) + inv.tx - 0.5 + inv.a * 0.5;
-    const double v0 = inv.d * (y + 0.5) + inv.ty - 0.5 + inv.b * 0.5;
-    int lo = cx0, hi = cx1;
-    within(u0, inv.a, -1, sw, lo, hi);
-    within(v0, inv.b, -1, sh, lo, hi);
-    if (hi <= lo) continue;
-    int64_t u = std::llround((u0 + inv.a * lo) * kOne), v = std::llround((v0 + inv.b * lo) * kOne);
-    uint32_t* row = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
-    for (int x = lo; x < hi; ++x, u += du, v += dv) {
-      const int i = int(u >> 16), j = int(v >> 16);
-      uint32_t p00, p01, p10, p11;
-      if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
-        // Inside: both pairs of taps are side by side in their rows.
-        const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sdata + size_t(j) * sstride) + i;
-        const uint32_t* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(r0) + sstride);
-        p00 = r0[0] | opaque, p01 = r0[1] | opaque, p10 = r1[0] | opaque, p11 = r1[1] | opaque;
-      } else {
-        p00 = tap(i, j), p01 = tap(i + 1, j), p10 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
+  auto rows = [&](int ya, int yb) {
+    for (int y = ya; y < yb; ++y) {
+      // The sample point of pixel x, less half a pixel: the taps are the
+      // source pixels either side of it.
+      const double u0 = inv.c * (y + 0.5) + inv.tx - 0.5 + inv.a * 0.5;
+      const double v0 = inv.d * (y + 0.5) + inv.ty - 0.5 + inv.b * 0.5;
+      int lo = cx0, hi = cx1;
+      within(u0, inv.a, -1, sw, lo, hi);
+      within(v0, inv.b, -1, sh, lo, hi);
+      if (hi <= lo) continue;
+      int64_t u = std::llround((u0 + inv.a * lo) * kOne), v = std::llround((v0 + inv.b * lo) * kOne);
+      uint32_t* row = reinterpret_cast<uint32_t*>(ddata + size_t(y) * dstride);
+      for (int x = lo; x < hi; ++x, u += du, v += dv) {
+        const int i = int(u >> 16), j = int(v >> 16);
+        uint32_t p00, p01, p10, p11;
+        if (unsigned(i) < unsigned(sw - 1) && unsigned(j) < unsigned(sh - 1)) {
+          // Inside: both pairs of taps are side by side in their rows.
+          const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sdata + size_t(j) * sstride) + i;
+          const uint32_t* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(r0) + sstride);
+          p00 = r0[0] | opaque, p01 = r0[1] | opaque, p10 = r1[0] | opaque, p11 = r1[1] | opaque;
+        } else {
+          p00 = tap(i, j), p01 = tap(i + 1, j), p10 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
+        }
+        if ((p00 | p01 | p10 | p11) == 0) continue;
+        const uint32_t wx = uint32_t(u >> 8) & 0xff, wy = uint32_t(v >> 8) & 0xff;
+        uint32_t s_rb, s_ag;
+        sample(p00, p01, p10, p11, wx, wy, s_rb, s_ag);
+        if (a256 < 256) s_rb = scale(s_rb, a256), s_ag = scale(s_ag, a256);
+        const uint32_t sa = s_ag >> 16;
+        if ((s_rb | s_ag) == 0) continue;
+        const uint32_t d = row[x];
+        const uint32_t d_rb = times255(d & kLanes, 255 - sa);
+        const uint32_t d_ag = times255((d >> 8) & kLanes, 255 - sa);
+        uint32_t out = (s_rb + d_rb) | ((s_ag + d_ag) << 8);
+        if (dstOpaque) out |= 0xff000000u;
+        row[x] = out;
       }
-      if ((p00 | p01 | p10 | p11) == 0) continue;
-      const uint32_t wx = uint32_t(u >> 8) & 0xff, wy = uint32_t(v >> 8) & 0xff;
-      uint32_t s_rb, s_ag;
-      sample(p00, p01, p10, p11, wx, wy, s_rb, s_ag);
-      if (a256 < 256) s_rb = scale(s_rb, a256), s_ag = scale(s_ag, a256);
-      const uint32_t sa = s_ag >> 16;
-      if ((s_rb | s_ag) == 0) continue;
-      const uint32_t d = row[x];
-      const uint32_t d_rb = times255(d & kLanes, 255 - sa);
-      const uint32_t d_ag = times255((d >> 8) & kLanes, 255 - sa);
-      uint32_t out = (s_rb + d_rb) | ((s_ag + d_ag) << 8);
-      if (dstOpaque) out |= 0xff000000u;
-      row[x] = out;
     }
+  };
+  // Rows are independent: a big one is shared out, each row computed as
+  // it would be alone.
+  const int parts = workers ? splitFor(*workers, cx1 - cx0, cy1 - cy0) : 1;
+  if (parts > 1) {
+    workers->run(parts, [&](int i) {
+      rows(cy0 + int(int64_t(cy1 - cy0) * i / parts), cy0 + int(int64_t(cy1 - cy0) * (i + 1) / parts));
+    });
+  } else {
+    rows(cy0, cy1);
   }
   cairo_surface_mark_dirty(dst);
   return true;

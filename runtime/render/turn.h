@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "runtime/geometry.h"
+#include "runtime/render/workers.h"
 
 namespace render {
 
@@ -16,8 +17,9 @@ namespace render {
 // filter and no extend: at each pixel's centre, nothing outside the
 // picture. False, with nothing drawn, when it cannot (a surface not an
 // image of those formats, a matrix that flattens the picture): the caller
-// then lets cairo do it.
+// then lets cairo do it. With workers, a big one is shared out by rows,
+// with the same pixels.
 bool turnedOver(cairo_surface_t* dst, int x0, int y0, int x1, int y1, cairo_surface_t* src, const rt::Matrix& m,
-                double alpha);
+                double alpha, Workers* workers = nullptr);
 
 }  // namespace render
