@@ -11,19 +11,23 @@ namespace {
 
 using policy::kCoreMinSide;
 
-// Whether every pixel of the rectangle (ends included) has that alpha.
+// Whether every pixel of the rectangle (ends included) has that alpha,
+// 255 or 0. Each row is folded whole, without a branch per pixel, so that
+// the compiler runs it several pixels at a time: a backdrop at 4K is
+// millions of them.
 bool alphaIn(const unsigned char* d, int stride, int x0, int y0, int x1, int y1, uint32_t alpha) {
   for (int y = y0; y <= y1; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    for (int x = x0; x <= x1; ++x)
-      if ((row[x] >> 24) != alpha) return false;
+    uint32_t all = ~0u, any = 0;
+    for (int x = x0; x <= x1; ++x) all &= row[x], any |= row[x];
+    if (alpha == 255 ? (all >> 24) != 255 : (any >> 24) != 0) return false;
   }
   return true;
 }
 
 // Cuts a picture down to its inked pixels (overlays are mostly empty) and
-// drops the alpha channel of one that is opaque throughout, so copying it
-// is a plain copy rather than a blend. One opaque but for a soft rim of a
+// drops the alpha channel of a small one that is opaque throughout, so
+// copying it is a plain copy rather than a blend. One opaque but for a soft rim of a
 // pixel or two keeps its alpha and says where it is opaque (core: x0, y0,
 // x1, y1 past the end, in the picture kept); one blank inside such a rim
 // says where it is blank (hollow). An opaque part of one colour throughout
@@ -91,15 +95,17 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
     }
     colour = first;
   }
-  // One of one colour is filled, not copied: kept as it was made, its blank
-  // edge a rim round the core, as cutting it costs a fade's first frame a
-  // copy of the whole stage.
-  if (flat) {
-    core[0] += x0, core[1] += y0, core[2] += x0, core[3] += y0;
+  // Kept as it was made, its blank edge a rim round the core, when cutting
+  // would save little: a backdrop loses a pixel of edge, for a copy of the
+  // whole stage and as much memory again while it is made. So is one of one
+  // colour, which is filled, not copied (a fade's first frame). An opaque
+  // one too small to have a core is cut, so it is copied without a blend.
+  const bool little = double(nw) * nh >= 0.95 * double(w) * h;
+  if (flat || (little && (core[2] > 0 || !opaque))) {
+    if (core[2] > 0) core[0] += x0, core[1] += y0, core[2] += x0, core[3] += y0;
     cx = cy = 0;
     return img;
   }
-  if (nw == w && nh == h && !opaque) return img;
   cairo_surface_t* out = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, nw, nh);
   cairo_t* cr = cairo_create(out);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -324,8 +324,13 @@ struct Renderer::Impl : rt::DrawSink {
   // A solid is filled as its rectangles, as the vectors would fill them:
   // one over much of a big output by bands.
   void paintSolid(cairo_t* cr, const Node& n, double alpha) {
-    if (!exact && banded(cr, workers, n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax,
-                         [&](cairo_t* band) { fillSolid(band, n, alpha); }))
+    // Only rectangles without holes: one with a hole (the frame round the
+    // stage) may ink next to nothing of a big box.
+    const bool plain = std::all_of(n.art->solid.fills.begin(), n.art->solid.fills.end(),
+                                   [](const Solid::Fill& f) { return f.rings.size() == 1; });
+    if (!exact && plain && banded(cr, workers, n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, [&](cairo_t* band) {
+          fillSolid(band, n, alpha);
+        }))
       return;
     fillSolid(cr, n, alpha);
   }
@@ -434,7 +439,8 @@ struct Renderer::Impl : rt::DrawSink {
       if (pic.hollow && pic.hasCore() && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
       const double w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
       cairo_surface_flush(pic.img);
-      if (banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
+      // A hollow one is only its rim: too little to share out.
+      if (!pic.hollow && banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
             cairo_surface_t* own = aliasOf(pic.img, 0, int(h));
             cairo_set_source_surface(band, own, pic.x, pic.y);
             copyPicture(band, pic, alpha);
