@@ -202,15 +202,17 @@ class GameWindow {
     bool ok = cairo_surface_status(target) == CAIRO_STATUS_SUCCESS;
     if (ok) {
       cairo_t* cr = cairo_create(target);
-      cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_paint(cr);
       Viewport v = fitStage(s->w, s->h);
+      // Black round the stage (all over when there is none); under it, only
+      // where nothing covers it.
+      render::paintBars(cr, s->w, s->h, v.x, v.y, v.x + rt::Player::kStageW * v.scale,
+                        v.y + rt::Player::kStageH * v.scale);
       if (v.scale > 0) {
         cairo_translate(cr, v.x, v.y);
         cairo_scale(cr, v.scale, v.scale);
         cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
         cairo_clip(cr);
-        renderer_.draw(player, cr, v.scale);
+        renderer_.draw(player, cr, v.scale, render::Renderer::Under::Black);
       }
       if (over && v.scale > 0) {
         cairo_identity_matrix(cr);

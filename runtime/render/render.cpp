@@ -648,7 +648,7 @@ struct Renderer::Impl : rt::DrawSink {
     });
   }
 
-  void draw(rt::Player& player, cairo_t* cr) {
+  void draw(rt::Player& player, cairo_t* cr, bool blackUnder) {
     ++frame;
     if (exact)
       text.clear();
@@ -675,6 +675,14 @@ struct Renderer::Impl : rt::DrawSink {
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
     hiddenBelow = exact ? 0 : coverIndex();
+    // A drawing that covers the whole stage leaves nothing of what is under.
+    auto black = [](cairo_t* c) {
+      cairo_set_source_rgb(c, 0, 0, 0);
+      cairo_paint(c);
+    };
+    if (blackUnder && hiddenBelow == 0 &&
+        (exact || !banded(cr, workers, clip.xmin, clip.ymin, clip.xmax, clip.ymax, black)))
+      black(cr);
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
     // The other fonts are found once the first picture is up, so that it
@@ -741,7 +749,9 @@ bool Renderer::finishLoading(std::string& err) {
   return true;
 }
 
-void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/) { impl_->draw(player, cr); }
+void Renderer::draw(rt::Player& player, cairo_t* cr, double /*pixelScale*/, Under under) {
+  impl_->draw(player, cr, under == Under::Black);
+}
 
 void Renderer::setStyle(const Style& style) { impl_->style = style; }
 void Renderer::setExact(bool exact) {
@@ -773,17 +783,32 @@ struct Cached {
 
 }  // namespace
 
+void paintBars(cairo_t* cr, int w, int h, double x0, double y0, double x1, double y1) {
+  // The pixels wholly inside, within the output.
+  const double ix0 = std::clamp(std::ceil(x0), 0.0, double(w)), iy0 = std::clamp(std::ceil(y0), 0.0, double(h));
+  const double ix1 = std::clamp(std::floor(x1), ix0, double(w)), iy1 = std::clamp(std::floor(y1), iy0, double(h));
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, 0, 0, w, iy0);
+  cairo_rectangle(cr, 0, iy1, w, h - iy1);
+  cairo_rectangle(cr, 0, iy0, ix0, iy1 - iy0);
+  cairo_rectangle(cr, ix1, iy0, w - ix1, iy1 - iy0);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 double drawLetterboxed(Renderer& r, rt::Player& player, cairo_surface_t* out) {
   const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
   const double s = std::min(double(w) / rt::Player::kStageW, double(h) / rt::Player::kStageH);
+  const double x = (w - s * rt::Player::kStageW) / 2, y = (h - s * rt::Player::kStageH) / 2;
   cairo_t* cr = cairo_create(out);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  cairo_translate(cr, (w - s * rt::Player::kStageW) / 2, (h - s * rt::Player::kStageH) / 2);
+  paintBars(cr, w, h, x, y, x + s * rt::Player::kStageW, y + s * rt::Player::kStageH);
+  cairo_translate(cr, x, y);
   cairo_scale(cr, s, s);
   cairo_rectangle(cr, 0, 0, rt::Player::kStageW, rt::Player::kStageH);
   cairo_clip(cr);
-  r.draw(player, cr, s);
+  r.draw(player, cr, s, Renderer::Under::Black);
   cairo_destroy(cr);
   cairo_surface_flush(out);
   return s;

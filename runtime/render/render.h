@@ -51,10 +51,14 @@ class Renderer {
   // second half waits for the rest and tells the first broken file.
   void startLoading(const rt::Library& lib, const std::string& artDir);
   bool finishLoading(std::string& err);
+  // What is under the stage as it is drawn: what cr's target holds there,
+  // or black, which the renderer puts only where no opaque drawing covers
+  // the whole stage (at 4K a fill of the stage is a few ms a frame).
+  enum class Under { Kept, Black };
   // Draws the player's display list into cr. The caller has set cr's matrix
   // so that user space is stage pixels (550 x 450) and clipped to the stage;
   // pixelScale is output pixels per stage pixel (for caches and hinting).
-  void draw(rt::Player& player, cairo_t* cr, double pixelScale);
+  void draw(rt::Player& player, cairo_t* cr, double pixelScale, Under under = Under::Kept);
   void setStyle(const Style& style);
   // Exact: every drawing drawn from its vectors and every text laid out
   // afresh, nothing kept from one frame to the next. The picture is then a
@@ -85,6 +89,11 @@ class Renderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Paints black the pixels of cr's w x h output that the device rectangle
+// x0..x1, y0..y1 (the stage) does not wholly cover: the bars round a
+// letterboxed stage, and its rim of part-covered pixels.
+void paintBars(cairo_t* cr, int w, int h, double x0, double y0, double x1, double y1);
 
 // Draws the stage into the whole of an image surface on black, centred at
 // the largest scale that fits, as a window shows it: how the benchmarks and
