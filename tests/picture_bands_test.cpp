@@ -52,33 +52,46 @@ TEST(PictureBands, ThreadsGiveTheSamePixelsAsOne) {
   } screens[] = {
       {"stage 1", game::kStage1}, {"stage 2", game::kStage2}, {"flight", game::kFlight}, {"stage 7", game::kStage7}};
   const struct { int w, h; } sizes[] = {{1920, 1080}, {3840, 2160}};
+  testsupport::Game g;
   for (const auto& z : sizes) {
-    testsupport::Game g;
-    render::Renderer one, many;
-    std::string err;
-    ASSERT_TRUE(one.load(g.lib, art, err)) << err;
-    ASSERT_TRUE(many.load(g.lib, art, err)) << err;
-    one.setHelpers(0);
-    many.setHelpers(3);
     cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_RGB24, z.w, z.h);
     cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_RGB24, z.w, z.h);
     const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t(z.h);
+    int shared = 0;
     for (const auto& s : screens) {
+      // Fresh renderers for each screen: which pictures a full cache lets
+      // go first is a matter of its hash order, which two renderers need
+      // not share.
+      render::Renderer one, many;
+      std::string err;
+      ASSERT_TRUE(one.load(g.lib, art, err)) << err;
+      ASSERT_TRUE(many.load(g.lib, art, err)) << err;
+      one.setHelpers(0);
+      many.setHelpers(3);
       g.enter(s.frame);
       int differing = 0, first = -1;
+      std::string where;
       for (int f = 0; f < kFrames; ++f) {
         g.step();
         if (f == 1) g.release();
         render::drawLetterboxed(one, *g.p, a);
         render::drawLetterboxed(many, *g.p, b);
-        if (std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes) != 0) {
-          if (first < 0) first = f;
+        const unsigned char *da = cairo_image_surface_get_data(a), *db = cairo_image_surface_get_data(b);
+        if (std::memcmp(da, db, bytes) != 0) {
+          if (first < 0) {
+            first = f;
+            const size_t at = size_t(std::mismatch(da, da + bytes, db).first - da);
+            const size_t stride = size_t(cairo_image_surface_get_stride(a));
+            where = "(" + std::to_string(at % stride / 4) + ", " + std::to_string(at / stride) + ")";
+          }
           ++differing;
         }
       }
-      EXPECT_EQ(differing, 0) << s.name << " at " << z.w << "x" << z.h << ", first at frame " << first;
+      EXPECT_EQ(differing, 0) << s.name << " at " << z.w << "x" << z.h << ", first at frame " << first << " at "
+                              << where;
+      shared = std::max(shared, paintThreads());
     }
-    EXPECT_GT(paintThreads(), 0) << "nothing at " << z.w << "x" << z.h << " was big enough to share out";
+    EXPECT_GT(shared, 0) << "nothing at " << z.w << "x" << z.h << " was big enough to share out";
     cairo_surface_destroy(a);
     cairo_surface_destroy(b);
   }
