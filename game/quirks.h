@@ -16,7 +16,7 @@ struct Quirk {
 inline constexpr Quirk kInterludeFourKeepsWeaponFlag{
     "kInterludeFourKeepsWeaponFlag",
     "every interlude but the fourth arms the weapon again; after it `amin` stays as the stage left it",
-    "scenarios/flow_entry_values.txt"};
+    "FlowEntry.EveryInterludeButTheFourthArmsTheWeapon"};
 
 inline constexpr Quirk kScoreCarryAppends{
     "kScoreCarryAppends",
@@ -63,7 +63,7 @@ inline constexpr Quirk kFormationStripEndsFlight{
     "kFormationStripEndsFlight",
     "the formation's invisible leading strip carries its box, so the flight ends on time however many of "
     "its frogs were broken",
-    "scenarios/flight_end_no_frog_broken.txt"};
+    "FlightFormation.ReleasedByTheCourseTheFlightEndsOnTime"};
 
 inline constexpr Quirk kAll[] = {
     kInterludeFourKeepsWeaponFlag, kScoreCarryAppends, kLoadedScoreStaysText, kResumeSetsSSpeedThree,

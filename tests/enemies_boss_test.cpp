@@ -148,6 +148,69 @@ TEST(Boss, FirstCircuitTimes) {
   EXPECT_DOUBLE_EQ(b.x(), 800.5) << "it waits while the escorts strike";
 }
 
+// From the stage's entry the hold keeps the boss still, whatever speed it
+// is given, until the hold's frame 21.
+TEST(Boss, TheHoldLetsGoOnItsFrame21) {
+  Game g;
+  g.enter(game::kStage7);
+  g.step();
+  g.release();
+  g.hover(kClearX, -400);
+  Ref b = g.at(game::inst::kBoss), hold = g.at(game::inst::kBossHold);
+  int movedOn = 0;
+  for (int n = 0; n < 400 && !movedOn; ++n) {
+    b.set("speedx", 5);
+    const double x = b.x();
+    g.step();
+    if (b.x() != x) movedOn = hold.currentFrame();
+  }
+  EXPECT_EQ(movedOn, 21);
+}
+
+// The escorts go on the escort timer's frames 2, 66 and 139, each where the
+// hero is as it goes (the top and bottom ones at his x, the right one at
+// his height), each shaking the stage as it comes; the last one's frame 86
+// sends the boss off, 223 frames after the boss started the timer.
+TEST(Boss, EscortsGoOnTheirFramesAndSendTheBossOff) {
+  Fight g;
+  g.hover(300, 200);
+  g.setBoss(792, 400, 0, 9, 4);
+  g.at("enem.hal").gotoAndStop(2);
+  g.step();
+  Ref timer = g.at(game::inst::kEscortTimer), shake = g.at(game::inst::kShake);
+  ASSERT_TRUE(timer.isPlaying());
+  const struct {
+    game::Inst escort;
+    int on;    // the timer's frame that sends it
+    bool atX;  // it takes the hero's x, or else his y
+  } escorts[] = {
+      {game::inst::kEscortTop, 2, true},
+      {game::inst::kEscortRight, 66, false},
+      {game::inst::kEscortBottom, 139, true},
+  };
+  int sentOff = 0, seen = 0;
+  for (int n = 1; n <= 240 && !sentOff; ++n) {
+    // He moves about, so each escort shows where it took him.
+    g.hover(100 + n, 150 + n / 2.0);
+    const bool shaking = shake.isPlaying();
+    g.step();
+    for (const auto& e : escorts) {
+      Ref clip = g.at(e.escort);
+      if (clip.currentFrame() != 2) continue;
+      SCOPED_TRACE(e.escort.name);
+      ++seen;
+      EXPECT_EQ(timer.currentFrame(), e.on + 1) << "it went a frame before";
+      EXPECT_EQ(e.atX ? clip.x() : clip.y(), e.atX ? 100 + n - 1 : 150 + (n - 1) / 2.0);
+      EXPECT_TRUE(!shaking && shake.isPlaying()) << "it shakes the stage";
+    }
+    if (g.boss().num("speedx") == 5) sentOff = n;
+  }
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(sentOff, 223);
+  EXPECT_EQ(timer.currentFrame(), 1);
+  EXPECT_FALSE(timer.isPlaying());
+}
+
 // The hero under the line halts the boss for 90 frames; standing there all
 // along does not stretch the pause, and only once its timer is back on
 // frame 1 does the next overlap start another.

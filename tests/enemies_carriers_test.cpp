@@ -194,7 +194,10 @@ TEST(Carriers, BodiesSwingAboutWhereTheyStand) {
     int frame;
     const char* body;
     double amplitude, rest;
-  } cases[] = {{game::kStage1, "s.s2", 30, 40}, {game::kStage2, "b.b2", 26, 40}, {game::kStage6, "k.k2", 20, 40}};
+  } cases[] = {{game::kStage1, "s.s2", 30, 40},
+               {game::kStage2, "b.b2", 26, 40},
+               {game::kStage6, "k.k2", 20, 40},
+               {game::kStage6, game::inst::kCarrierK.name, 12, 48.3}};  // `k` swings as a whole too
   for (const auto& c : cases) {
     Game g;
     g.enter(c.frame);
@@ -221,8 +224,8 @@ TEST(Carriers, SPatrolsBetweenZeroAndItsBound) {
   EXPECT_DOUBLE_EQ(s.x(), x - 5);
 }
 
-// Stage 6's `z` stands at (450, 200) until the release, then orbits; each
-// strike quickens it, the wreck stops it.
+// Stage 6's `z` stands at (450, 200) until the release, then orbits
+// clockwise about (250, 200); each strike quickens it, the wreck stops it.
 TEST(Carriers, ZOrbitsFasterAfterEachStrike) {
   Game g;
   g.enter(game::kStage6);
@@ -230,7 +233,14 @@ TEST(Carriers, ZOrbitsFasterAfterEachStrike) {
   EXPECT_NEAR(g.at("z").x(), 450, 1e-9);
   EXPECT_NEAR(g.at("z").y(), 200, 1e-9);
   g.release();
-  g.step();
+  // Clockwise on screen: from due right of the centre, down and to the left.
+  double n = 0;
+  for (int i = 0; i < 3; ++i) {
+    g.step();
+    n += 0.03;
+    EXPECT_NEAR(g.at("z").x(), 250 + 200 * std::cos(n), 1e-9);
+    EXPECT_NEAR(g.at("z").y(), 200 + 200 * std::sin(n), 1e-9);
+  }
   EXPECT_EQ(g.num("orbitRate"), 0.03);
   const double rates[] = {0.05, 0.08, 0};
   for (double r : rates) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/timeline.h"
 #include "tests/support/game.h"
@@ -242,6 +243,44 @@ TEST(Timing, FreedFrogsDriftByTheirPairs) {
     }
     EXPECT_GT(moving, 30) << "the pair was set";
   }
+}
+
+// The dive of `k`, frame by frame of its body from the cycle the hero,
+// kept under the strip, sets it off: the dive part shown on frames 2 to 30
+// and 100 to 130, a shake as it strikes (30) and as the carrier jumps to
+// him (85), the patrol back from 128; and the strip cold until it has run
+// its 229 frames, so the next dive starts 229 cycles after the first.
+TEST(Timing, KDivesOnItsFramesAndTheStripCoolsFor228) {
+  Game g;
+  g.ready(game::kStage6);
+  Ref k = g.at(game::inst::kCarrierK), body = g.at(game::inst::kDive), shake = g.at(game::inst::kShake);
+  std::vector<int> starts, shakes, shown;
+  int jumpedOn = 0, patrolOn = 0;
+  const rt::Rect strip = g.boxOf("k.diveTrigger");
+  const double under = (strip.xmin + strip.xmax) / 2 - k.x();
+  for (int n = 1; n <= 240; ++n) {
+    // Under the strip's middle, off the ground, wherever the carrier went.
+    g.hover(k.x() + under, 380);
+    const int before = body.currentFrame();
+    const bool shaking = shake.isPlaying();
+    g.step();
+    const int f = body.currentFrame();
+    if (before == 1 && f == 2) starts.push_back(n);
+    if (starts.size() != 1) continue;
+    if (!shaking && shake.isPlaying()) shakes.push_back(f);
+    if (g.at("k.k2.kxx").valid()) shown.push_back(f);
+    if (!jumpedOn && k.x() == g.hero().x()) jumpedOn = f;
+    if (!patrolOn && f > 4 && k.num("speed") + k.num("speedxx") != 0) patrolOn = f;
+  }
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1] - starts[0], 229);
+  EXPECT_EQ(shakes, (std::vector<int>{30, 85}));
+  std::vector<int> want;
+  for (int f = 2; f <= 130; ++f)
+    if (f <= 30 || f >= 100) want.push_back(f);
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(jumpedOn, 85);
+  EXPECT_EQ(patrolOn, 128);
 }
 
 }  // namespace

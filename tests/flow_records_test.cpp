@@ -59,6 +59,8 @@ TEST_F(Records, SaveInOneRunLoadsInTheNext) {
                                   kLoadLoad +
                                   "expect _root._currentframe == 9\n"
                                   "expect _root.sv == \"42\"\n"
+                                  // Still the record's text (quirk::kLoadedScoreStaysText).
+                                  "print _root.sv\n"
                                   "wait 1\n"
                                   "expect _root.sasa.text == \"42\"\n"
                                   // GO then enters stage 4 with the loaded score, and the
@@ -68,6 +70,7 @@ TEST_F(Records, SaveInOneRunLoadsInTheNext) {
                                   "expect _root._currentframe == 10\n"
                                   "expect _root.sv == 46\n");
   EXPECT_EQ(load.status, 0) << load.out;
+  EXPECT_NE(load.out.find("_root.sv = \"42\"\n"), std::string::npos) << load.out;
 }
 
 // Every level a record can hold resumes at its own interlude, and GO there

@@ -3,7 +3,11 @@
 // each one does to the clips it names.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/flow.h"
+#include "game/names.h"
+#include "game/timeline.h"
 #include "tests/support/game.h"
 
 namespace {
@@ -191,6 +195,27 @@ TEST(FlowTick, OneSmokeTimerHoweverOftenTheFlightIsEntered) {
   game::defineFunction(g.root(), game::var::kMakeSmoke, [calls](rt::Ref) { ++*calls; });
   for (int i = 0; i < 12; ++i) g.p->step();  // 400 ms of game time
   EXPECT_EQ(*calls, 5);
+}
+
+// A shake moves the whole stage frame by frame after `offf.play()`: twice
+// out by 3 and back past the start, then once more, and home, on the
+// intro and every stage frame.
+TEST(FlowTick, AShakeStepsTheStageByItsPattern) {
+  const double pattern[] = {3, 6, -3, -6, -6, -3, 0, -3, -3, 0};
+  std::vector<int> frames = {game::kIntro};
+  frames.insert(frames.end(), game::kStageFrames.begin(), game::kStageFrames.end());
+  for (int frame : frames) {
+    SCOPED_TRACE(frame);
+    Game g;
+    g.enter(frame);
+    g.step();
+    g.at(game::inst::kShake).play();
+    for (double at : pattern) {
+      g.step();
+      EXPECT_EQ(g.root().x(), at);
+      EXPECT_EQ(g.root().y(), at);
+    }
+  }
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ using testsupport::Game;
 // is not checked; `scale` turns the units into the pixels the figure was
 // given in (a part drawn inside a scaled clip).
 struct Given {
-  const char* art;  // the file under assets/art, without .svg
+  const char* art;  // the file under assets/art, without .svg (or the symbol, for a box drawn in code)
   std::optional<double> x, y;
-  double w, h;
+  std::optional<double> w;  // not checked where only a height is given
+  double h;
   double tolerance = 0.01;
   double scaleX = 1, scaleY = 1;
 };
@@ -86,6 +87,31 @@ const Given kGiven[] = {
     {"flight/near_strip", 0, kAny, 1632.8, 282.1, 0.01},
 };
 
+// Boxes the game draws in code rather than in a file: `art` is the
+// drawing's symbol.
+const Given kDrawnInCode[] = {
+    // The formation's leading strip, and the boss's sensor line, about 286
+    // px under it at its scale.
+    {"flight.art.strip", kAny, kAny, 95, 640},
+    {"boss.art.sensor", kAny, 0, kAny, 286, kAbout, 0.552, 0.561},
+};
+
+void expectBox(const rt::Symbol* used, const Given& g) {
+  ASSERT_NE(used, nullptr) << "no drawing of the game uses it";
+  const rt::Rect& b = used->box;
+  ASSERT_FALSE(b.empty);
+  if (g.w) {
+    EXPECT_NEAR(b.width() * g.scaleX, *g.w, g.tolerance);
+  }
+  EXPECT_NEAR(b.height() * g.scaleY, g.h, g.tolerance);
+  if (g.x) {
+    EXPECT_NEAR(b.xmin * g.scaleX, *g.x, g.tolerance);
+  }
+  if (g.y) {
+    EXPECT_NEAR(b.ymin * g.scaleY, *g.y, g.tolerance);
+  }
+}
+
 TEST(Boxes, EachDrawingHasItsGivenBox) {
   rt::Library lib;
   game::build(lib);
@@ -95,17 +121,11 @@ TEST(Boxes, EachDrawingHasItsGivenBox) {
     const rt::Symbol* used = nullptr;
     for (const auto& [name, s] : lib.symbols())
       if (s->kind == rt::SymbolKind::Drawing && s->art == g.art) used = s.get();
-    ASSERT_NE(used, nullptr) << "no drawing of the game uses it";
-    const rt::Rect& b = used->box;
-    ASSERT_FALSE(b.empty);
-    EXPECT_NEAR(b.width() * g.scaleX, g.w, g.tolerance);
-    EXPECT_NEAR(b.height() * g.scaleY, g.h, g.tolerance);
-    if (g.x) {
-      EXPECT_NEAR(b.xmin * g.scaleX, *g.x, g.tolerance);
-    }
-    if (g.y) {
-      EXPECT_NEAR(b.ymin * g.scaleY, *g.y, g.tolerance);
-    }
+    expectBox(used, g);
+  }
+  for (const Given& g : kDrawnInCode) {
+    SCOPED_TRACE(g.art);
+    expectBox(lib.find(g.art), g);
   }
   // The boss's spot lies left of and above its origin.
   const rt::Symbol* spot = nullptr;
@@ -156,6 +176,8 @@ TEST(Boxes, StageBoxesWhereTheGamePlacesThem) {
       {game::kStage7, "sleep", nullptr, 77, 227, 284, 418, 1},
       {game::kStage7, "vax", nullptr, 18.1, 220.1, 342.6, 417.6, 0.1},
       {game::kStage7, "ohyes", nullptr, 185.2, 233.2, -87.0, 631.2, 0.1},
+      // The flight's goal line, a pixel wide.
+      {game::kFlight, game::inst::kGoalLine.name, nullptr, -2600.1, -2599.1, -352.6, 649, 0.1},
   };
   for (const auto& z : zones) {
     SCOPED_TRACE(z.path);
