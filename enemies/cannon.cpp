@@ -13,9 +13,9 @@ namespace {
 
 using namespace game;
 
-constexpr Inst kShell{"tesk"};
-constexpr Inst kBlast{"nish"};
-constexpr Inst kDrop{"zurdo"};
+constexpr Inst kShell = inst::kCannonShell;
+constexpr Inst kBlast = inst::kCannonBlast;
+constexpr Inst kDrop = inst::kCannonDrop;
 constexpr int kLoopFrames = 112, kFire = 55;
 constexpr int kShellFrames = 31, kAim = 30;
 constexpr int kBlastFrames = 12;

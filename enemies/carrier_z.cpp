@@ -13,7 +13,7 @@ namespace {
 
 using namespace game;
 
-constexpr Var<double> kDown{"speedz"};
+constexpr Var<double> kDown = clipVar::kStepDown;
 constexpr Var<double> kUp{"speedxxz"};
 constexpr Var<double> kAngle = clipVar::kOrbitAngle;
 // The stage-6 orbit, kept on the clip as the game keeps it.

@@ -20,23 +20,18 @@ struct Holder {
   const char* symbol;
   const char* frog;  // the frog's instance name
   double scale;
-  Var<double> xVar;
-  Var<double> yVar;
 };
 const Holder kHolders[] = {
-    {"frogHolder1", "enemies.v1", "frog", 59, {"q1"}, {"q2"}},
-    {"frogHolder2", "enemies.v2", "frog2", 59, {"q3"}, {"q4"}},
-    {"frogHolder3", "enemies.v3", "frog3", 57, {"q5"}, {"q6"}},
-    {"frogHolder4", "enemies.v4", "frog4", 57, {"q7"}, {"q8"}},
-    {"frogHolder5", "enemies.v5", "frog", 59, {"q9"}, {"q10"}},
-    {"frogHolder6", "enemies.v6", "frog2", 59, {"q11"}, {"q12"}},
-    {"frogHolder7", "enemies.v7", "frog3", 57, {"q13"}, {"q14"}},
-    {"frogHolder8", "enemies.v8", "frog4", 57, {"q15"}, {"q16"}},
+    {"frogHolder1", "enemies.v1", "frog", 59},  {"frogHolder2", "enemies.v2", "frog2", 59},
+    {"frogHolder3", "enemies.v3", "frog3", 57}, {"frogHolder4", "enemies.v4", "frog4", 57},
+    {"frogHolder5", "enemies.v5", "frog", 59},  {"frogHolder6", "enemies.v6", "frog2", 59},
+    {"frogHolder7", "enemies.v7", "frog3", 57}, {"frogHolder8", "enemies.v8", "frog4", 57},
 };
 
 void build(rt::Library& lib) {
   buildShared(lib);
-  for (const Holder& h : kHolders) {
+  for (int i = 0; i < 8; ++i) {
+    const Holder& h = kHolders[i];
     rt::Symbol& v = lib.clip(h.symbol, 2);
     v.stopEveryFrame();
     v.script(2, [](rt::Ref self) {
@@ -50,7 +45,7 @@ void build(rt::Library& lib) {
              .first = 2,
              .last = 2,
              .tf = {.x = 0.9, .y = 2.6, .xscale = h.scale, .yscale = h.scale},
-             .handlers = drift(h.xVar, h.yVar)});
+             .handlers = drift(var::kHolderDrift[i][0], var::kHolderDrift[i][1])});
   }
 }
 

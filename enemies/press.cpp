@@ -14,7 +14,7 @@ namespace {
 
 using namespace game;
 
-constexpr Inst kPress{"tt"};
+constexpr Inst kPress = inst::kPress;
 constexpr int kPressFrames = 39;
 constexpr int kSlam = 9;            // the plate is down: shake and sound
 constexpr double kDrop = 131;       // how far it falls, in the press's units

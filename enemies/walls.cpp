@@ -92,17 +92,6 @@ constexpr game::Box kRightEdge{552, 566, -113.2, 514.9};
 constexpr game::Box kFloor{-68.1, 604, 424.8, 438.8};
 constexpr game::Box kCeiling{-61, 611.1, 37.5, 51.5};
 
-// The final stage's frog holders, each with the pair of root numbers that
-// drifts it, as enemies/frog_holders.cpp places them.
-struct HolderDrift {
-  game::Inst holder;
-  game::Var<double> x, y;
-};
-constexpr HolderDrift kFinalHolders[] = {
-    {{"v1"}, {"q1"}, {"q2"}},  {{"v2"}, {"q3"}, {"q4"}},   {{"v3"}, {"q5"}, {"q6"}},   {{"v4"}, {"q7"}, {"q8"}},
-    {{"v5"}, {"q9"}, {"q10"}}, {{"v6"}, {"q11"}, {"q12"}}, {{"v7"}, {"q13"}, {"q14"}}, {{"v8"}, {"q15"}, {"q16"}},
-};
-
 std::vector<WallSet> makeSets() {
   // Stage 1: the frog of `s` alone; a ledge with its post.
   WallSet s1{"enemies.walls1", {}};
@@ -253,7 +242,8 @@ std::vector<WallSet> makeSets() {
   WallSet s7{"enemies.walls7", {}};
   List left, right, ceiling, floor;
   for (int i = 1; i <= 8; ++i) {
-    const auto& [v, qx, qy] = kFinalHolders[i - 1];
+    const game::Inst v = game::inst::kFrogHolders[i - 1];
+    const game::Var<double> qx = game::var::kHolderDrift[i - 1][0], qy = game::var::kHolderDrift[i - 1][1];
     const double across = i % 2 ? 5 : 6;
     left.push_back({v, qx, plus1(8)});
     right.push_back({v, qx, oneMinus(i == 6 ? 5 : 8)});

@@ -153,10 +153,15 @@ inline constexpr Var<double> kDriftBX{"gho1"};  // the carriers b and bq
 inline constexpr Var<double> kDriftBY{"gho2"};
 inline constexpr Var<double> kDriftAX{"m1"};  // the carrier a
 inline constexpr Var<double> kDriftAY{"m2"};
-inline constexpr Var<double> kWallDraw{"mnf"};      // stage 5: bound of the walls' side draws
-inline constexpr Var<double> kWallDrawX{"mnfx"};    // stage 5: the same for the second frog of `a`
-inline constexpr Var<double> kWallFall{"dr"};       // stage 5: vertical speed the walls give (not the banner)
-inline constexpr Var<bool> kHoldRestores{"final"};  // stage 5: 1 while the end of the hold may restore speeds
+inline constexpr Var<double> kWallDraw{"mnf"};    // stage 5: bound of the walls' side draws
+inline constexpr Var<double> kWallDrawX{"mnfx"};  // stage 5: the same for the second frog of `a`
+inline constexpr Var<double> kWallFall{"dr"};     // stage 5: vertical speed the walls give (not the banner)
+inline constexpr Var<bool> kHoldRestores{"final"};
+// The final stage: what drifts each frog holder (`inst::kFrogHolders`), across and down.
+inline constexpr Var<double> kHolderDrift[][2] = {
+    {{"q1"}, {"q2"}},   {{"q3"}, {"q4"}},   {{"q5"}, {"q6"}},  {{"q7"}, {"q8"}}, {{"q9"}, {"q10"}},
+    {{"q11"}, {"q12"}}, {{"q13"}, {"q14"}}, {{"q15"}, {"q16"}}};  // stage 5: 1 while the end of the hold may restore
+                                                                  // speeds
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -241,12 +246,22 @@ inline constexpr Inst kEscortTop{"topenem"};
 inline constexpr Inst kEscortRight{"xxxx"};
 inline constexpr Inst kEscortBottom{"xxxxy"};
 inline constexpr Inst kGroundBlast{"kl"};
+// Stage 4's cannon: its barrel fires the shell, a muzzle blast and a drop.
+inline constexpr Inst kCannon{"top1"};
+inline constexpr Inst kCannonBarrel{"top1.top2"};  // play() fires it
+inline constexpr Inst kCannonShell{"tesk"};
+inline constexpr Inst kCannonBlast{"nish"};
+inline constexpr Inst kCannonDrop{"zurdo"};
+inline constexpr Inst kPress{"tt"};  // stage 2's press
 inline constexpr Inst kBossWreck{"king"};
 // The boss's parts that other clips reach: they come and go with its frames.
 inline constexpr Inst kBossSpot{"enem.zarbe"};          // the weak spot
 inline constexpr Inst kBossRotor{"enem.hele1.hele2"};   // 2 runs the rotor, 84 the strike
 inline constexpr Inst kBossBeam{"enem.plasma"};         // frame 2: the beam is on
 inline constexpr Inst kBossCharge{"enem.plasma2.led"};  // its frame 12 turns the beam on
+// The eight frog holders, `v1` to `v8`, each drifted by its pair
+// `var::kHolderDrift`.
+inline constexpr Inst kFrogHolders[] = {{"v1"}, {"v2"}, {"v3"}, {"v4"}, {"v5"}, {"v6"}, {"v7"}, {"v8"}};
 inline constexpr Inst kWinWatch{"winWatch"};
 inline constexpr Inst kEndLine{"endLine"};
 inline constexpr Inst kEndingFade{"xfx2"};
@@ -285,8 +300,9 @@ inline constexpr Inst kHoldGlare{"nor"};    // stage 5: the tint over the stage 
 // Variables of clips' own that more than one file reaches.
 namespace clipVar {
 inline constexpr Var<double> kBobOrigin{"sy"};      // the _y a bobbing clip swings about
-inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carrier `s`, the ship
+inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carriers `s` and `k`, the ship
 inline constexpr Var<double> kStepBack{"speedxx"};  // carrier `s`'s step the other way
+inline constexpr Var<double> kStepDown{"speedz"};   // carrier `z`'s step down
 inline constexpr Var<double> kShotsOut{"laserCounter"};
 inline constexpr Var<double> kAngle{"ang"};     // a swinging clip's angle, radians; the ship's heading
 inline constexpr Var<double> kOrbitAngle{"n"};  // carrier `z`'s angle round its centre, radians

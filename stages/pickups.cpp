@@ -226,31 +226,19 @@ constexpr int kHoldFrames = 274, kRestoreFrame = 256, kRestoreEnds = 259;
 constexpr Var<double> kHoldMode{"hold"};  // 1 crawling, 2 restoring
 
 struct Speed {
-  const char* var;
+  Var<double> var;
   double crawl, restored;
 };
 const Speed kSpeeds[] = {
-    {var::kDriftAX.name, 0.1, 5},
-    {var::kDriftAY.name, 0.1, 4},
-    {var::kFrogBX.name, 0.1, 2},
-    {var::kFrogBY.name, 0.1, 2},
-    {var::kFrogSX.name, 0.1, 1},
-    {var::kFrogSY.name, 0.1, 1},
-    {var::kDriftBX.name, 0.1, 3.5},
-    {var::kDriftBY.name, 0.1, 3.5},
-    {var::kFrog3X.name, 0.1, 5.5},
-    {var::kFrog3Y.name, 0.1, 4},
-    {var::kFrog4X.name, -0.1, -5.5},
-    {var::kFrog4Y.name, 0.1, 6},
-    {var::kWallDraw.name, 0.1, 9},
-    {var::kWallDrawX.name, 0.1, 8},
-    {var::kWallFall.name, 0.1, 4},
-    {"sorat", 0.1, 2.5},
+    {var::kDriftAX, 0.1, 5},  {var::kDriftAY, 0.1, 4},   {var::kFrogBX, 0.1, 2},     {var::kFrogBY, 0.1, 2},
+    {var::kFrogSX, 0.1, 1},   {var::kFrogSY, 0.1, 1},    {var::kDriftBX, 0.1, 3.5},  {var::kDriftBY, 0.1, 3.5},
+    {var::kFrog3X, 0.1, 5.5}, {var::kFrog3Y, 0.1, 4},    {var::kFrog4X, -0.1, -5.5}, {var::kFrog4Y, 0.1, 6},
+    {var::kWallDraw, 0.1, 9}, {var::kWallDrawX, 0.1, 8}, {var::kWallFall, 0.1, 4},   {"sorat", 0.1, 2.5},
     {"sorat2", 0, 0},
 };
 
 void setSpeeds(rt::Ref root, bool crawl) {
-  for (const Speed& s : kSpeeds) root.set(s.var, crawl ? s.crawl : s.restored);
+  for (const Speed& s : kSpeeds) s.var.set(root, crawl ? s.crawl : s.restored);
   if (rt::Ref s = findPart(root, inst::kCarrierS)) {
     game::clipVar::kStep.set(s, crawl ? 0 : 2);
     game::clipVar::kStepBack.set(s, 0);

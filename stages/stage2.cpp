@@ -23,7 +23,7 @@ GAME_ROSTER(game::Roster{
                {506.4, 350.6}, {478.4, 350.6}, {452.6, 350.6}}),
         {
             {.kind = "pressTrigger", .name = {"pressTrigger"}, .box = Box{313.3, 444.2, 162.4, 429.5}},
-            {.kind = "press", .name = {"tt"}, .x = 348.6, .y = 307.6, .xscale = 55.6, .yscale = 70.7},
+            {.kind = "press", .name = game::inst::kPress, .x = 348.6, .y = 307.6, .xscale = 55.6, .yscale = 70.7},
             {.kind = "carrierZ", .name = game::inst::kCarrierZ, .x = 247.2, .y = 61.0, .xscale = 90, .yscale = 90},
             {.kind = "carrierB", .name = game::inst::kCarrierB, .x = 283.4, .y = 173.7, .xscale = 85, .yscale = 85},
             {.kind = "carrierS",

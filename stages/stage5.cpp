@@ -33,7 +33,7 @@ GAME_ROSTER(game::Roster{
         coins({{484.3, 373.2}, {484.3, 351.5}, {479.9, 331.4}, {465.4, 317.5}}),
         coins({{448.1, 305.6}, {426.8, 301.4}, {406.4, 307.4}, {389.4, 319.4}, {376.2, 335.4}}),
         {
-            {.kind = "beamTurret", .name = {"ena"}, .x = 499.8, .y = 51.5},
+            {.kind = "beamTurret", .name = game::inst::kBeamTurret, .x = 499.8, .y = 51.5},
             {.kind = "spinTimer", .name = {"spinTimer"}, .x = -15.7, .y = 483.6},
             {.kind = "spinControl", .name = {"spinControl"}, .x = -33.8, .y = 480.2},
             {.kind = "carrierS",

@@ -55,14 +55,14 @@ GAME_ROSTER(game::Roster{
         // The frog holders wait hidden at their fixed heights; the boss puts
         // each at its own x as it lets the frog go.
         {
-            {.kind = "frogHolder8", .name = {"v8"}, .x = 275, .y = 236.2},
-            {.kind = "frogHolder7", .name = {"v7"}, .x = 275, .y = 225.2},
-            {.kind = "frogHolder6", .name = {"v6"}, .x = 275, .y = 198.2},
-            {.kind = "frogHolder5", .name = {"v5"}, .x = 275, .y = 182.7},
-            {.kind = "frogHolder4", .name = {"v4"}, .x = 275, .y = 177.9},
-            {.kind = "frogHolder3", .name = {"v3"}, .x = 275, .y = 166.9},
-            {.kind = "frogHolder2", .name = {"v2"}, .x = 275, .y = 140.0},
-            {.kind = "frogHolder1", .name = {"v1"}, .x = 275, .y = 124.5},
+            {.kind = "frogHolder8", .name = game::inst::kFrogHolders[7], .x = 275, .y = 236.2},
+            {.kind = "frogHolder7", .name = game::inst::kFrogHolders[6], .x = 275, .y = 225.2},
+            {.kind = "frogHolder6", .name = game::inst::kFrogHolders[5], .x = 275, .y = 198.2},
+            {.kind = "frogHolder5", .name = game::inst::kFrogHolders[4], .x = 275, .y = 182.7},
+            {.kind = "frogHolder4", .name = game::inst::kFrogHolders[3], .x = 275, .y = 177.9},
+            {.kind = "frogHolder3", .name = game::inst::kFrogHolders[2], .x = 275, .y = 166.9},
+            {.kind = "frogHolder2", .name = game::inst::kFrogHolders[1], .x = 275, .y = 140.0},
+            {.kind = "frogHolder1", .name = game::inst::kFrogHolders[0], .x = 275, .y = 124.5},
         },
         {{.kind = "barrier",
           .name = game::inst::kBarrier,

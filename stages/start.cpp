@@ -26,7 +26,7 @@ rt::Transform look(double scale, double alpha, double rotation = 0, double x = 0
 void freeze(rt::Ref self) {
   rt::Ref root = self.root();
   game::find(root, inst::kStartDim).play();
-  for (const char* path : frozenPaths()) root.setPath(path, 0);
+  for (const Write& w : frozen()) apply(root, w);
 }
 
 // Pictures of the portal; both variants share them. One turn of the swirl
@@ -109,8 +109,8 @@ void resume(rt::Ref self, const StartRow& row) {
   game::find(root, inst::kStartPortal).gotoAndPlay(49);
   game::releaseHero(root);
   game::find(root, inst::kStartDim).play();
-  for (const Write& w : row.restore) root.setPath(w.path, w.value);
-  for (const char* clip : row.plays) game::find(root, clip).play();
+  for (const Write& w : row.restore) apply(root, w);
+  for (game::Inst clip : row.plays) game::find(root, clip).play();
   game::find(root, inst::kBanner).play();
 }
 
@@ -201,26 +201,44 @@ void buildBanner(rt::Library& lib) {
 
 }  // namespace
 
+void apply(const rt::Ref& root, const Write& w) { w.var.set(w.on.name ? game::findPart(root, w.on) : root, w.value); }
+
+namespace {
+namespace v = game::var;
+using game::clipVar::kStep;
+// The carriers' own steps.
+Write sStep(double n) { return {kStep, n, inst::kCarrierS}; }
+Write kStepOf(double n) { return {kStep, n, inst::kCarrierK}; }
+Write zDown(double n) { return {game::clipVar::kStepDown, n, inst::kCarrierZ}; }
+}  // namespace
+
 const std::vector<StartRow>& startRows() {
   // `s.speed` is 3 on every stage, whatever its load gave it, and stage 5
   // restores `gho1` to 4 (quirk::kResumeSetsSSpeedThree).
   static const std::vector<StartRow> rows = {
-      {game::kStage1, false, {{"s.speed", 3}}, {}},
-      {game::kStage2, false, {{"s.speed", 3}, {"gho1", 5}, {"gho2", 3.5}, {"z.speedz", 3}}, {}},
-      {game::kStage3, false, {{"m1", 5}, {"m2", 4}, {"gho1", 3.5}, {"gho2", 3.5}}, {}},
-      {game::kStage4, false, {{"s.speed", 3}, {"gho1", 3.5}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}}, {"top1.top2"}},
+      {game::kStage1, false, {sStep(3)}, {}},
+      {game::kStage2, false, {sStep(3), {v::kDriftBX, 5}, {v::kDriftBY, 3.5}, zDown(3)}, {}},
+      {game::kStage3, false, {{v::kDriftAX, 5}, {v::kDriftAY, 4}, {v::kDriftBX, 3.5}, {v::kDriftBY, 3.5}}, {}},
+      {game::kStage4,
+       false,
+       {sStep(3), {v::kDriftBX, 3.5}, {v::kDriftBY, 3.5}, {v::kDriftAX, 5}, {v::kDriftAY, 4}},
+       {inst::kCannonBarrel}},
       // `sorat` stays 0, so `ena` first moves down.
-      {game::kStage5, false, {{"s.speed", 3}, {"gho1", 4}, {"gho2", 3.5}, {"m1", 5}, {"m2", 4}, {"sorat2", 2.5}}, {}},
-      {game::kStage6, false, {{"orbitRate", 0.03}, {"k.speed", 3.5}}, {}},
-      {game::kStage7, true, {}, {"mdm"}},
+      {game::kStage5,
+       false,
+       {sStep(3), {v::kDriftBX, 4}, {v::kDriftBY, 3.5}, {v::kDriftAX, 5}, {v::kDriftAY, 4}, {v::kTurretDown, 2.5}},
+       {}},
+      {game::kStage6, false, {{v::kOrbitRate, 0.03}, kStepOf(3.5)}, {}},
+      {game::kStage7, true, {}, {inst::kBossHold}},
   };
   return rows;
 }
 
-const std::vector<const char*>& frozenPaths() {
-  static const std::vector<const char*> paths = {"s.speed", "k.speed", "gho1",   "gho2",    "m1",
-                                                 "m2",      "sorat",   "sorat2", "z.speedz"};
-  return paths;
+const std::vector<Write>& frozen() {
+  static const std::vector<Write> writes = {sStep(0),       kStepOf(0),       {v::kDriftBX},
+                                            {v::kDriftBY},  {v::kDriftAX},    {v::kDriftAY},
+                                            {v::kTurretUp}, {v::kTurretDown}, zDown(0)};
+  return writes;
 }
 
 void buildStart(rt::Library& lib) {

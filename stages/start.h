@@ -6,28 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "game/names.h"
 #include "runtime/symbol.h"
 
 namespace start {
 
-// A number written on the main timeline or on a clip there ("gho1",
-// "s.speed"); a clip the frame does not hold takes nothing.
+// A number written on the main timeline or on a clip there (`gho1`,
+// `s.speed`); a clip the frame does not hold takes nothing.
 struct Write {
-  const char* path;
-  double value;
+  game::Var<double> var;
+  double value = 0;
+  game::Inst on{nullptr};  // the clip that keeps it; none: the main timeline
 };
+void apply(const rt::Ref& root, const Write& w);
 
 struct StartRow {
-  int frame;                       // main-timeline frame of the stage
-  bool delayed;                    // stage 7: the portal waits for `startDelay`
-  std::vector<Write> restore;      // what the resume gives back
-  std::vector<const char*> plays;  // clips the resume starts, after the writes
+  int frame;                      // main-timeline frame of the stage
+  bool delayed;                   // stage 7: the portal waits for `startDelay`
+  std::vector<Write> restore;     // what the resume gives back
+  std::vector<game::Inst> plays;  // clips the resume starts, after the writes
 };
 
 const std::vector<StartRow>& startRows();
 
 // What the portal's freeze sets to 0 on the stages with carriers.
-const std::vector<const char*>& frozenPaths();
+const std::vector<Write>& frozen();
 
 // `abc` sits this far from the hero's start point.
 inline constexpr double kPortalDx = 3, kPortalDy = -45;
