@@ -233,8 +233,8 @@ const Speed kSpeeds[] = {
     {var::kDriftAX, 0.1, 5},  {var::kDriftAY, 0.1, 4},   {var::kFrogBX, 0.1, 2},     {var::kFrogBY, 0.1, 2},
     {var::kFrogSX, 0.1, 1},   {var::kFrogSY, 0.1, 1},    {var::kDriftBX, 0.1, 3.5},  {var::kDriftBY, 0.1, 3.5},
     {var::kFrog3X, 0.1, 5.5}, {var::kFrog3Y, 0.1, 4},    {var::kFrog4X, -0.1, -5.5}, {var::kFrog4Y, 0.1, 6},
-    {var::kWallDraw, 0.1, 9}, {var::kWallDrawX, 0.1, 8}, {var::kWallFall, 0.1, 4},   {"sorat", 0.1, 2.5},
-    {"sorat2", 0, 0},
+    {var::kWallDraw, 0.1, 9}, {var::kWallDrawX, 0.1, 8}, {var::kWallFall, 0.1, 4},   {var::kTurretUp, 0.1, 2.5},
+    {var::kTurretDown, 0, 0},
 };
 
 void setSpeeds(rt::Ref root, bool crawl) {

@@ -6,6 +6,7 @@
 // frame alone.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -322,9 +323,10 @@ TEST(PictureCache, RandomMatricesMatchTheVectors) {
 // (the flight) once showed a seam when 8172 had been shot first.
 TEST(PictureScreenshot, AFrameGivesTheSameFileWhateverWasShotBefore) {
   const std::string art = std::string(MURKVALE_ASSETS) + "/art";
-  const std::string dir = testing::TempDir();
+  // Its own names: other runs on the machine shoot the same frames at once.
+  const std::string dir = testing::TempDir() + "picture_shot_" + std::to_string(::getpid()) + "_";
   auto shoot = [&](rt::Player& p, const std::string& name, int q) {
-    const std::string path = dir + "picture_shot_" + name + "_q" + std::to_string(q) + ".png";
+    const std::string path = dir + name + "_q" + std::to_string(q) + ".png";
     std::string why;
     EXPECT_TRUE(render::writeScreenshot(wholeGame(), p, art, path, why, render::Style{q})) << why;
     return path;
