@@ -122,20 +122,20 @@ inline constexpr Var<bool> kArmor{"yahoo"};                  // 1 while hazards 
 inline constexpr Var<bool> kChaserHunts{"marg"};             // 1 sets the chaser on the hero
 inline constexpr Var<bool> kWreckFollows{"sosana"};          // 1 keeps the death cloud on the wrecked ship
 inline constexpr Var<bool> kRocketOpen{"boro"};              // 1 once the rocket may be boarded
-inline constexpr Var<double> kOrbitRate{"orbitRate"};
-inline constexpr Var<double> kTurretUp{"sorat"};         // stage 5's beam turret: its step up
-inline constexpr Var<double> kTurretDown{"sorat2"};      // and down        // orbit step of stage 6's carrier
-inline constexpr Var<double> kSmokeTimer{"smokeTimer"};  // the id of the smoke's interval timer
-inline constexpr Var<Function> kMakeSmoke{"create"};     // one puff of smoke
-inline constexpr Var<Function> kSaveLevel{"savei"};      // writes the stage record from its field
-inline constexpr Var<Function> kSaveScore{"saveii"};     // writes the score record from its field
-inline constexpr Var<double> kEnemiesLeft{"enemy"};      // carriers and frogs still alive
-inline constexpr Var<double> kFinalFrogsLeft{"how"};     // the final stage's countdown
-inline constexpr Var<double> kSpin{"google"};            // degrees a frame the `a` body turns
-inline constexpr Var<double> kSpinning{"are"};           // 1 while the `a` body winds up
-inline constexpr Var<double> kSavedSpeed{"savex"};       // `k`'s leftward speed, kept over a dive
-inline constexpr Var<double> kSavedBack{"savey"};        // `k`'s rightward speed, kept over a dive
-inline constexpr Var<double> kFormationSpeed{"speed"};   // the flight: pixels a frame the formation moves
+inline constexpr Var<double> kOrbitRate{"orbitRate"};        // orbit step of stage 6's carrier
+inline constexpr Var<double> kTurretUp{"sorat"};             // stage 5's beam turret: its step up
+inline constexpr Var<double> kTurretDown{"sorat2"};          // and down
+inline constexpr Var<double> kSmokeTimer{"smokeTimer"};      // the id of the smoke's interval timer
+inline constexpr Var<Function> kMakeSmoke{"create"};         // one puff of smoke
+inline constexpr Var<Function> kSaveLevel{"savei"};          // writes the stage record from its field
+inline constexpr Var<Function> kSaveScore{"saveii"};         // writes the score record from its field
+inline constexpr Var<double> kEnemiesLeft{"enemy"};          // carriers and frogs still alive
+inline constexpr Var<double> kFinalFrogsLeft{"how"};         // the final stage's countdown
+inline constexpr Var<double> kSpin{"google"};                // degrees a frame the `a` body turns
+inline constexpr Var<double> kSpinning{"are"};               // 1 while the `a` body winds up
+inline constexpr Var<double> kSavedSpeed{"savex"};           // `k`'s leftward speed, kept over a dive
+inline constexpr Var<double> kSavedBack{"savey"};            // `k`'s rightward speed, kept over a dive
+inline constexpr Var<double> kFormationSpeed{"speed"};       // the flight: pixels a frame the formation moves
 // Drift pairs, pixels a frame: what moves each frog and drifting carrier.
 inline constexpr Var<double> kFrogSX{"mokhx"};  // s.frog
 inline constexpr Var<double> kFrogSY{"mokhy"};
@@ -153,15 +153,14 @@ inline constexpr Var<double> kDriftBX{"gho1"};  // the carriers b and bq
 inline constexpr Var<double> kDriftBY{"gho2"};
 inline constexpr Var<double> kDriftAX{"m1"};  // the carrier a
 inline constexpr Var<double> kDriftAY{"m2"};
-inline constexpr Var<double> kWallDraw{"mnf"};    // stage 5: bound of the walls' side draws
-inline constexpr Var<double> kWallDrawX{"mnfx"};  // stage 5: the same for the second frog of `a`
-inline constexpr Var<double> kWallFall{"dr"};     // stage 5: vertical speed the walls give (not the banner)
-inline constexpr Var<bool> kHoldRestores{"final"};
+inline constexpr Var<double> kWallDraw{"mnf"};      // stage 5: bound of the walls' side draws
+inline constexpr Var<double> kWallDrawX{"mnfx"};    // stage 5: the same for the second frog of `a`
+inline constexpr Var<double> kWallFall{"dr"};       // stage 5: vertical speed the walls give (not the banner)
+inline constexpr Var<bool> kHoldRestores{"final"};  // stage 5: 1 while the end of the hold may restore speeds
 // The final stage: what drifts each frog holder (`inst::kFrogHolders`), across and down.
-inline constexpr Var<double> kHolderDrift[][2] = {
-    {{"q1"}, {"q2"}},   {{"q3"}, {"q4"}},   {{"q5"}, {"q6"}},  {{"q7"}, {"q8"}}, {{"q9"}, {"q10"}},
-    {{"q11"}, {"q12"}}, {{"q13"}, {"q14"}}, {{"q15"}, {"q16"}}};  // stage 5: 1 while the end of the hold may restore
-                                                                  // speeds
+inline constexpr Var<double> kHolderDrift[][2] = {{{"q1"}, {"q2"}},   {{"q3"}, {"q4"}},  {{"q5"}, {"q6"}},
+                                                  {{"q7"}, {"q8"}},   {{"q9"}, {"q10"}}, {{"q11"}, {"q12"}},
+                                                  {{"q13"}, {"q14"}}, {{"q15"}, {"q16"}}};
 }  // namespace var
 
 // Instances on the main timeline, and paths into them.
@@ -299,15 +298,14 @@ inline constexpr Inst kHoldGlare{"nor"};    // stage 5: the tint over the stage 
 
 // Variables of clips' own that more than one file reaches.
 namespace clipVar {
-inline constexpr Var<double> kBobOrigin{"sy"};      // the _y a bobbing clip swings about
-inline constexpr Var<double> kStep{"speed"};        // a mover's step one way: carriers `s` and `k`, the ship
-inline constexpr Var<double> kStepBack{"speedxx"};  // carrier `s`'s step the other way
-inline constexpr Var<double> kStepDown{"speedz"};   // carrier `z`'s step down
-inline constexpr Var<double> kShotsOut{"laserCounter"};
-inline constexpr Var<double> kAngle{"ang"};     // a swinging clip's angle, radians; the ship's heading
-inline constexpr Var<double> kOrbitAngle{"n"};  // carrier `z`'s angle round its centre, radians
-inline constexpr Var<double> kOrbitRadius{
-    "radius"};  // and its distance from it; absent while it patrols  // the gun's (`inst::kGun`) count of shots out
+inline constexpr Var<double> kBobOrigin{"sy"};           // the _y a bobbing clip swings about
+inline constexpr Var<double> kStep{"speed"};             // a mover's step one way: carriers `s` and `k`, the ship
+inline constexpr Var<double> kStepBack{"speedxx"};       // carrier `s`'s step the other way
+inline constexpr Var<double> kStepDown{"speedz"};        // carrier `z`'s step down
+inline constexpr Var<double> kShotsOut{"laserCounter"};  // the gun's (`inst::kGun`) count of shots out
+inline constexpr Var<double> kAngle{"ang"};              // a swinging clip's angle, radians; the ship's heading
+inline constexpr Var<double> kOrbitAngle{"n"};           // carrier `z`'s angle round its centre, radians
+inline constexpr Var<double> kOrbitRadius{"radius"};     // and its distance from it; absent while it patrols
 }  // namespace clipVar
 
 // The boss's own speeds, pixels a frame.
