@@ -43,15 +43,15 @@ struct HitRow {
 // anything of `bq` or `a`, `a.frog3` before `a.frog4`.
 constexpr HitRow kHits[] = {
     {{"s.s2.s3"}, Effect::WeakSpot, inst::kCarrierS},
-    {{"s.frog"}, Effect::Frog},
+    {inst::kFrogS, Effect::Frog},
     {{"b.b2.b3"}, Effect::WeakSpot, inst::kCarrierB},
-    {{"b.frog2"}, Effect::Frog},
+    {inst::kFrogB, Effect::Frog},
     {inst::kBulletStop, Effect::Stop},
     {{"bq.b2.b3"}, Effect::WeakSpot, inst::kCarrierBQ},
-    {{"bq.frog2"}, Effect::Frog},
+    {inst::kFrogBQ, Effect::Frog},
     {{"a.a2.a3"}, Effect::WeakSpot, inst::kCarrierA, true},
-    {{"a.frog3"}, Effect::Frog},
-    {{"a.frog4"}, Effect::Frog},
+    {inst::kFrog3, Effect::Frog},
+    {inst::kFrog4, Effect::Frog},
     {{"jogh.mama"}, Effect::WakeChaser, inst::kChaser},
     {inst::kBossSpot, Effect::Boss, inst::kBoss},
     {inst::kFrogHolders[0], Effect::FinalFrog},
@@ -63,10 +63,10 @@ constexpr HitRow kHits[] = {
     {inst::kFrogHolders[6], Effect::FinalFrog},
     {inst::kFrogHolders[7], Effect::FinalFrog},
     {{"z.s2.s3"}, Effect::WeakSpot, inst::kCarrierZ},
-    {{"z.frogx"}, Effect::Frog},
+    {inst::kFrogZ, Effect::Frog},
     {{"jogh.ow.owl"}, Effect::HurtChaser, inst::kChaser},
     {{"k.k2.kx.k3"}, Effect::WeakSpot, inst::kCarrierK},
-    {{"k.frogk"}, Effect::Frog},
+    {inst::kFrogK, Effect::Frog},
 };
 
 // A part of an owner, by the name it has in every owner.

@@ -96,36 +96,36 @@ std::vector<WallSet> makeSets() {
   // Stage 1: the frog of `s` alone; a ledge with its post.
   WallSet s1{"enemies.walls1", {}};
   s1.walls = {
-      {{-11, 3, -113.2, 514.9}, {{{"s.frog"}, game::var::kFrogSX, plus1(7)}}},
-      {{548, 562, -113.2, 514.9}, {{{"s.frog"}, game::var::kFrogSX, oneMinus(7)}}},
-      {kFloor, {{{"s.frog"}, game::var::kFrogSY, oneMinus(5)}}},
-      {kCeiling, {{{"s.frog"}, game::var::kFrogSY, plus1(5)}}},
-      {{348.7, 633.9, 360.9, 374.9}, {{{"s.frog"}, game::var::kFrogSY, minusR(5)}}},    // ledge top
-      {{350.5, 364.5, 365.1, 458.7}, {{{"s.frog"}, game::var::kFrogSX, oneMinus(7)}}},  // ledge post
+      {{-11, 3, -113.2, 514.9}, {{game::inst::kFrogS, game::var::kFrogSX, plus1(7)}}},
+      {{548, 562, -113.2, 514.9}, {{game::inst::kFrogS, game::var::kFrogSX, oneMinus(7)}}},
+      {kFloor, {{game::inst::kFrogS, game::var::kFrogSY, oneMinus(5)}}},
+      {kCeiling, {{game::inst::kFrogS, game::var::kFrogSY, plus1(5)}}},
+      {{348.7, 633.9, 360.9, 374.9}, {{game::inst::kFrogS, game::var::kFrogSY, minusR(5)}}},    // ledge top
+      {{350.5, 364.5, 365.1, 458.7}, {{game::inst::kFrogS, game::var::kFrogSX, oneMinus(7)}}},  // ledge post
   };
 
   // Stage 2: `s`, `z` and `b`; the ledge's top and underside turn like floor
   // and ceiling.
-  const List down2 = {{{"s.frog"}, game::var::kFrogSY, oneMinus(5)},
-                      {{"z.frogx"}, game::var::kFrogZY, fixed(-4)},
-                      {{"b"}, game::var::kDriftBY, fixed(-4)},
-                      {{"b.frog2"}, game::var::kFrogBY, fixed(-4)}};
-  const List up2 = {{{"s.frog"}, game::var::kFrogSY, plus1(5)},
-                    {{"z.frogx"}, game::var::kFrogZY, plus1(4)},
-                    {{"b"}, game::var::kDriftBY, fixed(4)},
-                    {{"b.frog2"}, game::var::kFrogBY, fixed(4)}};
+  const List down2 = {{game::inst::kFrogS, game::var::kFrogSY, oneMinus(5)},
+                      {game::inst::kFrogZ, game::var::kFrogZY, fixed(-4)},
+                      {game::inst::kCarrierB, game::var::kDriftBY, fixed(-4)},
+                      {game::inst::kFrogB, game::var::kFrogBY, fixed(-4)}};
+  const List up2 = {{game::inst::kFrogS, game::var::kFrogSY, plus1(5)},
+                    {game::inst::kFrogZ, game::var::kFrogZY, plus1(4)},
+                    {game::inst::kCarrierB, game::var::kDriftBY, fixed(4)},
+                    {game::inst::kFrogB, game::var::kFrogBY, fixed(4)}};
   WallSet s2{"enemies.walls2", {}};
   s2.walls = {
       {kLeftEdge,
-       {{{"s.frog"}, game::var::kFrogSX, plus1(8)},
-        {{"z.frogx"}, game::var::kFrogZX, plus1(8)},
-        {{"b"}, game::var::kDriftBX, plus1(7)},
-        {{"b.frog2"}, game::var::kFrogBX, plus1(8)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, plus1(8)},
+        {game::inst::kFrogZ, game::var::kFrogZX, plus1(8)},
+        {game::inst::kCarrierB, game::var::kDriftBX, plus1(7)},
+        {game::inst::kFrogB, game::var::kFrogBX, plus1(8)}}},
       {kRightEdge,
-       {{{"s.frog"}, game::var::kFrogSX, oneMinus(8)},
-        {{"z.frogx"}, game::var::kFrogZX, oneMinus(8)},
-        {{"b"}, game::var::kDriftBX, oneMinus(7)},
-        {{"b.frog2"}, game::var::kFrogBX, oneMinus(8)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, oneMinus(8)},
+        {game::inst::kFrogZ, game::var::kFrogZX, oneMinus(8)},
+        {game::inst::kCarrierB, game::var::kDriftBX, oneMinus(7)},
+        {game::inst::kFrogB, game::var::kFrogBX, oneMinus(8)}}},
       {kFloor, down2},
       {{347.7, 472.1, 281.6, 295.6}, down2},  // ledge top
       {kCeiling, up2},
@@ -133,30 +133,30 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 3: `bq` and `a` with their frogs.
-  const List down3 = {{{"bq"}, game::var::kDriftBY, fixed(-4)},
-                      {{"bq.frog2"}, game::var::kFrogBY, fixed(-4)},
-                      {{"a"}, game::var::kDriftAY, fixed(-4)},
-                      {{"a.frog3"}, game::var::kFrog3Y, fixed(-3.5)},
-                      {{"a.frog4"}, game::var::kFrog4Y, fixed(-4)}};
-  const List up3 = {{{"bq"}, game::var::kDriftBY, fixed(4)},
-                    {{"bq.frog2"}, game::var::kFrogBY, fixed(4)},
-                    {{"a"}, game::var::kDriftAY, fixed(4)},
-                    {{"a.frog3"}, game::var::kFrog3Y, fixed(3)},
-                    {{"a.frog4"}, game::var::kFrog4Y, fixed(5)}};
+  const List down3 = {{game::inst::kCarrierBQ, game::var::kDriftBY, fixed(-4)},
+                      {game::inst::kFrogBQ, game::var::kFrogBY, fixed(-4)},
+                      {game::inst::kCarrierA, game::var::kDriftAY, fixed(-4)},
+                      {game::inst::kFrog3, game::var::kFrog3Y, fixed(-3.5)},
+                      {game::inst::kFrog4, game::var::kFrog4Y, fixed(-4)}};
+  const List up3 = {{game::inst::kCarrierBQ, game::var::kDriftBY, fixed(4)},
+                    {game::inst::kFrogBQ, game::var::kFrogBY, fixed(4)},
+                    {game::inst::kCarrierA, game::var::kDriftAY, fixed(4)},
+                    {game::inst::kFrog3, game::var::kFrog3Y, fixed(3)},
+                    {game::inst::kFrog4, game::var::kFrog4Y, fixed(5)}};
   WallSet s3{"enemies.walls3", {}};
   s3.walls = {
       {{-12, 2, -113.2, 514.9},
-       {{{"bq"}, game::var::kDriftBX, plus1(4)},
-        {{"bq.frog2"}, game::var::kFrogBX, plus1(8)},
-        {{"a"}, game::var::kDriftAX, plus1(7)},
-        {{"a.frog3"}, game::var::kFrog3X, plus1(8)},
-        {{"a.frog4"}, game::var::kFrog4X, plus1(8)}}},
+       {{game::inst::kCarrierBQ, game::var::kDriftBX, plus1(4)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, plus1(8)},
+        {game::inst::kCarrierA, game::var::kDriftAX, plus1(7)},
+        {game::inst::kFrog3, game::var::kFrog3X, plus1(8)},
+        {game::inst::kFrog4, game::var::kFrog4X, plus1(8)}}},
       {{550, 564, -113.2, 514.9},
-       {{{"bq"}, game::var::kDriftBX, oneMinus(5)},
-        {{"bq.frog2"}, game::var::kFrogBX, oneMinus(8)},
-        {{"a"}, game::var::kDriftAX, oneMinus(7)},
-        {{"a.frog3"}, game::var::kFrog3X, oneMinus(8)},
-        {{"a.frog4"}, game::var::kFrog4X, oneMinus(8)}}},
+       {{game::inst::kCarrierBQ, game::var::kDriftBX, oneMinus(5)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, oneMinus(8)},
+        {game::inst::kCarrierA, game::var::kDriftAX, oneMinus(7)},
+        {game::inst::kFrog3, game::var::kFrog3X, oneMinus(8)},
+        {game::inst::kFrog4, game::var::kFrog4X, oneMinus(8)}}},
       {kFloor, down3},
       {{207.9, 346.1, 289.9, 303.9}, down3},  // ledge top
       {kCeiling, up3},
@@ -164,28 +164,30 @@ std::vector<WallSet> makeSets() {
   };
 
   // Stage 4: `s`, `bq` and `a`; two ledges.
-  const List down4 = {{{"s.frog"}, game::var::kFrogSY, minusR(5)},    {{"bq"}, game::var::kDriftBY, fixed(-4)},
-                      {{"bq.frog2"}, game::var::kFrogBY, fixed(-4)},  {{"a"}, game::var::kDriftAY, fixed(-4)},
-                      {{"a.frog3"}, game::var::kFrog3Y, fixed(-3.5)}, {{"a.frog4"}, game::var::kFrog4Y, fixed(-4)}};
-  const List up4 = {{{"s.frog"}, game::var::kFrogSY, randomR(5)}, {{"bq"}, game::var::kDriftBY, fixed(4)},
-                    {{"bq.frog2"}, game::var::kFrogBY, fixed(4)}, {{"a"}, game::var::kDriftAY, fixed(4)},
-                    {{"a.frog3"}, game::var::kFrog3Y, fixed(3)},  {{"a.frog4"}, game::var::kFrog4Y, fixed(5)}};
+  const List down4 = {
+      {game::inst::kFrogS, game::var::kFrogSY, minusR(5)},   {game::inst::kCarrierBQ, game::var::kDriftBY, fixed(-4)},
+      {game::inst::kFrogBQ, game::var::kFrogBY, fixed(-4)},  {game::inst::kCarrierA, game::var::kDriftAY, fixed(-4)},
+      {game::inst::kFrog3, game::var::kFrog3Y, fixed(-3.5)}, {game::inst::kFrog4, game::var::kFrog4Y, fixed(-4)}};
+  const List up4 = {
+      {game::inst::kFrogS, game::var::kFrogSY, randomR(5)}, {game::inst::kCarrierBQ, game::var::kDriftBY, fixed(4)},
+      {game::inst::kFrogBQ, game::var::kFrogBY, fixed(4)},  {game::inst::kCarrierA, game::var::kDriftAY, fixed(4)},
+      {game::inst::kFrog3, game::var::kFrog3Y, fixed(3)},   {game::inst::kFrog4, game::var::kFrog4Y, fixed(5)}};
   WallSet s4{"enemies.walls4", {}};
   s4.walls = {
       {kLeftEdge,
-       {{{"s.frog"}, game::var::kFrogSX, plus1(8)},
-        {{"bq"}, game::var::kDriftBX, plus1(7)},
-        {{"bq.frog2"}, game::var::kFrogBX, plus1(8)},
-        {{"a"}, game::var::kDriftAX, plus1(7)},
-        {{"a.frog3"}, game::var::kFrog3X, plus1(8)},
-        {{"a.frog4"}, game::var::kFrog4X, plus1(8)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, plus1(8)},
+        {game::inst::kCarrierBQ, game::var::kDriftBX, plus1(7)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, plus1(8)},
+        {game::inst::kCarrierA, game::var::kDriftAX, plus1(7)},
+        {game::inst::kFrog3, game::var::kFrog3X, plus1(8)},
+        {game::inst::kFrog4, game::var::kFrog4X, plus1(8)}}},
       {{550, 564, -113.2, 514.9},
-       {{{"s.frog"}, game::var::kFrogSX, oneMinus(8)},
-        {{"bq"}, game::var::kDriftBX, oneMinus(7)},
-        {{"bq.frog2"}, game::var::kFrogBX, oneMinus(8)},
-        {{"a"}, game::var::kDriftAX, oneMinus(7)},
-        {{"a.frog3"}, game::var::kFrog3X, oneMinus(8)},
-        {{"a.frog4"}, game::var::kFrog4X, oneMinus(8)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, oneMinus(8)},
+        {game::inst::kCarrierBQ, game::var::kDriftBX, oneMinus(7)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, oneMinus(8)},
+        {game::inst::kCarrierA, game::var::kDriftAX, oneMinus(7)},
+        {game::inst::kFrog3, game::var::kFrog3X, oneMinus(8)},
+        {game::inst::kFrog4, game::var::kFrog4X, oneMinus(8)}}},
       {kFloor, down4},
       {{24.7, 143.4, 308.1, 319.7}, down4},   // left ledge top
       {{353.7, 472.4, 363.5, 375.1}, down4},  // right ledge top
@@ -196,32 +198,34 @@ std::vector<WallSet> makeSets() {
 
   // Stage 5: the draws take their bounds from root numbers the time stop
   // changes, and every vertical speed is the root number `dr`.
-  const List down5 = {{{"s.frog"}, game::var::kFrogSY, minusRootOf(kWallFall)},
-                      {{"bq"}, game::var::kDriftBY, minusRootOf(kWallFall)},
-                      {{"bq.frog2"}, game::var::kFrogBY, minusRootOf(kWallFall)},
-                      {{"a"}, game::var::kDriftAY, minusRootOf(kWallFall)},
-                      {{"a.frog3"}, game::var::kFrog3Y, minusRootOf(kWallFall)},
-                      {{"a.frog4"}, game::var::kFrog4Y, minusRootOf(kWallFall)}};
-  const List up5 = {
-      {{"s.frog"}, game::var::kFrogSY, rootOf(kWallFall)},   {{"bq"}, game::var::kDriftBY, rootOf(kWallFall)},
-      {{"bq.frog2"}, game::var::kFrogBY, rootOf(kWallFall)}, {{"a"}, game::var::kDriftAY, rootOf(kWallFall)},
-      {{"a.frog3"}, game::var::kFrog3Y, rootOf(kWallFall)},  {{"a.frog4"}, game::var::kFrog4Y, rootOf(kWallFall)}};
+  const List down5 = {{game::inst::kFrogS, game::var::kFrogSY, minusRootOf(kWallFall)},
+                      {game::inst::kCarrierBQ, game::var::kDriftBY, minusRootOf(kWallFall)},
+                      {game::inst::kFrogBQ, game::var::kFrogBY, minusRootOf(kWallFall)},
+                      {game::inst::kCarrierA, game::var::kDriftAY, minusRootOf(kWallFall)},
+                      {game::inst::kFrog3, game::var::kFrog3Y, minusRootOf(kWallFall)},
+                      {game::inst::kFrog4, game::var::kFrog4Y, minusRootOf(kWallFall)}};
+  const List up5 = {{game::inst::kFrogS, game::var::kFrogSY, rootOf(kWallFall)},
+                    {game::inst::kCarrierBQ, game::var::kDriftBY, rootOf(kWallFall)},
+                    {game::inst::kFrogBQ, game::var::kFrogBY, rootOf(kWallFall)},
+                    {game::inst::kCarrierA, game::var::kDriftAY, rootOf(kWallFall)},
+                    {game::inst::kFrog3, game::var::kFrog3Y, rootOf(kWallFall)},
+                    {game::inst::kFrog4, game::var::kFrog4Y, rootOf(kWallFall)}};
   WallSet s5{"enemies.walls5", {}};
   s5.walls = {
       {{-11, 3, -115.2, 512.9},
-       {{{"s.frog"}, game::var::kFrogSX, plus1Of(kWallDraw)},
-        {{"bq"}, game::var::kDriftBX, randomOf(kWallDraw)},
-        {{"bq.frog2"}, game::var::kFrogBX, plus1Of(kWallDraw)},
-        {{"a"}, game::var::kDriftAX, randomOf(kWallDraw)},
-        {{"a.frog3"}, game::var::kFrog3X, plus1Of(kWallDraw)},
-        {{"a.frog4"}, game::var::kFrog4X, plus1Of(kWallDrawX)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, plus1Of(kWallDraw)},
+        {game::inst::kCarrierBQ, game::var::kDriftBX, randomOf(kWallDraw)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, plus1Of(kWallDraw)},
+        {game::inst::kCarrierA, game::var::kDriftAX, randomOf(kWallDraw)},
+        {game::inst::kFrog3, game::var::kFrog3X, plus1Of(kWallDraw)},
+        {game::inst::kFrog4, game::var::kFrog4X, plus1Of(kWallDrawX)}}},
       {{550, 564, -113.2, 514.9},
-       {{{"s.frog"}, game::var::kFrogSX, oneMinusOf(kWallDraw)},
-        {{"bq"}, game::var::kDriftBX, minusROf(kWallDraw)},
-        {{"bq.frog2"}, game::var::kFrogBX, oneMinusOf(kWallDraw)},
-        {{"a"}, game::var::kDriftAX, minusROf(kWallDraw)},
-        {{"a.frog3"}, game::var::kFrog3X, oneMinusOf(kWallDraw)},
-        {{"a.frog4"}, game::var::kFrog4X, oneMinusOf(kWallDrawX)}}},
+       {{game::inst::kFrogS, game::var::kFrogSX, oneMinusOf(kWallDraw)},
+        {game::inst::kCarrierBQ, game::var::kDriftBX, minusROf(kWallDraw)},
+        {game::inst::kFrogBQ, game::var::kFrogBX, oneMinusOf(kWallDraw)},
+        {game::inst::kCarrierA, game::var::kDriftAX, minusROf(kWallDraw)},
+        {game::inst::kFrog3, game::var::kFrog3X, oneMinusOf(kWallDraw)},
+        {game::inst::kFrog4, game::var::kFrog4X, oneMinusOf(kWallDrawX)}}},
       {kFloor, down5},
       {{218.2, 344.4, 301.9, 309.4}, down5},  // ledge top
       {kCeiling, up5},
@@ -231,10 +235,14 @@ std::vector<WallSet> makeSets() {
   // Stage 6 on foot: the edges only, for `z` and `k`.
   WallSet s6{"enemies.walls6", {}};
   s6.walls = {
-      {kLeftEdge, {{{"z.frogx"}, game::var::kFrogZX, plus1(8)}, {{"k.frogk"}, game::var::kFrogKX, plus1(8)}}},
-      {kRightEdge, {{{"z.frogx"}, game::var::kFrogZX, oneMinus(8)}, {{"k.frogk"}, game::var::kFrogKX, oneMinus(8)}}},
-      {kFloor, {{{"z.frogx"}, game::var::kFrogZY, fixed(-4)}, {{"k.frogk"}, game::var::kFrogKY, oneMinus(4)}}},
-      {kCeiling, {{{"z.frogx"}, game::var::kFrogZY, plus1(4)}, {{"k.frogk"}, game::var::kFrogKY, plus1(4)}}},
+      {kLeftEdge,
+       {{game::inst::kFrogZ, game::var::kFrogZX, plus1(8)}, {game::inst::kFrogK, game::var::kFrogKX, plus1(8)}}},
+      {kRightEdge,
+       {{game::inst::kFrogZ, game::var::kFrogZX, oneMinus(8)}, {game::inst::kFrogK, game::var::kFrogKX, oneMinus(8)}}},
+      {kFloor,
+       {{game::inst::kFrogZ, game::var::kFrogZY, fixed(-4)}, {game::inst::kFrogK, game::var::kFrogKY, oneMinus(4)}}},
+      {kCeiling,
+       {{game::inst::kFrogZ, game::var::kFrogZY, plus1(4)}, {game::inst::kFrogK, game::var::kFrogKY, plus1(4)}}},
   };
 
   // The final stage: the whole frog holders v1..v8; holder i drifts by

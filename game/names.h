@@ -272,6 +272,14 @@ inline constexpr Inst kCarrierZ{"z"};
 inline constexpr Inst kCarrierA{"a"};
 inline constexpr Inst kCarrierK{"k"};
 inline constexpr Inst kDive{"k.k2"};  // k's body: play() dives
+// Each carrier's frogs: the walls bounce them, a bullet strikes them, they hurt the hero.
+inline constexpr Inst kFrogS{"s.frog"};
+inline constexpr Inst kFrogB{"b.frog2"};
+inline constexpr Inst kFrogBQ{"bq.frog2"};
+inline constexpr Inst kFrog3{"a.frog3"};
+inline constexpr Inst kFrog4{"a.frog4"};
+inline constexpr Inst kFrogZ{"z.frogx"};
+inline constexpr Inst kFrogK{"k.frogk"};
 inline constexpr Inst kChaser{"jogh"};
 inline constexpr Inst kBeamTurret{"ena"};   // stage 5's turret
 inline constexpr Inst kChaserStrike{"ow"};  // the chaser's part that strikes, on its frame 2
