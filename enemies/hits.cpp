@@ -42,17 +42,17 @@ struct HitRow {
 // In this order: a frog of `s` before the block `nn`, the block before
 // anything of `bq` or `a`, `a.frog3` before `a.frog4`.
 constexpr HitRow kHits[] = {
-    {{"s.s2.s3"}, Effect::WeakSpot, inst::kCarrierS},
+    {inst::kSpotS, Effect::WeakSpot, inst::kCarrierS},
     {inst::kFrogS, Effect::Frog},
-    {{"b.b2.b3"}, Effect::WeakSpot, inst::kCarrierB},
+    {inst::kSpotB, Effect::WeakSpot, inst::kCarrierB},
     {inst::kFrogB, Effect::Frog},
     {inst::kBulletStop, Effect::Stop},
-    {{"bq.b2.b3"}, Effect::WeakSpot, inst::kCarrierBQ},
+    {inst::kSpotBQ, Effect::WeakSpot, inst::kCarrierBQ},
     {inst::kFrogBQ, Effect::Frog},
-    {{"a.a2.a3"}, Effect::WeakSpot, inst::kCarrierA, true},
+    {inst::kSpotA, Effect::WeakSpot, inst::kCarrierA, true},
     {inst::kFrog3, Effect::Frog},
     {inst::kFrog4, Effect::Frog},
-    {{"jogh.mama"}, Effect::WakeChaser, inst::kChaser},
+    {inst::kSleepingChaser, Effect::WakeChaser, inst::kChaser},
     {inst::kBossSpot, Effect::Boss, inst::kBoss},
     {inst::kFrogHolders[0], Effect::FinalFrog},
     {inst::kFrogHolders[1], Effect::FinalFrog},
@@ -62,10 +62,10 @@ constexpr HitRow kHits[] = {
     {inst::kFrogHolders[5], Effect::FinalFrog},
     {inst::kFrogHolders[6], Effect::FinalFrog},
     {inst::kFrogHolders[7], Effect::FinalFrog},
-    {{"z.s2.s3"}, Effect::WeakSpot, inst::kCarrierZ},
+    {inst::kSpotZ, Effect::WeakSpot, inst::kCarrierZ},
     {inst::kFrogZ, Effect::Frog},
-    {{"jogh.ow.owl"}, Effect::HurtChaser, inst::kChaser},
-    {{"k.k2.kx.k3"}, Effect::WeakSpot, inst::kCarrierK},
+    {inst::kAwakeChaser, Effect::HurtChaser, inst::kChaser},
+    {inst::kSpotK, Effect::WeakSpot, inst::kCarrierK},
     {inst::kFrogK, Effect::Frog},
 };
 

@@ -280,9 +280,18 @@ inline constexpr Inst kFrog3{"a.frog3"};
 inline constexpr Inst kFrog4{"a.frog4"};
 inline constexpr Inst kFrogZ{"z.frogx"};
 inline constexpr Inst kFrogK{"k.frogk"};
+// Each carrier's weak spot, whose strike brings it down.
+inline constexpr Inst kSpotS{"s.s2.s3"};
+inline constexpr Inst kSpotB{"b.b2.b3"};
+inline constexpr Inst kSpotBQ{"bq.b2.b3"};
+inline constexpr Inst kSpotA{"a.a2.a3"};
+inline constexpr Inst kSpotZ{"z.s2.s3"};
+inline constexpr Inst kSpotK{"k.k2.kx.k3"};
 inline constexpr Inst kChaser{"jogh"};
-inline constexpr Inst kBeamTurret{"ena"};   // stage 5's turret
-inline constexpr Inst kChaserStrike{"ow"};  // the chaser's part that strikes, on its frame 2
+inline constexpr Inst kBeamTurret{"ena"};            // stage 5's turret
+inline constexpr Inst kChaserStrike{"ow"};           // the chaser's part that strikes, on its frame 2
+inline constexpr Inst kSleepingChaser{"jogh.mama"};  // asleep: a bullet wakes it
+inline constexpr Inst kAwakeChaser{"jogh.ow.owl"};   // awake: it hurts the hero, and a bullet hurts it
 // Parts by the same name in every carrier and the boss.
 inline constexpr Inst kHealthBarPart{"blood"};
 inline constexpr Inst kBurstPart{"tarkesh"};

@@ -35,7 +35,7 @@ constexpr Inst kHazards[] = {
     inst::kFrog4,
     {"k.k2.kxx.zarbe"},
     inst::kFrogK,
-    {"jogh.ow.owl"},
+    inst::kAwakeChaser,
     {"charkh.dan"},
     {"tt.ttt"},
     {"spol"},

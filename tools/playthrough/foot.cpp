@@ -21,16 +21,22 @@ namespace {
 
 using rt::Rect;
 namespace hv = game::heroVar;
+namespace in = game::inst;
 
 // What a bullet can strike to win the stage, as the bullet's hit list names it.
-constexpr const char* kWeakSpots[] = {"s.s2.s3", "b.b2.b3", "bq.b2.b3", "a.a2.a3", "z.s2.s3", "k.k2.kx.k3"};
-constexpr const char* kCarriers[] = {"s", "b", "bq", "a", "z", "k"};
-constexpr const char* kFrogs[] = {"s.frog", "b.frog2", "bq.frog2", "a.frog3", "a.frog4", "z.frogx", "k.frogk", "v1",
-                                  "v2",     "v3",      "v4",       "v5",      "v6",      "v7",      "v8"};
-constexpr const char* kBossSpot = game::inst::kBossSpot.name;
-constexpr const char* kAwakeChaser = "jogh.ow.owl";
-constexpr const char* kSleepingChaser = "jogh.mama";
-constexpr const char* kSpinningSpot = "a.a2.a3";
+constexpr const char* kWeakSpots[] = {in::kSpotS.name, in::kSpotB.name, in::kSpotBQ.name,
+                                      in::kSpotA.name, in::kSpotZ.name, in::kSpotK.name};
+constexpr const char* kCarriers[] = {in::kCarrierS.name, in::kCarrierB.name, in::kCarrierBQ.name,
+                                     in::kCarrierA.name, in::kCarrierZ.name, in::kCarrierK.name};
+constexpr const char* kFrogs[] = {in::kFrogS.name,          in::kFrogB.name,          in::kFrogBQ.name,
+                                  in::kFrog3.name,          in::kFrog4.name,          in::kFrogZ.name,
+                                  in::kFrogK.name,          in::kFrogHolders[0].name, in::kFrogHolders[1].name,
+                                  in::kFrogHolders[2].name, in::kFrogHolders[3].name, in::kFrogHolders[4].name,
+                                  in::kFrogHolders[5].name, in::kFrogHolders[6].name, in::kFrogHolders[7].name};
+constexpr const char* kBossSpot = in::kBossSpot.name;
+constexpr const char* kAwakeChaser = in::kAwakeChaser.name;
+constexpr const char* kSleepingChaser = in::kSleepingChaser.name;
+constexpr const char* kSpinningSpot = in::kSpotA.name;
 
 // Hazards that come and go on a fixed cycle of their own frames: while
 // empty, they are expected back where they were last seen.
