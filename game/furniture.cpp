@@ -100,7 +100,7 @@ void buildFurniture(rt::Library& lib) {
     // A fresh shake clip puts the main timeline back at (0, 0) as it starts.
     if (s.shake)
       r.place({.depth = layer::kShake,
-               .name = "offf",
+               .name = inst::kShake.name,
                .symbol = "flow.shake",
                .first = f,
                .last = f,

@@ -69,7 +69,7 @@ void buildGameOver(rt::Library& lib) {
   // One fade per stage frame, so every stage starts with a fresh one.
   for (int f : kStageFrames)
     r.place({.depth = layer::kGameOverFade,
-             .name = "gameover",
+             .name = inst::kWhiteOut.name,
              .symbol = "screens.gameover",
              .first = f,
              .last = f,
