@@ -2,7 +2,7 @@
 // (the boss releases one) a fresh frog appears at the start point and drifts
 // by its own pair `q1`, `q2` ... `q15`, `q16`. Struck, the holder goes back
 // to frame 1 and the frog is gone.
-#include <string>
+#include <iterator>
 #include <vector>
 
 #include "enemies/parts.h"
@@ -19,18 +19,22 @@ struct Holder {
   const char* id;
   const char* symbol;
   const char* frog;  // the frog's instance name
+  const char* look;  // its drawing: kFrog, or the purple kFrogAlt
   double scale;
 };
 const Holder kHolders[] = {
-    {"frogHolder1", "enemies.v1", "frog", 59},  {"frogHolder2", "enemies.v2", "frog2", 59},
-    {"frogHolder3", "enemies.v3", "frog3", 57}, {"frogHolder4", "enemies.v4", "frog4", 57},
-    {"frogHolder5", "enemies.v5", "frog", 59},  {"frogHolder6", "enemies.v6", "frog2", 59},
-    {"frogHolder7", "enemies.v7", "frog3", 57}, {"frogHolder8", "enemies.v8", "frog4", 57},
+    {"frogHolder1", "enemies.v1", "frog", kFrog, 59},  {"frogHolder2", "enemies.v2", "frog2", kFrogAlt, 59},
+    {"frogHolder3", "enemies.v3", "frog3", kFrog, 57}, {"frogHolder4", "enemies.v4", "frog4", kFrogAlt, 57},
+    {"frogHolder5", "enemies.v5", "frog", kFrog, 59},  {"frogHolder6", "enemies.v6", "frog2", kFrogAlt, 59},
+    {"frogHolder7", "enemies.v7", "frog3", kFrog, 57}, {"frogHolder8", "enemies.v8", "frog4", kFrogAlt, 57},
 };
+// One holder for each of the game's holder names and drift pairs.
+static_assert(std::size(kHolders) == std::size(inst::kFrogHolders));
+static_assert(std::size(kHolders) == std::size(var::kHolderDrift));
 
 void build(rt::Library& lib) {
   buildShared(lib);
-  for (int i = 0; i < 8; ++i) {
+  for (size_t i = 0; i < std::size(kHolders); ++i) {
     const Holder& h = kHolders[i];
     rt::Symbol& v = lib.clip(h.symbol, 2);
     v.stopEveryFrame();
@@ -38,10 +42,9 @@ void build(rt::Library& lib) {
       rt::Ref root = self.root();
       var::kFinalFrogsLeft.set(root, var::kFinalFrogsLeft.of(root) - 1);
     });
-    const bool alt = std::string(h.frog) == "frog2" || std::string(h.frog) == "frog4";
     v.place({.depth = 1,
              .name = h.frog,
-             .symbol = alt ? kFrogAlt : kFrog,
+             .symbol = h.look,
              .first = 2,
              .last = 2,
              .tf = {.x = 0.9, .y = 2.6, .xscale = h.scale, .yscale = h.scale},
