@@ -250,7 +250,7 @@ TEST(Timing, FreedFrogsDriftByTheirPairs) {
 // and 100 to 130, a shake as it strikes (30) and as the carrier jumps to
 // him (85), the patrol back from 128; and the strip cold until it has run
 // its 229 frames, so the next dive starts 229 cycles after the first.
-TEST(Timing, KDivesOnItsFramesAndTheStripCoolsFor228) {
+TEST(Timing, KDivesOnItsFramesAndTheNextDiveComes229Later) {
   Game g;
   g.ready(game::kStage6);
   Ref k = g.at(game::inst::kCarrierK), body = g.at(game::inst::kDive), shake = g.at(game::inst::kShake);

@@ -144,7 +144,7 @@ TEST(Names, InstancesAreFoundByTheirNames) {
   EXPECT_EQ(game::pathReports(), 0) << "a part that comes and goes is looked up quietly";
   EXPECT_FALSE(game::find(root, misspelt));
   EXPECT_EQ(game::pathReports(), 1);
-  game::setPathChecks(true);
+  game::setPathChecks(true);  // clears the report this test made on purpose
   EXPECT_EQ(game::rootPath(game::inst::kHold), "_root.akh");
 }
 
