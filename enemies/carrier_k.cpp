@@ -14,8 +14,8 @@ namespace {
 
 using namespace game;
 
-constexpr Var<double> kLeft = clipVar::kStep;  // leftward step
-constexpr Var<double> kRight{"speedxx"};       // rightward step
+constexpr Var<double> kLeft = clipVar::kStep;       // leftward step
+constexpr Var<double> kRight = clipVar::kStepBack;  // rightward step
 constexpr int kDiveFrames = 130;
 constexpr double kPatrolStep = 3.5;
 constexpr double kTurnLeft = -50, kTurnRight = 500;

@@ -317,7 +317,7 @@ inline constexpr Inst kHoldGlare{"nor"};    // stage 5: the tint over the stage 
 namespace clipVar {
 inline constexpr Var<double> kBobOrigin{"sy"};           // the _y a bobbing clip swings about
 inline constexpr Var<double> kStep{"speed"};             // a mover's step one way: carriers `s` and `k`, the ship
-inline constexpr Var<double> kStepBack{"speedxx"};       // carrier `s`'s step the other way
+inline constexpr Var<double> kStepBack{"speedxx"};       // its step the other way: carriers `s` and `k`
 inline constexpr Var<double> kStepDown{"speedz"};        // carrier `z`'s step down
 inline constexpr Var<double> kShotsOut{"laserCounter"};  // the gun's (`inst::kGun`) count of shots out
 inline constexpr Var<double> kAngle{"ang"};              // a swinging clip's angle, radians; the ship's heading
