@@ -32,16 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tolerance: every pixel within kLevels of 255 of the exact picture in
-// each channel, but for a share of the stage's pixels. Those are rims: a
-// drawing copied from a picture kept at the nearest quarter pixel, or from
-// an upright picture near its size turned or scaled while copying, has its
-// edges up to half a pixel off or filtered. What the caches hold today over
-// the whole game, at most: about 8 % of the stage (the flight, its strips lent
-// from the phase kept nearest as they scroll), 5.9 % on stage 2 (turning
-// coins, a sliding platform); under the random matrices, 0.51 %.
+// each channel, but for a share of the stage's pixels. A picture is only
+// copied at the size, angle and phase it was made at, so what is left is a
+// level or two of rounding where a copy is blended rather than its shapes:
+// over the whole game at most 0.13 % of the stage at its own size (a few
+// hundred pixels of a translucent overlay), nothing at full HD.
 constexpr int kLevels = 3;
-constexpr double kGameShare = 0.10;
-constexpr double kRandomShare = 0.01;
+constexpr double kShare = 0.002;
 
 // An output of w x h with the stage letterboxed into it, as the window draws.
 class Screen {
@@ -200,7 +197,7 @@ TEST(PictureCache, WholeGameFramesMatchTheVectorsAtBothSizes) {
       z.exact->draw(z.renderers->exact, p);
       const Diff d = compare(*z.cached, *z.exact);
       if (d.share > z.worstShare) z.worstShare = d.share, z.worstFrame = n;
-      if (d.share > kGameShare) {
+      if (d.share > kShare) {
         const std::string base = testing::TempDir() + "picture_cache_" + std::to_string(z.w) + "_" + std::to_string(n);
         z.cached->save(base + "_cached.png");
         z.exact->save(base + "_exact.png");
@@ -225,25 +222,37 @@ TEST(PictureCache, WholeGameFramesMatchTheVectorsAtBothSizes) {
 
 // Drawings under random matrices: the stage itself under a random one
 // (scaled, skewed, mirrored, turned, at sub-pixel offsets), each drawing
-// under its own (scale, turn, mirror, alpha, tint), with a text. Each
-// matrix is held three frames, so that its pictures are made and copied,
-// then each of its six components alone is nudged for two frames: a
-// cache that tells them apart by less than all six serves the old picture.
-// Every round steps the quality.
+// under its own (scale, turn, mirror, alpha, tint), over a backdrop too big
+// to keep whole, with a text. Each matrix is held three frames, so that its
+// pictures are made and copied, then each of its six components alone is
+// nudged for two frames: a cache that tells them apart by less than all six
+// serves the old picture. Then it moves by whole pixels, where the same
+// pictures serve but the backdrop's part kept does not. Every round steps
+// the quality, which the text's layout must follow.
 TEST(PictureCache, RandomMatricesMatchTheVectors) {
   const std::string art = std::string(MURKVALE_TESTS_DIR) + "/fixtures/render";
   rt::Library lib;
   auto& root = lib.clip("_root", 1);
   const char* drawings[] = {"disc", "halves", "overlap", "ghost", "square"};
   for (const char* d : drawings) lib.drawing(d, d);
+  // Under the rest, a backdrop far bigger than the stage: kept as its part
+  // in the stage.
+  lib.drawing("backdrop", "backdrop");
+  rt::Placement under;
+  under.depth = 100;
+  under.name = "under";
+  under.symbol = "backdrop";
+  under.tf.xscale = under.tf.yscale = 700;
+  under.tf.x = -300, under.tf.y = -200;
+  root.place(under);
   rt::TextStyle st;
-  st.size = 15;
+  st.size = 32;
   st.color = 0x3050f0;
   lib.text("label", rt::Rect::of(0, 220, 0, 24), "Quality 123 ~ Murk", st);
   constexpr int kPlaced = 12;
   for (int i = 0; i <= kPlaced; ++i) {
     rt::Placement pl;
-    pl.depth = i + 1;
+    pl.depth = i + 101;
     pl.name = "d" + std::to_string(i);
     pl.symbol = i == kPlaced ? "label" : drawings[i % 5];
     root.place(pl);
@@ -271,7 +280,7 @@ TEST(PictureCache, RandomMatricesMatchTheVectors) {
     ++frames;
     const Diff d = compare(cached, exact);
     if (std::getenv("MURKVALE_PICTURE_SHARES")) std::printf("%s: %.3f %%\n", what.c_str(), 100 * d.share);
-    if (d.share > kRandomShare && failures++ < 3) {
+    if (d.share > kShare && failures++ < 3) {
       const std::string base = testing::TempDir() + "picture_random_" + std::to_string(frames);
       cached.save(base + "_cached.png");
       exact.save(base + "_exact.png");
@@ -314,6 +323,11 @@ TEST(PictureCache, RandomMatricesMatchTheVectors) {
       *c[k] += k < 4 ? 0.06 : 0.25;
       for (int f = 0; f < 2; ++f) drawUnder(v, name + ", " + parts[k] + " nudged");
     }
+    // Moved by whole pixels: the same pictures serve, but not the same part
+    // of the backdrop.
+    cairo_matrix_t moved = m;
+    moved.x0 += 37, moved.y0 -= 29;
+    for (int f = 0; f < 2; ++f) drawUnder(moved, name + ", moved 37 pixels");
   }
   EXPECT_EQ(failures, 0) << "of " << frames << " frames";
 }

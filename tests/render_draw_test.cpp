@@ -253,14 +253,13 @@ TEST(RenderCache, KeptPicturesMatchTheVectors) {
   struct Case {
     const char* what;
     double x, y, xs, ys, rot;
-    int tolerance;  // off the quarter-pixel grid the copy moves by up to 1/8 px each way
   };
   const Case cases[] = {
-      {"whole pixels", 100, 100, 100, 100, 0, 2},
-      {"quarter pixels", 100.25, 99.75, 100, 100, 0, 2},
-      {"scaled and turned", 200.5, 150.25, 170, -130, 33, 2},
-      {"off the grid", 300.1, 200.37, 100, 100, 12, 64},
-      {"window at 2.4x", 60.3, 80.6, 80, 80, -70, 64},
+      {"whole pixels", 100, 100, 100, 100, 0},
+      {"quarter pixels", 100.25, 99.75, 100, 100, 0},
+      {"scaled and turned", 200.5, 150.25, 170, -130, 33},
+      {"off the grid", 300.1, 200.37, 100, 100, 12},
+      {"window at 2.4x", 60.3, 80.6, 80, 80, -70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,15 +279,14 @@ TEST(RenderCache, KeptPicturesMatchTheVectors) {
       worst = std::max({worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
       inkV += a.a, inkC += b.a;
     }
-    EXPECT_LE(worst, c.tolerance);
+    EXPECT_LE(worst, 2) << "copies stand on the grid the vectors do";
     EXPECT_NEAR(double(inkC), double(inkV), double(inkV) * 0.002);
     EXPECT_GT(inkV, 255 * 500);
   }
 }
 
-TEST(RenderCache, SpinningDrawingIsItsUprightPictureTurned) {
-  // A new angle every frame: from the third frame on the upright picture is
-  // turned while copied. It must land where the vectors would, at that angle.
+TEST(RenderCache, SpinningDrawingIsDrawnAsItsVectorsAtEachAngle) {
+  // A new angle every frame: no picture of another angle stands in for it.
   auto at = [](Scene& s, double rot) { s.root().place(Scene::at("halves", 1, 240.3, 210.6, 150, 120, rot)); };
   Scene spun;
   at(spun, 10);
@@ -301,16 +299,12 @@ TEST(RenderCache, SpinningDrawingIsItsUprightPictureTurned) {
   at(exact, 36);
   exact.paint();  // first sight: vectors
   auto a = spun.pixels(), b = exact.pixels();
-  long both = 0, either = 0, inkA = 0, inkB = 0;
+  long ink = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    bool ia = a[i].a > 127, ib = b[i].a > 127;
-    both += ia && ib;
-    either += ia || ib;
-    inkA += a[i].a, inkB += b[i].a;
+    ink += b[i].a;
+    ASSERT_TRUE(a[i].a == b[i].a && a[i].r == b[i].r && a[i].g == b[i].g && a[i].b == b[i].b) << "pixel " << i;
   }
-  ASSERT_GT(either, 800);
-  EXPECT_GT(double(both) / double(either), 0.97) << "same shape, same place, same angle";
-  EXPECT_NEAR(double(inkA), double(inkB), double(inkB) * 0.01);
+  EXPECT_GT(ink, 255 * 800);
 }
 
 TEST(RenderCache, QualityChangeIsNotServedOldPictures) {

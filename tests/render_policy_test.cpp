@@ -1,28 +1,120 @@
-// The picture policy as the pure decision it is: how a frame asks for a
-// drawing's picture, and what is done for one not kept at its exact key.
+// The picture policy as the pure decisions it is: the grid drawings stand
+// on, where a picture stands and what of it is kept, how a frame asks for a
+// picture, what is done for one not kept, and when one is forgotten.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 #include "runtime/render/policy.h"
 
 namespace {
 
-using render::policy::Answer;
-using render::policy::Make;
-using render::policy::Miss;
+namespace policy = render::policy;
+using policy::Answer;
+using policy::Make;
+using policy::Miss;
+
+TEST(RenderPolicy, DrawingsStandOnAQuarterPixelAndTheStageOnWholeOnes) {
+  struct Case {
+    double t, want;
+  } const grid[] = {{10, 10}, {10.1, 10}, {10.125, 10.25}, {10.3, 10.25}, {10.9, 11}, {-3.3, -3.25}, {-0.1, 0}};
+  for (const Case& c : grid) EXPECT_EQ(policy::onGrid(c.t), c.want) << c.t;
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(policy::onGrid(inf), inf) << "left for the vectors";
+  EXPECT_TRUE(std::isnan(policy::onGrid(std::nan(""))));
+
+  // A stage at 2.4 times its size, 300 pixels in: shaken by 3 stage
+  // pixels, it moves by 7 whole ones; at rest it is not moved.
+  const rt::Matrix base{2.4, 0, 0, 2.4, 300, 0};
+  struct Shake {
+    double x, y, wantTx, wantTy;
+  } const shakes[] = {{0, 0, 300, 0}, {3, 3, 299.8, -0.2}, {-3, 0, 300.2, 0}, {6, -3, 299.6, 0.2}};
+  for (const Shake& s : shakes) {
+    const rt::Matrix m = policy::stageOnPixels(base, s.x, s.y);
+    EXPECT_NEAR(m.tx, s.wantTx, 1e-9) << s.x;
+    EXPECT_NEAR(m.ty, s.wantTy, 1e-9) << s.y;
+    EXPECT_EQ(m.a, 2.4);
+    double ox, oy;
+    m.apply(s.x, s.y, ox, oy);
+    EXPECT_NEAR(ox, std::round(ox), 1e-9);
+    EXPECT_NEAR(oy, std::round(oy), 1e-9);
+  }
+  EXPECT_EQ(policy::stageOnPixels(base, std::nan(""), 0).tx, 300) << "a stage nowhere is left alone";
+}
+
+TEST(RenderPolicy, WhereAPictureStandsAndWhatOfItIsKept) {
+  const rt::Rect box = rt::Rect::of(0, 40, 0, 30);
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  const policy::Output out;
+  struct Case {
+    const char* what;
+    rt::Rect box;
+    rt::Matrix m;
+    bool ok;
+    long long ix, iy;
+    int px, py;
+    int x0, y0, x1, y1;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"whole pixels", box, {1, 0, 0, 1, 10, 20}, true, 10, 20, 0, 0, -1, -1, 41, 31, false},
+      {"a quarter and three", box, {1, 0, 0, 1, 10.25, 20.75}, true, 10, 20, 1, 3, -1, -1, 42, 32, false},
+      {"below zero", box, {1, 0, 0, 1, -0.25, -1.5}, true, -1, -2, 3, 2, -1, -1, 42, 32, false},
+      {"mirrored", box, {-1, 0, 0, 1, 50, 0}, true, 50, 0, 0, 0, -41, -1, 1, 31, false},
+      // 3000 x 2000 is far past 3.4 stage areas: the stage and a pixel round,
+      // and 13 pixels of margin, within the drawing.
+      {"too big: cut to the stage", rt::Rect::of(0, 3000, 0, 2000), {1, 0, 0, 1, -1000, -500}, true, -1000, -500, 0,
+       0, 1000 - 14, 500 - 14, 1000 + 551 + 13, 500 + 451 + 13, true},
+      {"too big and off the stage", rt::Rect::of(0, 3000, 0, 2000), {1, 0, 0, 1, 2000, 0}, false},
+      {"nothing drawn", rt::Rect{}, {1, 0, 0, 1, 0, 0}, false},
+      {"not finite", box, {std::nan(""), 0, 0, 1, 0, 0}, false},
+      {"far off", box, {1, 0, 0, 1, 1e15, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    policy::Extent e;
+    ASSERT_EQ(policy::extentOf(c.box, c.m, stage, out, e), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(e.ix, c.ix);
+    EXPECT_EQ(e.iy, c.iy);
+    EXPECT_EQ(e.px, c.px);
+    EXPECT_EQ(e.py, c.py);
+    EXPECT_EQ(e.x0, c.x0);
+    EXPECT_EQ(e.y0, c.y0);
+    EXPECT_EQ(e.x1, c.x1);
+    EXPECT_EQ(e.y1, c.y1);
+    EXPECT_EQ(e.cut, c.cut);
+  }
+  // The same drawing, the same decision, at every output size.
+  for (double scale : {1.0, 2.4, 4.8}) {
+    const double area = 550 * scale * 450 * scale;
+    EXPECT_TRUE(policy::keptWhole(2.75 * area, area)) << scale;
+    EXPECT_FALSE(policy::keptWhole(4 * area, area)) << scale;
+    const policy::Output big{area, scale};
+    policy::Extent e;
+    const rt::Matrix m{scale, 0, 0, scale, -1000 * scale, -500 * scale};
+    ASSERT_TRUE(policy::extentOf(rt::Rect::of(0, 3000, 0, 2000), m, rt::Rect::of(0, 550 * scale, 0, 450 * scale), big, e));
+    EXPECT_TRUE(e.cut);
+    EXPECT_EQ(e.need0x, int(1000 * scale) - 1);
+    EXPECT_EQ(e.x0, e.need0x - int(std::round(13 * scale))) << "the margin is in stage pixels";
+  }
+}
 
 TEST(RenderPolicy, HowAFrameAsksForAPicture) {
   struct Case {
     bool upright, resizing, spare;
     Make want;
   } const cases[] = {
-      {true, false, false, Make::First},                                     // held at its size: pictured at once
-      {false, false, false, Make::Again},                                    // turned: once its angle comes back
-      {true, true, false, Make::Never},                                      // growing: only a kept size
-      {true, true, true, Make::Never},    {true, false, true, Make::Spare},  // with spare time, made there
+      {true, false, false, Make::First},   // held at its size: pictured at once
+      {false, false, false, Make::Again},  // turned: once its angle comes back
+      {true, true, false, Make::Never},    // growing: only one kept at its size
+      {true, true, true, Make::Never},
+      {true, false, true, Make::Spare},  // with spare time, made there
       {false, false, true, Make::Spare},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(render::policy::askFor(c.upright, c.resizing, c.spare), c.want) << c.upright << c.resizing << c.spare;
+    EXPECT_EQ(policy::askFor(c.upright, c.resizing, c.spare), c.want) << c.upright << c.resizing << c.spare;
 }
 
 Miss miss(Make make, bool upright) {
@@ -44,46 +136,61 @@ TEST(RenderPolicy, WhatIsDoneForAPictureNotKept) {
     m.sinceShape = since;
     return m;
   };
-  auto phase = [](Miss m, bool first, bool nearKept) {
-    m.firstOfPhase = first;
-    m.nearPhaseKept = nearKept;
-    return m;
-  };
-  auto with = [](Miss m, bool big, bool spare) {
-    m.big = big;
-    m.spare = spare;
+  auto spare = [](Miss m) {
+    m.spare = true;
     return m;
   };
   const Case cases[] = {
       {"only a kept one", miss(Make::Never, true), Answer::Vectors},
+      {"only a kept one, seen often", seen(miss(Make::Never, true), 5, 1), Answer::Vectors},
       {"a shape seen once", miss(Make::Again, true), Answer::Vectors},
       {"seen once, known held", miss(Make::First, true), Answer::Make},
+      {"turned, known held or coming", miss(Make::First, false), Answer::Make},
       {"seen again", seen(miss(Make::Again, true), 1, 1), Answer::Make},
-      {"a new phase borrows", phase(seen(miss(Make::Again, true), 1, 1), true, true), Answer::Lend},
-      {"a new phase with none kept", phase(seen(miss(Make::Again, true), 1, 1), true, false), Answer::Make},
-      {"a phase met again is made", phase(seen(miss(Make::Again, true), 3, 1), false, true), Answer::Make},
-      {"a big one is always lent", with(phase(seen(miss(Make::Again, true), 3, 1), false, true), true, false),
-       Answer::Lend},
-      {"with spare time, lent and wanted", with(phase(seen(miss(Make::Again, true), 3, 1), false, true), false, true),
-       Answer::LendAndWant},
-      {"spare, nothing to lend: wanted", with(seen(miss(Make::Spare, true), 1, 1), false, true), Answer::Want},
+      {"spare: wanted there", spare(miss(Make::Spare, true)), Answer::Want},
       {"spare asked, none given: made", seen(miss(Make::Spare, true), 1, 1), Answer::Make},
       {"turned, seen once before", seen(miss(Make::Again, false), 1, 1), Answer::Vectors},
       {"turned, back twice", seen(miss(Make::Again, false), 2, 5), Answer::Make},
       {"turned, back too late", seen(miss(Make::Again, false), 5, 41), Answer::Vectors},
-      {"turned, never lent a phase", phase(seen(miss(Make::Again, false), 2, 5), true, true), Answer::Make},
-      {"turned, with spare time", with(seen(miss(Make::Spare, false), 2, 5), false, true), Answer::Want},
+      {"turned, first sight, spare", spare(miss(Make::Spare, false)), Answer::Vectors},
+      {"turned, back twice, spare", spare(seen(miss(Make::Spare, false), 2, 5)), Answer::Want},
   };
-  for (const Case& c : cases) EXPECT_EQ(render::policy::decide(c.m), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(policy::decide(c.m), c.want) << c.what;
 }
 
-TEST(RenderPolicy, WholeOrCutIsInStageAreas) {
-  // The same drawing, the same decision, at every output size.
-  for (double scale : {1.0, 2.4, 4.8}) {
-    const double stage = 550 * scale * 450 * scale;
-    EXPECT_TRUE(render::policy::keptWhole(2.75 * stage, stage)) << scale;
-    EXPECT_FALSE(render::policy::keptWhole(4 * stage, stage)) << scale;
-  }
+TEST(RenderPolicy, WhenPicturesAreForgottenAndSpareTimeLasts) {
+  struct Case {
+    const char* what;
+    uint64_t used;
+    bool big;
+    uint64_t frame, screenSince;
+    bool forgotten;
+  } const cases[] = {
+      {"used lately", 100, false, 150, 0, false},
+      {"unused three seconds", 100, false, 191, 0, true},
+      {"big, its screen on", 100, true, 391, 0, false},
+      {"big, ten seconds", 100, true, 401, 0, true},
+      {"big, its screen left", 100, true, 191, 150, true},
+      {"big, used on the screen on", 160, true, 251, 150, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(policy::forgotten(c.used, c.big, c.frame, c.screenSince), c.forgotten) << c.what;
+  EXPECT_TRUE(policy::sweepsAt(60));
+  EXPECT_FALSE(policy::sweepsAt(61));
+  EXPECT_FALSE(policy::spareGiven(0, 5)) << "never given";
+  EXPECT_TRUE(policy::spareGiven(10, 40));
+  EXPECT_FALSE(policy::spareGiven(10, 41)) << "a second without";
+  EXPECT_TRUE(policy::affords(false, 100, 1)) << "the first whatever the budget";
+  EXPECT_TRUE(policy::affords(true, 0.5, 1));
+  EXPECT_FALSE(policy::affords(true, 1, 1));
+}
+
+TEST(RenderPolicy, OnlyAnUprightOpaquePictureMayCoverTheStage) {
+  EXPECT_TRUE(policy::mayCover(true, false, false, 1));
+  EXPECT_FALSE(policy::mayCover(false, false, false, 1)) << "turned";
+  EXPECT_FALSE(policy::mayCover(true, true, false, 1)) << "tinted";
+  EXPECT_FALSE(policy::mayCover(true, false, true, 1)) << "a softened flash";
+  EXPECT_FALSE(policy::mayCover(true, false, false, 0.99)) << "under alpha";
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "runtime/render/art.h"
 #include "runtime/render/bitmaps.h"
 #include "runtime/render/render.h"
-#include "runtime/render/turn.h"
 
 namespace {
 
@@ -192,25 +191,24 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
     double scale;
     const char* drawing;
     double x, y, alpha;
-    // A copy off the quarter-pixel grid of the output moves by up to 1/8 px;
-    // on it, kept and drawn agree but for rounding.
+    // Kept and drawn agree but for rounding: both stand on the grid.
     int tolerance;
   };
   const Case cases[] = {
       {"opaque picture on whole pixels", 1, "backdrop", 100, 100, 100, 2},
       {"opaque picture on the quarter grid, soft rim", 1, "backdrop", 120.25, 80.5, 100, 2},
-      {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 64},
+      {"opaque picture off the grid, soft rim", 1, "backdrop", 120.3, 80.6, 100, 2},
       {"opaque picture under alpha", 1, "backdrop", 120.25, 80.5, 50, 2},
       {"opaque picture in a full HD window", 2.4, "backdrop", 40, 30, 100, 2},
       {"one colour over the stage", 1, "flash", 0.25, 0.5, 100, 2},
       {"one colour under alpha", 1, "flash", -3, 2.75, 30, 2},
       {"one colour under alpha, full HD", 2.4, "flash", 5, -5, 70, 2},
-      {"one colour off the grid", 2.4, "flash", 3, 3, 45, 64},
+      {"one colour off the grid", 2.4, "flash", 3, 3, 45, 2},
       {"huge frame round the stage", 1, "frame", 0, 0, 100, 2},
       {"huge frame in a full HD window", 2.4, "frame", 0, 0, 100, 2},
       {"huge frame shaken", 2.4, "frame", 5, 5, 100, 2},
       {"huge frame under alpha", 2.4, "frame", -5, -5, 40, 2},
-      {"huge frame shaken off the grid", 2.4, "frame", 3, 3, 100, 64},
+      {"huge frame shaken off the grid", 2.4, "frame", 3, 3, 100, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -501,11 +499,10 @@ TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {
   EXPECT_EQ(made, 0u);
 }
 
-// With spare time given, a drawing that comes to rest after a tween is
-// copied from its size step's picture on the first frame it rests, and its
-// own picture is made in the spare time after: the frame makes nothing and
-// the next one is exact.
-TEST(RenderAhead, ADrawingComingToRestWaitsForSpareTimeForItsPicture) {
+// With spare time given, a drawing tweened to grow and then rest has the
+// picture of each frame's exact size made ahead, the first it rests at too:
+// each frame makes nothing and looks as a cold renderer draws it.
+TEST(RenderAhead, ATweenComingToRestIsCopiedAtEachExactSize) {
   auto make = [] {
     auto win = std::make_unique<Window>(2.4, 1340, 1080);
     win->lib.clip("grower", 20)
@@ -515,81 +512,76 @@ TEST(RenderAhead, ADrawingComingToRestWaitsForSpareTimeForItsPicture) {
     win->place("grower", 1, 200, 150);
     return win;
   };
-  auto exact = make();
-  exact->start();
-  for (int i = 0; i < 6; ++i) exact->player->step();
-  const auto expected = exact->frame();
-
   auto win = make();
   win->frame();
-  std::vector<uint32_t> resting;
-  for (int i = 0; i < 6; ++i) {  // to frame 7, the first it rests on
+  for (int i = 1; i <= 7; ++i) {  // to frame 8, the second it rests on
+    SCOPED_TRACE(i);
     win->renderer.prepare(*win->player, 100);
     win->player->step();
     const size_t before = win->renderer.picturesKept();
-    resting = win->frame();
-    if (i == 5) {
-      EXPECT_EQ(win->renderer.picturesKept(), before) << "its step's picture stands in";
-    }
+    const auto drawn = win->frame();
+    EXPECT_EQ(win->renderer.picturesKept(), before) << "made ahead";
+    auto cold = make();
+    cold->start();
+    for (int k = 0; k < i; ++k) cold->player->step();
+    EXPECT_EQ(worstChannel(drawn, cold->frame()), 0);
   }
-  EXPECT_LE(worstChannel(resting, expected), 64) << "and looks nearly the same";
-  const size_t before = win->renderer.picturesKept();
-  win->renderer.prepare(*win->player, 100);
-  EXPECT_EQ(win->renderer.picturesKept(), before + 1) << "its own, made in the spare time";
-  win->player->step();
-  EXPECT_EQ(worstChannel(win->frame(), expected), 0);
 }
 
-// A drawing shrinking a little every frame (the portal's glow) is copied
-// from the picture a step above its own while that one is kept: one picture
-// for the whole shrink rather than one at every step it passes.
-TEST(RenderKept, AShrinkingDrawingKeepsToThePictureAStepAbove) {
-  Window win(1, 570, 450);
-  win.place("disc", 1, 200.5, 150.25);
-  rt::Ref disc = win.at("disc1");
-  auto sized = [&](double percent) {
-    disc.set("_xscale", percent);
-    disc.set("_yscale", percent);
-    return win.frame();
-  };
-  // Its own size first, then the first step's picture (lent the first time
-  // from the one at its own size).
-  for (double p : {200, 198, 196}) sized(p);
-  const size_t kept = win.renderer.picturesKept();
-  std::vector<uint32_t> last;
-  for (double p = 194; p >= 150; p -= 2) last = sized(p);
-  EXPECT_EQ(win.renderer.picturesKept(), kept) << "no picture made while it shrinks by a quarter";
-  Window exact(1, 570, 450);
-  exact.place("disc", 1, 200.5, 150.25);
-  rt::Ref still = exact.at("disc1");
-  still.set("_xscale", 150);
-  still.set("_yscale", 150);
-  EXPECT_LE(worstChannel(last, exact.frame()), 64) << "shrunk smoothly";
-}
-
-// A drawing held at an angle is copied turned from its upright picture at
-// first, then from a picture of its own made at that angle: the two look
-// the same.
-TEST(RenderKept, APictureMadeTurnedLooksAsTurningWhileCopying) {
-  // On the quarter-pixel grid of the output, where kept pictures stand.
+// A drawing shrinking a little every frame (the portal's glow) or turning
+// (a carrier's spin) meets a new size or angle every frame: it is drawn
+// from its vectors, exactly as a renderer seeing it for the first time
+// draws it, and fills the cache with nothing.
+TEST(RenderKept, ADrawingResizingOrTurningIsItsVectorsEveryFrame) {
   struct Case {
-    double scale, x, y;
+    const char* what;
+    double scale;
+    bool turns;
   };
-  for (const Case& c : {Case{1, 200.25, 150.5}, Case{2.4, 200, 150}}) {
-    SCOPED_TRACE(c.scale);
-    Window win(c.scale, int(550 * c.scale) + 20, int(450 * c.scale));
+  for (const Case& c : {Case{"shrinking", 1, false}, Case{"turning", 1, true}, Case{"turning at full HD", 2.4, true}}) {
+    SCOPED_TRACE(c.what);
+    const int w = int(550 * c.scale) + 20, h = int(450 * c.scale);
+    Window win(c.scale, w, h);
+    win.place("disc", 1, 200.5, 150.3);
+    rt::Ref disc = win.at("disc1");
+    auto pose = [&](rt::Ref r, int i) {
+      r.set("_xscale", c.turns ? 180 : 200 - 2 * i);
+      r.set("_yscale", c.turns ? 150 : 200 - 2 * i);
+      r.set("_rotation", c.turns ? 3 * i : 0);
+    };
+    pose(disc, 0);
+    win.frame();
+    const size_t kept = win.renderer.picturesKept();
+    for (int i = 1; i < 20; ++i) {
+      pose(disc, i);
+      const auto drawn = win.frame();
+      Window cold(c.scale, w, h);
+      cold.place("disc", 1, 200.5, 150.3);
+      pose(cold.at("disc1"), i);
+      ASSERT_EQ(worstChannel(drawn, cold.frame()), 0) << "frame " << i;
+    }
+    EXPECT_EQ(win.renderer.picturesKept(), kept) << "no picture made for a size or angle met once";
+  }
+}
+
+// A drawing held at an angle is drawn from its vectors until the angle has
+// come back, then from a picture of its own made at that angle: the two
+// look the same.
+TEST(RenderKept, AHeldAngleGetsAPictureOfItsOwnThatLooksTheSame) {
+  for (double scale : {1.0, 2.4}) {
+    SCOPED_TRACE(scale);
+    Window win(scale, int(550 * scale) + 20, int(450 * scale));
     win.lib.drawing("tile", "tile");  // around its registration point
-    win.place("tile", 1, c.x, c.y);
-    rt::Ref drawing = win.at("tile1");
-    drawing.set("_rotation", 30);
+    win.place("tile", 1, 200.3, 150.6);
+    win.at("tile1").set("_rotation", 30);
     const size_t before = win.renderer.picturesKept();
-    const auto turning = win.frame();
-    EXPECT_EQ(win.renderer.picturesKept(), before + 1) << "the upright picture only";
+    const auto vectors = win.frame();
+    EXPECT_EQ(win.renderer.picturesKept(), before) << "its vectors";
     win.frame();
     win.frame();
     const auto kept = win.frame();
-    EXPECT_EQ(win.renderer.picturesKept(), before + 2) << "and one at the angle";
-    EXPECT_LE(worstChannel(turning, kept), 3);
+    EXPECT_EQ(win.renderer.picturesKept(), before + 1) << "and one at the angle";
+    EXPECT_LE(worstChannel(vectors, kept), 1);
   }
 }
 
@@ -634,7 +626,7 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
       {"known to hold still", upright, {1, 2}, {true, true}, render::Bitmaps::Make::First},
       {"growing: only a kept one", upright, {1, 2, 3}, {false, false, false}, render::Bitmaps::Make::Never},
       // An angle must still come back: one turning would fill the cache.
-      {"known to hold still, but turned", turned, {1, 2, 3}, {false, false, true}, render::Bitmaps::Make::First},
+      {"known to hold still, turned too", turned, {1, 2, 3}, {true, true, true}, render::Bitmaps::Make::First},
       {"held at an angle", turned, {1, 2, 3, 4}, {false, false, true, true}},
       // A short loop of angles (the portal's swirl) comes back to each.
       {"an angle met again each loop", turned, {1, 34, 67, 100}, {false, false, true, true}},
@@ -655,84 +647,9 @@ TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
   }
 }
 
-// A drawing turning or growing is copied from an upright picture at a step
-// of size at or above its own: never enlarged, never shrunk by more than a
-// step, and one size held still while turning stays on one step even when
-// the last bits of its scales wobble.
-TEST(RenderKept, TurnedAndGrowingDrawingsShareUprightPicturesInSteps) {
-  const double step = std::exp2(0.25);
-  rt::Matrix up;
-  for (double s = 0.01; s < 20; s *= 1.013) {
-    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{s, 0, 0, s, 3, 4}, up)) << s;
-    EXPECT_GE(up.a, s * (1 - 1e-9)) << s;
-    EXPECT_LT(up.a, s * step * (1 + 1e-9)) << s;
-    EXPECT_EQ(up.a, up.d);
-    EXPECT_EQ(up.b, 0);
-    EXPECT_EQ(up.tx, 0);
-    // The step above is the one a size just past this step takes.
-    rt::Matrix above, next;
-    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{s, 0, 0, s, 3, 4}, above, 1));
-    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix{up.a * 1.001, 0, 0, up.a * 1.001, 0, 0}, next));
-    EXPECT_EQ(above.a, next.a) << s;
-  }
-  std::set<double> sizes;
-  for (int deg = 0; deg < 360; ++deg) {
-    ASSERT_TRUE(render::Bitmaps::uprightOf(rt::Matrix::fromTransform(0, 0, 100, 100, deg), up));
-    sizes.insert(up.a);
-  }
-  EXPECT_EQ(sizes, std::set<double>{1.0}) << "a turning drawing at its own size";
-  for (double bad : {0.0, 1e-9, std::numeric_limits<double>::infinity(), std::nan("")})
-    EXPECT_FALSE(render::Bitmaps::uprightOf(rt::Matrix{bad, 0, 0, 1, 0, 0}, up)) << bad;
-}
-
-// A drawing pictured upright as it came on (a new screen's carriers, made
-// ahead before their scripts turn them) stands in for its size step's
-// picture when it turns: any kept upright one from its own size up to the
-// step above, at any phase, mirrored or not.
-TEST(RenderKept, AnUprightPictureNearItsSizeServesATurnedDrawing) {
-  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
-  struct Case {
-    const char* what;
-    double keptX, keptY;  // the kept picture's scales
-    bool serves;
-  };
-  const Case cases[] = {
-      {"at its own size", 1.8, 1.8, true},
-      {"mirrored", -1.8, 1.8, true},
-      {"a little bigger, under its step", 1.95, 1.95, true},
-      {"bigger, under the step above", 2.3, 2.3, true},
-      {"smaller: it would be enlarged", 1.7, 1.8, false},
-      {"past the step above: shrunk too much", 2.5, 2.5, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Recording r(40, 30, true);
-    render::Bitmaps b;
-    const rt::Matrix at{c.keptX, 0, 0, c.keptY, 200.25, 150.5};
-    const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, render::Bitmaps::Make::First);
-    ASSERT_NE(kept.img, nullptr);
-    // Turned two degrees at 1.8: its scales' last bits differ from 1.8's.
-    const rt::Matrix turned = rt::Matrix::fromTransform(100, 100, 180, 180, 2);
-    rt::Matrix from;
-    const render::Picture near = b.keptNear(r.rec, turned, from, 2);
-    EXPECT_EQ(near.img, c.serves ? kept.img : nullptr);
-    if (!near.img) continue;
-    // Its matrix carries the phase it was made at, so that copying it under
-    // turned * from^-1 puts each pixel where the drawing's is.
-    EXPECT_EQ(from.a, c.keptX);
-    EXPECT_EQ(from.d, c.keptY);
-    EXPECT_EQ(from.tx, 0.25);
-    EXPECT_EQ(from.ty, 0.5);
-    EXPECT_EQ(near.x - kept.x, -200);
-    EXPECT_EQ(near.y - kept.y, -150);
-  }
-}
-
-// In the window: pictured at rest and then turned, it is copied turned from
-// that picture, with nothing made, and stands where turning its step's
-// picture puts it (the two differ in softness only, so their inks' centres
-// are compared).
-TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureMakesNoOther) {
+// In the window: pictured at rest and then turned, it is drawn as a cold
+// renderer draws it at that angle, and nothing is made for the angle.
+TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureIsDrawnAsItsVectors) {
   auto make = [](double rotation) {
     auto win = std::make_unique<Window>(1, 570, 450);
     win->lib.drawing("tile", "tile");  // around its registration point
@@ -749,21 +666,8 @@ TEST(RenderKept, ADrawingTurnedAfterItsFirstPictureMakesNoOther) {
   win->frame();
   const size_t kept = win->renderer.picturesKept();
   win->at("tile1").set("_rotation", 2);
-  const auto turned = win->frame();
+  EXPECT_EQ(worstChannel(win->frame(), expected), 0);
   EXPECT_EQ(win->renderer.picturesKept(), kept);
-  const auto under = Window(1, 570, 450).frame();
-  auto centre = [&](const std::vector<uint32_t>& img) {
-    double sum = 0, sx = 0, sy = 0;
-    for (size_t i = 0; i < img.size(); ++i) {
-      const double ink = worstChannel({img[i]}, {under[i]});
-      sum += ink, sx += ink * double(i % 570), sy += ink * double(i / 570);
-    }
-    return std::make_pair(sx / sum, sy / sum);
-  };
-  const auto [x, y] = centre(turned);
-  const auto [wantX, wantY] = centre(expected);
-  EXPECT_NEAR(x, wantX, 0.05);
-  EXPECT_NEAR(y, wantY, 0.05);
 }
 
 TEST(RenderKept, GrowingIsToldFromHeldAtSeveralSizes) {
@@ -793,72 +697,60 @@ TEST(RenderKept, GrowingIsToldFromHeldAtSeveralSizes) {
   }
 }
 
-// A shaking stage moves every drawing to quarter-pixel phases it has not
-// been kept at: the kept phase nearest is copied at the nearest whole pixel.
-TEST(RenderKept, ANewPhaseBorrowsTheNearestKeptOneAtAWholePixel) {
+// A picture is copied only at the phase it was made at, shifted by whole
+// pixels: a drawing of a shape kept met at another phase gets a picture of
+// its own there (a backdrop too, however big), never the other one lent.
+TEST(RenderKept, APictureIsCopiedOnlyAtItsOwnPhase) {
   const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
-  Recording r(40, 30, true);
-  render::Bitmaps b;
   const rt::Matrix at{1, 0, 0, 1, 10, 20};
-  b.get(r.rec, r.box, at, stage, 1);
-  const render::Picture kept = b.get(r.rec, r.box, at, stage, 2);
-  ASSERT_NE(kept.img, nullptr);
   struct Case {
     const char* what;
+    int w, h;
     double dx, dy;
-    int wantDx, wantDy;
+    bool samePicture;
   };
   const Case cases[] = {
-      {"a quarter right", 0.25, 0, 0, 0},
-      {"three quarters right", 0.75, 0, 1, 0},
-      {"a quarter up and a whole pixel left", -1.25, -0.25, -1, 0},
-      {"three quarters down", 0, 0.75, 0, 1},
+      {"whole pixels on", 40, 30, 3, -2, true},
+      {"a quarter right", 40, 30, 0.25, 0, false},
+      {"three quarters down", 40, 30, 0, 0.75, false},
+      {"a quarter up and a whole pixel left", 40, 30, -1.25, -0.25, false},
+      {"a backdrop half a pixel on", 500, 420, 0.5, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    render::Bitmaps fresh;
-    fresh.get(r.rec, r.box, at, stage, 1);
-    fresh.get(r.rec, r.box, at, stage, 2);
+    Recording r(c.w, c.h, true);
+    render::Bitmaps b;
+    const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, render::Bitmaps::Make::First);
+    ASSERT_NE(kept.img, nullptr);
     const rt::Matrix moved{1, 0, 0, 1, 10 + c.dx, 20 + c.dy};
-    const render::Picture p = fresh.get(r.rec, r.box, moved, stage, 3);
-    ASSERT_NE(p.img, nullptr) << "drawn as vectors";
-    EXPECT_EQ(p.x - kept.x, c.wantDx);
-    EXPECT_EQ(p.y - kept.y, c.wantDy);
-  }
-  // A small one met again at its new phase gets a picture of its own there;
-  // a big one (a backdrop) is lent every time, as making it costs a frame.
-  struct Size {
-    const char* what;
-    int w, h;
-    bool ownPicture;
-  };
-  for (const Size& z : {Size{"small", 40, 30, true}, Size{"big", 500, 420, false}}) {
-    SCOPED_TRACE(z.what);
-    Recording sized(z.w, z.h, true);
-    render::Bitmaps shaken;
-    const render::Picture first = shaken.get(sized.rec, sized.box, at, stage, 1, render::Bitmaps::Make::First);
-    ASSERT_NE(first.img, nullptr);
-    const rt::Matrix moved{1, 0, 0, 1, 10.5, 20};
-    for (uint64_t f : {2, 3}) {
-      const render::Picture p = shaken.get(sized.rec, sized.box, moved, stage, f);
-      ASSERT_NE(p.img, nullptr);
-      EXPECT_EQ(p.img != first.img, z.ownPicture && f == 3) << "frame " << f;
+    const render::Picture first = b.get(r.rec, r.box, moved, stage, 2);
+    if (c.samePicture) {
+      EXPECT_EQ(first.img, kept.img);
+      EXPECT_EQ(first.x - kept.x, int(c.dx));
+      EXPECT_EQ(first.y - kept.y, int(c.dy));
+      continue;
     }
+    ASSERT_NE(first.img, nullptr);
+    EXPECT_NE(first.img, kept.img) << "its own, not lent";
+    EXPECT_EQ(b.get(r.rec, r.box, moved, stage, 3).img, first.img);
   }
-  // A turned picture is not lent: its pixels depend on the phase.
+  // Nor is a turned picture lent at another phase.
+  Recording r(40, 30, true);
+  render::Bitmaps b;
   const rt::Matrix turned = rt::Matrix::fromTransform(10, 20, 100, 100, 30);
   for (uint64_t f : {3, 4}) b.get(r.rec, r.box, turned, stage, f);
   const cairo_surface_t* keptTurned = b.get(r.rec, r.box, turned, stage, 5).img;
   ASSERT_NE(keptTurned, nullptr);
   const rt::Matrix turnedMoved = rt::Matrix::fromTransform(10.5, 20, 100, 100, 30);
-  EXPECT_NE(b.get(r.rec, r.box, turnedMoved, stage, 6).img, keptTurned);
+  const cairo_surface_t* own = b.get(r.rec, r.box, turnedMoved, stage, 6).img;
+  EXPECT_NE(own, keptTurned);
 }
 
-// With spare time given, what a frame can do without waits for it: a new
-// quarter-pixel phase met again is lent, a turned angle that came back is
-// turned from its upright picture, and one asked for with Make::Spare is
-// not made. Each is made by makeWanted, while it can afford to, and is then
-// kept. Spare time not given for a second, all is made in the frame again.
+// With spare time given, what a frame can do without waits for it, drawn
+// from its vectors meanwhile: a phase met again, a turned angle that came
+// back, a new size held. Each is made by makeWanted, while it can afford
+// to, and is then kept. Spare time not given for a second, all is made in
+// the frame again.
 TEST(RenderKept, WhatAFrameCanDoWithoutIsMadeInSpareTime) {
   using Make = render::Bitmaps::Make;
   const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
@@ -867,14 +759,12 @@ TEST(RenderKept, WhatAFrameCanDoWithoutIsMadeInSpareTime) {
   struct Case {
     const char* what;
     rt::Matrix m;
-    Make make;
     std::vector<uint64_t> before;  // frames it is drawn on before the one that waits
-    bool lent;                     // whether that frame copies a stand-in from the kept picture
   };
   const Case cases[] = {
-      {"a phase met again", moved, Make::Again, {2}, true},
-      {"an angle come back", turned, Make::Spare, {2, 3}, false},
-      {"held at a new size, with a stand-in", rt::Matrix{2, 0, 0, 2, 10, 20}, Make::Spare, {}, false},
+      {"a phase met again", moved, {2}},
+      {"an angle come back", turned, {2, 3}},
+      {"held at a new size", rt::Matrix{2, 0, 0, 2, 10, 20}, {}},
   };
   auto afford = [](int& calls, bool yes) { return [&calls, yes] { return ++calls, yes; }; };
   for (const Case& c : cases) {
@@ -885,19 +775,25 @@ TEST(RenderKept, WhatAFrameCanDoWithoutIsMadeInSpareTime) {
     const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, Make::First);
     ASSERT_NE(kept.img, nullptr);
     const rt::Matrix& m = c.m;
-    for (uint64_t f : c.before) b.get(r.rec, r.box, m, stage, f, c.make);
+    // Each frame begins with a sweep, as a frame drawn does.
+    for (uint64_t f : c.before) {
+      b.sweep(f);
+      b.get(r.rec, r.box, m, stage, f, Make::Spare);
+    }
     const uint64_t waits = c.before.empty() ? 2 : c.before.back() + 1;
     const size_t count = b.count();
-    const render::Picture now = b.get(r.rec, r.box, m, stage, waits, c.make);
-    EXPECT_EQ(now.img, c.lent ? kept.img : nullptr);
+    b.sweep(waits);
+    EXPECT_EQ(b.get(r.rec, r.box, m, stage, waits, Make::Spare).img, nullptr);
     EXPECT_EQ(b.count(), count) << "nothing made in the frame";
     int calls = 0;
     b.makeWanted(waits, afford(calls, false));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(b.count(), count) << "no time, nothing made";
-    b.get(r.rec, r.box, m, stage, waits + 1, c.make);
+    b.sweep(waits + 1);
+    b.get(r.rec, r.box, m, stage, waits + 1, Make::Spare);
     b.makeWanted(waits + 1, afford(calls, true));
-    const render::Picture own = b.get(r.rec, r.box, m, stage, waits + 2, c.make);
+    b.sweep(waits + 2);
+    const render::Picture own = b.get(r.rec, r.box, m, stage, waits + 2, Make::Spare);
     ASSERT_NE(own.img, nullptr);
     EXPECT_NE(own.img, kept.img);
     b.makeWanted(waits + 2, afford(calls, true));
@@ -958,15 +854,20 @@ TEST(RenderKept, ATooBigPictureIsKeptAsItsPartInTheClip) {
   EXPECT_GE(p.x + cairo_image_surface_get_width(p.img), 550);
   EXPECT_GE(p.y + cairo_image_surface_get_height(p.img), 450);
   EXPECT_LT(b.bytes(), size_t(620 * 520 * 4));
-  // Shaken by a few pixels, to other quarter pixels, it is the same part.
+  // Shaken by a few whole pixels it is the same part; at another phase,
+  // one of its own.
   const size_t kept = b.count();
-  for (double d : {3.0, -4.0, 6.0, -2.0, 0.0})
-    for (uint64_t frame : {5, 6}) {
-      render::Picture shaken =
-          b.get(huge.rec, huge.box, rt::Matrix{1, 0, 0, 1, -1000 + d + 0.25, -500 - d}, clip, frame);
-      ASSERT_NE(shaken.img, nullptr) << d;
-    }
-  EXPECT_EQ(b.count(), kept) << "the part made at rest is lent";
+  for (double d : {3.0, -4.0, 6.0, -2.0, 0.0}) {
+    render::Picture shaken = b.get(huge.rec, huge.box, rt::Matrix{1, 0, 0, 1, -1000 + d, -500 - d}, clip, 5);
+    EXPECT_EQ(shaken.img, p.img) << d;
+    EXPECT_EQ(shaken.x, p.x + int(d));
+  }
+  EXPECT_EQ(b.count(), kept) << "the part made at rest serves";
+  const rt::Matrix quarter{1, 0, 0, 1, -1000 + 3.25, -500};
+  for (uint64_t frame : {6, 7}) b.get(huge.rec, huge.box, quarter, clip, frame);
+  render::Picture own = b.get(huge.rec, huge.box, quarter, clip, 8);
+  ASSERT_NE(own.img, nullptr);
+  EXPECT_NE(own.img, p.img);
 }
 
 // What is kept whole is a matter of stage areas, not of pixels: at 4K, a
@@ -1058,90 +959,3 @@ TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
 }
 
 }  // namespace
-
-// Turning a picture while copying it is our own loop (pixman's general path
-// is several times slower): it must blend what cairo's bilinear filter does,
-// to a level or two of colour, and nothing outside the clip.
-TEST(RenderTurn, TurnedCopyMatchesCairosBilinear) {
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 37, 29);
-  {
-    cairo_t* cr = cairo_create(src);
-    cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 1);
-    cairo_rectangle(cr, 2, 2, 20, 14);
-    cairo_fill(cr);
-    cairo_set_source_rgba(cr, 0.1, 0.7, 0.9, 0.5);
-    cairo_arc(cr, 24, 17, 11, 0, 6.3);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-  }
-  struct Case {
-    const char* what;
-    rt::Matrix m;
-    double alpha;
-    cairo_format_t format;
-    double offsetX, offsetY;  // a layer's surface starts away from the origin
-  };
-  const rt::Matrix turned = rt::Matrix::fromTransform(60.3, 40.6, 100, 100, 30);
-  const Case cases[] = {
-      {"turned", turned, 1, CAIRO_FORMAT_RGB24, 0, 0},
-      {"turned further and grown", rt::Matrix::fromTransform(70, 50, 170, 150, 200), 1, CAIRO_FORMAT_RGB24, 0, 0},
-      {"shrunk, upright", rt::Matrix{0.8, 0, 0, 0.8, 20.25, 30.5}, 1, CAIRO_FORMAT_RGB24, 0, 0},
-      {"mirrored", rt::Matrix::fromTransform(60, 40, -100, 100, 10), 1, CAIRO_FORMAT_RGB24, 0, 0},
-      {"half there", turned, 0.5, CAIRO_FORMAT_RGB24, 0, 0},
-      {"into a layer", turned, 0.7, CAIRO_FORMAT_ARGB32, -12, -7},
-  };
-  const int x0 = 30, y0 = 25, x1 = 95, y1 = 90;  // the clip, in device pixels
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    cairo_surface_t* want = cairo_image_surface_create(c.format, 120, 110);
-    cairo_surface_t* got = cairo_image_surface_create(c.format, 120, 110);
-    for (cairo_surface_t* s : {want, got}) {
-      cairo_surface_set_device_offset(s, c.offsetX, c.offsetY);
-      cairo_t* cr = cairo_create(s);
-      cairo_set_source_rgba(cr, 0.3, 0.3, 0.5, c.format == CAIRO_FORMAT_ARGB32 ? 0.6 : 1);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-    }
-    cairo_t* cr = cairo_create(want);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
-    cairo_matrix_t cm{c.m.a, c.m.b, c.m.c, c.m.d, c.m.tx, c.m.ty};
-    cairo_set_matrix(cr, &cm);
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint_with_alpha(cr, c.alpha);
-    cairo_destroy(cr);
-    ASSERT_TRUE(render::turnedOver(got, x0, y0, x1, y1, src, c.m, c.alpha));
-    cairo_surface_flush(want);
-    cairo_surface_flush(got);
-    const int stride = cairo_image_surface_get_stride(want);
-    const unsigned char* a = cairo_image_surface_get_data(want);
-    const unsigned char* b = cairo_image_surface_get_data(got);
-    const bool alphaToo = c.format == CAIRO_FORMAT_ARGB32;
-    // The clip in the surface's pixels: outside it, the background only.
-    const int px0 = x0 + int(c.offsetX), py0 = y0 + int(c.offsetY);
-    const int px1 = x1 + int(c.offsetX), py1 = y1 + int(c.offsetY);
-    int worst = 0, outside = 0, inked = 0;
-    for (int y = 0; y < 110; ++y)
-      for (int x = 0; x < 120; ++x) {
-        const bool in = x >= px0 && x < px1 && y >= py0 && y < py1;
-        bool differs = false;
-        for (int ch = 0; ch < (alphaToo ? 4 : 3); ++ch) {
-          const int i = y * stride + x * 4 + ch;
-          worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-          differs |= b[i] != b[ch];  // the corner pixel is background
-        }
-        if (differs) ++(in ? inked : outside);
-      }
-    EXPECT_LE(worst, 3);
-    EXPECT_EQ(outside, 0);
-    EXPECT_GT(inked, 300);
-    cairo_surface_destroy(want);
-    cairo_surface_destroy(got);
-  }
-  // A matrix that flattens the picture is left to cairo.
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
-  EXPECT_FALSE(render::turnedOver(dst, 0, 0, 10, 10, src, rt::Matrix{1, 0, 2, 0, 0, 0}, 1));
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
-}

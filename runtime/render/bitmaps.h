@@ -1,11 +1,11 @@
-// Drawings rasterised at their exact size and angle on the output, kept
-// while they are used. Vector replay of a small outlined shape costs far
-// more than copying its pixels, and most drawings only move from frame to
-// frame, so a drawing seen again under the same scale and angle is copied.
+// Drawings rasterised at their exact size, angle and phase on the output,
+// kept while they are used: the lookup, the making and the forgetting of
+// what policy.h decides.
 #pragma once
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -38,40 +38,22 @@ class Bitmaps {
  public:
   ~Bitmaps();
 
-  // The picture of rec under device matrix m, its translation rounded to a
-  // quarter pixel; null when the caller draws the vectors. Which pictures
-  // are made, lent or kept is policy.h's (decide); a picture too big to
-  // keep whole is kept as its part in the clip and a margin, which serves
-  // any clip it holds (a shaking stage).
+  // The picture of rec under device matrix m (its translation on the
+  // policy's grid), kept at exactly that size, angle and phase; null when
+  // the caller draws the vectors. What is made, and when, is policy.h's.
   using Make = policy::Make;
   Picture get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, uint64_t frame,
               Make make = Make::Again);
-  // The upright matrix whose picture a drawing under m is turned or scaled
-  // from while copying: m's scales, each taken up to the next of four
-  // steps a doubling, so that one picture serves every angle and a few
-  // frames of growth and is only ever shrunk a little. Its translation is
-  // 0. False when m's scales are too small or not finite to picture.
-  // With stepsUp, that many steps above it.
-  static bool uprightOf(const rt::Matrix& m, rt::Matrix& upright, int stepsUp = 0);
-  // An upright picture of rec kept at scales from m's own up to the size
-  // step above theirs (a screen's first frame makes them at the drawing's
-  // size, before its scripts turn it), to stand in for the one at m's size
-  // step; its matrix, translation its phase, in `from`. Null when none is
-  // kept.
-  Picture keptNear(cairo_surface_t* rec, const rt::Matrix& m, rt::Matrix& from, uint64_t frame);
   // Whether the drawing rec, upright under m, is growing or shrinking: drawn
   // in the frame before at other sizes only. One seen at a size for the
   // first time is otherwise drawn exactly (a new screen, a screenshot).
   bool resizing(const void* rec, const rt::Matrix& m, uint64_t frame);
-  // Once the caller gives spare time between frames, an upright picture met
-  // again at a new quarter-pixel phase is lent from its nearest kept phase
-  // in the frame and noted (a hero falling at fractional pixels meets a
-  // fresh phase nearly every frame, 2 ms each at full HD), as is one asked
-  // for with Make::Spare. makeWanted then makes the frame's noted ones while
-  // `afford` says there is time. After a second without spare time (frames
-  // too slow to leave any), all is made in the frame again.
+  // Once the caller gives spare time between frames, a picture the policy
+  // wants there is noted and drawn from its vectors in the frame;
+  // makeWanted then makes the frame's noted ones while `afford` says there
+  // is time.
   void giveSpareTime(uint64_t frame) { spareAt_ = frame; }
-  bool spareTime(uint64_t frame) const;
+  bool spareTime(uint64_t frame) const { return !making_ && policy::spareGiven(spareAt_, frame); }
   template <class Afford>
   void makeWanted(uint64_t frame, Afford afford) {
     std::vector<Wanted> wanted;
@@ -79,21 +61,43 @@ class Bitmaps {
     making_ = true;
     for (const Wanted& w : wanted)
       if (!get(w.rec, w.box, w.m, w.clip, frame, Make::Never).img && afford())
-        get(w.rec, w.box, w.m, w.clip, frame, w.make);
+        get(w.rec, w.box, w.m, w.clip, frame, Make::First);
     making_ = false;
   }
-  // Forgets pictures unused for a while, and the oldest beyond the budget,
-  // and the last frame's wanted phases. A big picture is kept unused for
-  // longer (a glow comes back with the next hit) while the screen it was
-  // last used on lasts, which began at frame `screenSince`: a backdrop of
-  // the screen left behind goes as soon as any other picture.
+  // Notes where a frame drew rec (box its viewBox, m its device matrix as
+  // the display list gave it), each drawing of it in the frame's order.
+  void drawn(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame);
+  // Makes, while `afford` says there is time, the pictures of where each
+  // drawing noted in the last frames but those `told` will be next if it
+  // keeps on alike (policy::nextOf).
+  template <class Afford>
+  void makeNext(uint64_t frame, const rt::Rect& clip, const std::vector<const void*>& told, Afford afford) {
+    guessing_ = true;
+    std::vector<rt::Matrix> last;
+    for (auto& [rec, mo] : motion_) {
+      if (mo.frame != frame || std::find(told.begin(), told.end(), rec) != told.end()) continue;
+      for (size_t i = 0; i < mo.m[0].size(); ++i) {
+        // The i-th drawing of rec in each frame is taken for the same one,
+        // back to a frame that drew it fewer times.
+        last.clear();
+        for (const auto& older : mo.m) {
+          if (older.size() != mo.m[0].size()) break;
+          last.push_back(older[i]);
+        }
+        rt::Matrix next;
+        if (policy::nextOf(last, next) && !get(rec, mo.box, next, clip, frame, Make::Never).img && afford())
+          get(rec, mo.box, next, clip, frame, Make::First);
+      }
+    }
+    guessing_ = false;
+  }
+  // Forgets what the policy says is unused for too long (the screen on
+  // began at frame `screenSince`), the oldest beyond the budget, and the
+  // last frame's wanted pictures.
   void sweep(uint64_t frame, uint64_t screenSince = 0);
   // The stage's width and height in output pixels, for the limits that are
   // about the output; the stage's own size until told.
-  void setStage(double width, double height) {
-    stagePixels_ = width * height;
-    stageScale_ = width / 550;
-  }
+  void setStage(double width, double height) { output_ = policy::Output{width * height, width / 550}; }
   void clear();
   size_t bytes() const { return bytes_; }
   size_t count() const { return map_.size(); }
@@ -107,16 +111,15 @@ class Bitmaps {
     bool upright() const { return b == 0 && c == 0; }
     bool operator==(const Shape& o) const { return rec == o.rec && a == o.a && b == o.b && c == o.c && d == o.d; }
   };
-  // Where in its pixel a drawing's translation falls, in quarter pixels.
+  // Where in its pixel a drawing's translation falls, in steps of the grid.
   struct Phase {
-    int x = 0, y = 0;  // 0 to 3
+    int x = 0, y = 0;
     bool operator==(const Phase& o) const { return x == o.x && y == o.y; }
   };
   // The part kept of a picture cut to the stage, in pixels from the
   // whole-pixel position; empty for a whole picture.
   struct Cut {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool whole() const { return x1 <= x0 || y1 <= y0; }
     bool operator==(const Cut& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
   };
   // One kept picture.
@@ -127,11 +130,11 @@ class Bitmaps {
     bool operator==(const Key& o) const { return shape == o.shape && phase == o.phase && cut == o.cut; }
   };
   struct KeyHash {
-    size_t operator()(const Shape& s) const;
     size_t operator()(const Key& k) const;
   };
   struct Entry {
     cairo_surface_t* img = nullptr;
+    int framesUsed = 0;  // frames it was copied in
     int ox = 0, oy = 0;          // image origin from the whole-pixel position
     int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
     bool hollow = false, flat = false;
@@ -139,31 +142,27 @@ class Bitmaps {
     uint32_t colour = 0;
     uint64_t used = 0;
   };
-  static Picture picture(const Entry& e, long long ix, long long iy);
-  // The kept picture at the phase nearest key's, lent at the nearest whole
-  // pixel; null when none is kept.
-  Picture nearestPhase(const Key& key, long long ix, long long iy, uint64_t frame);
-  const std::unordered_map<Key, Entry, KeyHash>::value_type* keptPhaseNearest(const Key& key) const;
-  // Whole pixels a picture kept at quarter-pixel phase q stands off one
-  // wanted at phase p, rounded to the nearest.
-  static long long nearestPixel(int p, int q);
   using Map = std::unordered_map<Key, Entry, KeyHash>;
+  static Picture picture(const Entry& e, long long ix, long long iy);
+  // What the policy is told of a key not kept; counts the sighting.
+  policy::Miss sighting(const Key& key, Make make, uint64_t frame);
+  // Makes and keeps the picture of key; null when it cannot be made.
+  Entry* make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& e);
+  // A part kept at key's shape and phase that holds the extent's needed
+  // part; null when none.
+  Entry* partHolding(const Key& key, const policy::Extent& e);
+  void drop(Map::iterator it);
   Map map_;
-  // The first of keys still kept that `fits` accepts, forgetting those no
-  // longer kept; map_.end() when none.
-  template <class Fits>
-  Map::iterator firstKept(std::vector<Key>& keys, Fits fits);
-  // The parts kept of each drawing too big to keep whole, by its shape.
-  std::unordered_map<Shape, std::vector<Key>, KeyHash> parts_;
-  // The whole upright pictures kept of each drawing, for keptNear.
-  std::unordered_map<const void*, std::vector<Key>> uprights_;
-  // Sightings of a drawing with no picture kept: of its shape (and cut) at
-  // any phase, and at its very phase.
+  // The parts kept of each drawing too big to keep whole, by its shape and
+  // phase (the key with no cut).
+  std::unordered_map<Key, std::vector<Key>, KeyHash> parts_;
+  // Sightings of a drawing with no picture kept, of its shape (and cut) at
+  // any phase.
   struct Seen {
     uint64_t last;
     int times;
   };
-  std::unordered_map<Key, Seen, KeyHash> seen_, seenPhases_;
+  std::unordered_map<Key, Seen, KeyHash> seen_;
   size_t bytes_ = 0;
   // The sizes each drawing was drawn at in its last two frames.
   struct Sizes {
@@ -171,15 +170,25 @@ class Bitmaps {
     std::vector<std::pair<double, double>> now, before;
   };
   std::unordered_map<const void*, Sizes> sizes_;
+  // Where each drawing was drawn in its last four frames, in the order
+  // drawn: m[0] the last.
+  struct Motion {
+    uint64_t frame = 0;
+    rt::Rect box;
+    std::vector<rt::Matrix> m[4];
+  };
+  std::unordered_map<cairo_surface_t*, Motion> motion_;
+  // Pictures made on a guess, until they are copied in two frames.
+  std::vector<Key> guesses_;
+  bool guessing_ = false;  // in makeNext
   struct Wanted {
     cairo_surface_t* rec;
     rt::Rect box, clip;
     rt::Matrix m;
-    Make make;
   };
   std::vector<Wanted> wanted_;
   uint64_t spareAt_ = 0;  // the last frame given spare time
-  double stagePixels_ = 550.0 * 450.0, stageScale_ = 1;
+  policy::Output output_;
   bool making_ = false;  // in makeWanted
 };
 

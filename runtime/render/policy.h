@@ -1,23 +1,72 @@
 // What the renderer keeps of its drawings as pictures, and when it makes
 // them: every limit and every rule in one place, read top to bottom.
 //
-// A drawing is rasterised once at its exact size, angle and quarter-pixel
-// phase on the output and copied from then on, because replaying the
-// vectors of an outlined shape costs far more than copying its pixels and
-// most drawings only move from frame to frame. What is not worth keeping
-// (a drawing seen once, spinning, growing) is drawn from an upright picture
-// near its size, turned or scaled while copying, or as vectors.
+// A drawing is rasterised once at its exact size, angle and phase on the
+// output and copied from then on, because replaying the vectors of an
+// outlined shape costs far more than copying its pixels and most drawings
+// only move from frame to frame. A picture is only ever copied where it is
+// exact: at the size, angle and phase it was made at, shifted by whole
+// pixels. What is not kept at that key is drawn from its vectors, and made
+// then, in spare time, or never.
 //
 // Limits that are about the output are in stage areas (the stage's size in
 // output pixels), so that the same drawings are kept at 550 x 450 and at
-// 3840 x 2160; limits that are about the machine (memory, the time to make
-// one picture) are absolute.
+// 3840 x 2160; limits that are about the machine (memory) are absolute.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "runtime/geometry.h"
 
 namespace render::policy {
+
+// ---- The drawing rule --------------------------------------------------------
+
+// A pictured drawing (not a solid, whose rectangles are filled exactly
+// anywhere) stands on a grid of a quarter output pixel: its translation on
+// the output is rounded to it, drawn from vectors or copied alike. So a
+// picture made at one of the 16 phases is, copied at any whole pixel, what
+// the vectors draw there; a quarter pixel (an eighth at most off where the
+// drawing would be) does not show in motion.
+constexpr int kPhases = 4;  // per pixel, each way
+
+// The stage itself is placed on whole output pixels: `base` (stage to
+// output) moved by less than half a pixel so that the stage's own origin,
+// at (x, y) in it (where a shake puts it), falls on a whole pixel. A stage
+// shaken by 3 pixels at 2.4 times its size then moves every drawing by 7
+// whole pixels, to the phases it had at rest, rather than by 7.2 to new ones.
+rt::Matrix stageOnPixels(const rt::Matrix& base, double x, double y);
+
+// The translation t of a drawing on the output, on that grid; t as it is
+// when it is not a finite, sane number (such a drawing is drawn from its
+// vectors, as the caller would anyway).
+double onGrid(double t);
+
+// The linear part of its matrix (its size and angle) stands on a grid of
+// 2^-24 too, far below what shows (a ten-thousandth of a pixel across the
+// biggest drawing), so that a matrix foreseen for the next frame (below)
+// meets the one that frame works out to the last bit.
+double onLinearGrid(double v);
+
+// Where a drawing's picture stands on the output: its translation in whole
+// pixels and a phase, and the picture's pixels from that whole pixel.
+struct Extent {
+  long long ix = 0, iy = 0;
+  int px = 0, py = 0;                  // 0 to kPhases - 1
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the picture, x1 and y1 past its end
+  // Only its part in the clip is kept (x0... are that part, and a margin);
+  // any part at the same phase that holds need0... serves.
+  bool cut = false;
+  int need0x = 0, need0y = 0, need1x = 0, need1y = 0;
+};
+
+// The output a frame is drawn on.
+struct Output {
+  double stagePixels = 550.0 * 450.0;  // the stage's area in output pixels
+  double stageScale = 1;               // output pixels a stage pixel
+};
 
 // ---- Limits ----------------------------------------------------------------
 
@@ -34,6 +83,17 @@ constexpr double kCutMarginStage = 13;
 constexpr size_t kBudgetBytes = size_t(160) << 20;
 constexpr size_t kTrimmedBytes = kBudgetBytes / 4 * 3;
 
+// Whether a picture of `pixels` output pixels may be kept whole on an
+// output whose stage is `stagePixels`; past that only its part in the
+// stage is kept.
+constexpr bool keptWhole(double pixels, double stagePixels) { return pixels <= kWholeStages * stagePixels; }
+
+// The extent of a drawing of viewBox `box` under device matrix m, on the
+// grid, with a pixel round for the anti-aliased edge; cut to the clip (and
+// its margin) when too big to keep whole. False when it cannot be pictured
+// (nothing to draw, a matrix not finite or far off, out of the clip).
+bool extentOf(const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, const Output& out, Extent& e);
+
 // ---- Keeping ---------------------------------------------------------------
 
 // A picture unused this many frames (three seconds) is forgotten.
@@ -41,12 +101,23 @@ constexpr uint64_t kIdleFrames = 90;
 // A picture as big as this, in output pixels, costs most of a frame's time
 // to make (a glow over the stage is tens of ms at full HD) and comes back
 // with the next hit or beam: kept unused for ten seconds while the screen it
-// was used on lasts. A quarter pixel does not show on it either, so it is
-// always lent from another phase rather than made again.
+// was used on lasts.
 constexpr double kBigPixels = 400.0 * 400.0;
 constexpr uint64_t kBigIdleFrames = 300;
 // How often, in frames, unused pictures are looked for.
 constexpr uint64_t kSweepEvery = 30;
+
+constexpr bool sweepsAt(uint64_t frame) { return frame % kSweepEvery == 0; }
+
+// Whether a picture last used at `used` is forgotten at `frame`; a big one
+// lasts longer while the screen it was used on (begun at `screenSince`)
+// lasts, so that a backdrop of the screen left behind goes as soon as any.
+constexpr bool forgotten(uint64_t used, bool big, uint64_t frame, uint64_t screenSince) {
+  return used + (big && used >= screenSince ? kBigIdleFrames : kIdleFrames) < frame;
+}
+
+// Sightings of what is not kept, and frames' sizes, go as pictures do.
+constexpr bool stale(uint64_t last, uint64_t frame) { return last + kIdleFrames < frame; }
 
 // ---- Making ----------------------------------------------------------------
 
@@ -55,37 +126,59 @@ constexpr uint64_t kSweepEvery = 30;
 // picture every frame and use it once.
 constexpr uint64_t kTurnedReturn = 40;
 constexpr int kTurnedSightings = 2;
-// Upright pictures to turn or scale from come in this many sizes per
-// doubling, so that one serves every angle and a few frames of growth and
-// is only ever shrunk (by at most 16 %).
-constexpr double kSizeSteps = 4;
 // Spare time given between frames holds for this many frames: after a
 // second without it (frames too slow to leave any) everything is made in
 // the frame again.
 constexpr uint64_t kSpareLapse = 30;
+
+constexpr bool spareGiven(uint64_t spareAt, uint64_t frame) { return spareAt && frame <= spareAt + kSpareLapse; }
+
+// Spare time after a frame: the first picture missing is made whatever the
+// budget (a screen still to come would otherwise never be made ahead on a
+// slow machine), the rest while it lasts.
+constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !madeOne || spentMs < budgetMs; }
+
+// ---- Ahead -------------------------------------------------------------------
+
+// A drawing that moved, turned or grew over its last frames (a carrier
+// spinning as it swings, a strip scrolling past a quarter-pixel phase each
+// frame) is pictured in spare time where it will be next if it keeps on
+// alike: its size and angle changing by the same factor, its translation
+// along the line, parabola or cubic through its last two, three or four
+// places (a swing's sway is then off by a few thousandths of a pixel).
+// `last` is where it was, the last frame first. False for one held still
+// (its picture is already there) or not worth guessing (not finite, far
+// off). A guess that misses costs only the spare time it took.
+bool nextOf(const std::vector<rt::Matrix>& last, rt::Matrix& next);
+// A picture made on such a guess and not copied in two frames (a spinning
+// drawing's angle, met once) is forgotten this many frames after its use;
+// one copied twice (a strip's phase, met again) is kept as any other.
+constexpr uint64_t kGuessIdle = 4;
+constexpr bool guessForgotten(uint64_t used, int framesUsed, uint64_t frame) {
+  return framesUsed < 2 && used + kGuessIdle < frame;
+}
 
 // ---- Copying ---------------------------------------------------------------
 
 // Only a picture this big on each side is looked over for an opaque or
 // blank inside (copied, or skipped, rather than blended).
 constexpr int kCoreMinSide = 64;
-// Below this alpha (of 255) a turned picture's filtering shows by at most a
-// level or two of colour: it is turned the cheap way.
-constexpr double kFaintAlpha = 8;
 
 // ---- Decisions ---------------------------------------------------------------
 
 // How a frame asks for a drawing's picture: made the second time its shape
-// is seen (Again), the first time (First), or only lent when one is kept
-// (Never); Spare is First, except that while spare time is given a picture
-// not kept is noted for it and the caller draws a stand-in.
+// is seen (Again), the first time (First: known to be held, or told ahead
+// that it comes), or only given when kept (Never); Spare is First, except
+// that while spare time is given one not kept is made there, its vectors
+// drawn meanwhile.
 enum class Make { Again, First, Never, Spare };
 
 // What a frame asks for: a drawing growing or shrinking only takes a
-// picture kept at its size (a glow breathing in and out meets each size
-// twice, and would make a picture every frame); with spare time, what is
-// missing waits for it; else an upright drawing is pictured at once, which
-// costs about what its vectors would, and a turned one once it comes back.
+// picture kept at its exact size (made ahead, when its size was told); a
+// glow breathing in and out meets each size twice, and would make a
+// picture every frame. With spare time, what is missing waits for it;
+// else an upright drawing is pictured at once, which costs about what its
+// vectors would, and a turned one once its angle comes back.
 constexpr Make askFor(bool upright, bool resizing, bool spare) {
   if (resizing) return Make::Never;
   if (spare) return Make::Spare;
@@ -96,43 +189,36 @@ constexpr Make askFor(bool upright, bool resizing, bool spare) {
 struct Miss {
   Make make = Make::Again;
   bool upright = true;
-  bool firstOfShape = true;    // its size and angle not seen lately, at any phase
-  int shapeSightings = 0;      // earlier sightings of them
-  uint64_t sinceShape = 0;     // frames since the last
-  bool firstOfPhase = true;    // its quarter-pixel phase not seen lately
-  bool nearPhaseKept = false;  // a picture of it is kept at another phase
-  bool big = false;            // more than kBigPixels
-  bool spare = false;          // spare time is being given
+  bool firstOfShape = true;  // its size and angle not seen lately, at any phase
+  int shapeSightings = 0;    // earlier sightings of them
+  uint64_t sinceShape = 0;   // frames since the last
+  bool spare = false;        // spare time is being given
 };
 
 enum class Answer {
-  Vectors,      // drawn from its vectors (or the caller's stand-in)
-  Lend,         // the picture at the nearest phase, at the nearest whole pixel
-  LendAndWant,  // that, and its own made in spare time
-  Want,         // nothing now; made in spare time
-  Make,         // made now and kept
+  Vectors,  // drawn from its vectors, nothing kept
+  Want,     // drawn from its vectors, and made in spare time
+  Make,     // made now and kept
 };
 
 constexpr Answer decide(const Miss& m) {
-  // A shape seen once would only fill the cache (a drawing spinning or
-  // growing), unless the caller knows it is held.
   if (m.make == Make::Never) return Answer::Vectors;
-  if (m.firstOfShape && m.make != Make::First && m.make != Make::Spare) return Answer::Vectors;
-  // A phase met for the first time borrows the nearest kept one, and is
-  // made only when met again: a shaking stage would otherwise make every
-  // drawing at fresh phases frame after frame. A big one is always lent.
-  if (m.upright && m.nearPhaseKept && (m.firstOfPhase || m.big || m.spare))
-    return m.firstOfPhase || m.big ? Answer::Lend : Answer::LendAndWant;
+  // What the caller knows is held or coming is made.
+  if (m.make == Make::First) return Answer::Make;
+  // A shape seen once would only fill the cache (a drawing spinning or
+  // growing), unless spare time is to make it.
+  if (m.firstOfShape && m.make != Make::Spare) return Answer::Vectors;
   // A turned picture only for an angle that keeps coming back (held still,
   // or a short loop like the portal's swirl).
   if (!m.upright && (m.shapeSightings < kTurnedSightings || m.sinceShape > kTurnedReturn)) return Answer::Vectors;
-  if (m.make == Make::Spare && m.spare) return Answer::Want;
-  return Answer::Make;
+  return m.make == Make::Spare && m.spare ? Answer::Want : Answer::Make;
 }
 
-// Whether a picture of `pixels` output pixels may be kept whole on an
-// output whose stage is `stagePixels`; past that only its part in the
-// stage is kept.
-constexpr bool keptWhole(double pixels, double stagePixels) { return pixels <= kWholeStages * stagePixels; }
+// Whether the picture of the topmost drawing that covers the whole clip may
+// hide all before it: one drawn as it is made (no softened flash, no tint,
+// upright, fully opaque where it is), which only its picture can then tell.
+constexpr bool mayCover(bool upright, bool tinted, bool softened, double heldAlpha) {
+  return upright && !tinted && !softened && heldAlpha >= 1;
+}
 
 }  // namespace render::policy

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "runtime/render/policy.h"
-#include "runtime/render/turn.h"
 
 namespace render {
 
@@ -123,29 +122,19 @@ size_t Raster::bytes() const {
   return img ? size_t(cairo_image_surface_get_stride(img)) * size_t(cairo_image_surface_get_height(img)) : 0;
 }
 
-Raster rasterise(cairo_surface_t* rec, const rt::Matrix& place, int w, int h, const UprightSource* up) {
+Raster rasterise(cairo_surface_t* rec, const rt::Matrix& place, int w, int h) {
   Raster out;
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(img);
     return out;
   }
-  const rt::Matrix from = up ? place * up->m.inverse() : place;
-  // Turned with our own loop, a few times quicker than pixman's (a turned
-  // beam as tall as the stage cost 5 ms to make), else by cairo.
-  if (!up || !turnedOver(img, 0, 0, w, h, up->img, from * rt::Matrix{1, 0, 0, 1, double(up->ox), double(up->oy)}, 1)) {
-    cairo_t* cr = cairo_create(img);
-    cairo_matrix_t cm{from.a, from.b, from.c, from.d, from.tx, from.ty};
-    cairo_set_matrix(cr, &cm);
-    if (up) {
-      cairo_set_source_surface(cr, up->img, up->ox, up->oy);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    } else {
-      cairo_set_source_surface(cr, rec, 0, 0);
-    }
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
+  cairo_t* cr = cairo_create(img);
+  cairo_matrix_t cm{place.a, place.b, place.c, place.d, place.tx, place.ty};
+  cairo_set_matrix(cr, &cm);
+  cairo_set_source_surface(cr, rec, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
   cairo_surface_flush(img);
   out.img = trim(img, out.ox, out.oy, out.core, out.hollow, out.flat, out.colour);
   return out;

@@ -1,6 +1,6 @@
-// The making of one picture: a drawing's recording (or an upright picture
-// of it, turned) rasterised into an image, then cut down to its ink and
-// looked over for what copying it may skip. What to make, and when, is the
+// The making of one picture: a drawing's recording rasterised into an
+// image, then cut down to its ink and looked over for what copying it may
+// skip. What to make, and when, is the
 // cache's; this only makes.
 #pragma once
 
@@ -25,20 +25,8 @@ struct Raster {
   size_t bytes() const;
 };
 
-// An upright picture to turn from rather than replaying the vectors: its
-// image, where its top left stands in its own upright pixels, and the
-// upright matrix it was made under.
-struct UprightSource {
-  cairo_surface_t* img = nullptr;
-  int ox = 0, oy = 0;
-  rt::Matrix m;
-};
-
 // Makes the w x h picture of the recording rec under `place` (the
-// drawing's units to the picture's pixels). With `up`, the picture is
-// turned from that upright picture instead, a tenth of the cost of
-// replaying a drawing of thousands of tiny shapes, and looking as the
-// frames turned while copying did.
-Raster rasterise(cairo_surface_t* rec, const rt::Matrix& place, int w, int h, const UprightSource* up = nullptr);
+// drawing's units to the picture's pixels).
+Raster rasterise(cairo_surface_t* rec, const rt::Matrix& place, int w, int h);
 
 }  // namespace render

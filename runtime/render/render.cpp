@@ -20,7 +20,6 @@
 #include "runtime/render/bitmaps.h"
 #include "runtime/render/policy.h"
 #include "runtime/render/text.h"
-#include "runtime/render/turn.h"
 #include "runtime/render/workers.h"
 
 namespace render {
@@ -115,8 +114,9 @@ struct Node {
   const Art* art = nullptr;
   const rt::Symbol* sym = nullptr;
   const Laid* laid = nullptr;
-  rt::Matrix m;
-  rt::Rect box;  // device box of everything it inks; empty when nothing
+  rt::Matrix m;    // on the policy's grid, for a pictured drawing
+  rt::Matrix raw;  // as the display list gave it
+  rt::Rect box;    // device box of everything it inks; empty when nothing
 };
 
 }  // namespace
@@ -250,6 +250,12 @@ struct Renderer::Impl : rt::DrawSink {
     n.sym = &drawing;
     n.tint = tint;
     n.m = base * m;
+    n.raw = n.m;
+    if (!n.art->solid.is()) {
+      n.m.a = policy::onLinearGrid(n.m.a), n.m.b = policy::onLinearGrid(n.m.b);
+      n.m.c = policy::onLinearGrid(n.m.c), n.m.d = policy::onLinearGrid(n.m.d);
+      n.m.tx = policy::onGrid(n.m.tx), n.m.ty = policy::onGrid(n.m.ty);
+    }
     n.box = n.m.map(n.art->box);
     if (!n.box.empty) {
       // Edge pixels of anti-aliased shapes and strokes past the viewBox.
@@ -300,8 +306,8 @@ struct Renderer::Impl : rt::DrawSink {
   int coverIndex() {
     for (int i = int(nodes.size()) - 1; i > 0; --i) {
       const Node& n = nodes[size_t(i)];
-      if (n.kind != Node::Drawing || n.flashScale < 1 || n.tint >= 0 || n.m.b != 0 || n.m.c != 0 ||
-          !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) || heldAlpha(i) < 1)
+      if (n.kind != Node::Drawing || !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) ||
+          !policy::mayCover(n.m.b == 0 && n.m.c == 0, n.tint >= 0, n.flashScale < 1, heldAlpha(i)))
         continue;
       if (n.art->solid.is()) {
         for (const Solid::Fill& f : n.art->solid.fills) {
@@ -313,7 +319,7 @@ struct Renderer::Impl : rt::DrawSink {
       }
       cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
       if (bitmaps.resizing(rec, n.m, frame)) continue;
-      const Picture pic = pictureFor(n, true);
+      const Picture pic = pictureFor(n, false);
       if (pic.img && pic.hasCore() && !pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1))
         return i;
     }
@@ -387,79 +393,35 @@ struct Renderer::Impl : rt::DrawSink {
     if (n.art->solid.is()) return paintSolid(cr, n, alpha);
     if (exact) return paintVectors(cr, n, alpha);
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    // How its picture is asked for is the policy's (askFor). With spare
-    // time, a picture of a turned one whose angle came back is made there,
-    // its upright picture turned meanwhile; and one that comes to rest after
-    // a tween has its size step's picture kept to stand in.
+    // How its picture is asked for is the policy's (askFor); without one
+    // kept at its exact key it is drawn from its vectors.
     const bool upright = n.m.b == 0 && n.m.c == 0;
     const bool resizing = upright && bitmaps.resizing(rec, n.m, frame);
     const bool spare = q != 0 && bitmaps.spareTime(frame);
-    const bool standIn = upright && !resizing && spare;
-    Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, policy::askFor(upright, resizing, spare));
-    bool turned = false;
-    rt::Matrix turn;  // for a turned one, device pixels from its picture's
-    if (!pic.img && q != 0 && (!upright || resizing || standIn)) {
-      // A drawing whose angle or size changes from frame to frame would be
-      // replayed as vectors every frame: take an upright picture of it near
-      // its size and turn or scale that while copying, smoothly filtered.
-      rt::Matrix from;
-      pic = uprightPicture(rec, *n.art, n.m, from, !standIn);
-      if (pic.img) {
-        turn = n.m * from.inverse();
-        cairo_matrix_t cm = toCairo(turn);
-        cairo_set_matrix(cr, &cm);
-        turned = true;
-      } else if (standIn) {
-        pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, Bitmaps::Make::First);
-      }
-    }
-    if (pic.img && !turned) {
-      cairo_identity_matrix(cr);
-    } else if (!pic.img) {
-      cairo_matrix_t cm = toCairo(n.m);
-      cairo_set_matrix(cr, &cm);
-    }
-    cairo_surface_t* src = pic.img ? pic.img : rec;
+    bitmaps.drawn(rec, n.art->box, n.raw, frame);
+    const Picture pic = bitmaps.get(rec, n.art->box, n.m, clip, frame, policy::askFor(upright, resizing, spare));
+    if (!pic.img) return paintVectors(cr, n, alpha);
+    cairo_identity_matrix(cr);
     if (n.tint >= 0) {
       // A tint is a silhouette: the drawing's coverage in one colour.
       setColour(cr, uint32_t(n.tint), alpha);
-      cairo_mask_surface(cr, src, pic.x, pic.y);
+      cairo_mask_surface(cr, pic.img, pic.x, pic.y);
       return;
     }
-    // Only a turned one: pixman's own path for a picture only scaled is faster.
-    if (turned && (turn.b != 0 || turn.c != 0) && alpha * 255 >= policy::kFaintAlpha) {
-      int x0, y0, x1, y1;
-      if (clipBox(cr, x0, y0, x1, y1) &&
-          turnedOver(cairo_get_group_target(cr), x0, y0, x1, y1, pic.img,
-                     turn * rt::Matrix{1, 0, 0, 1, double(pic.x), double(pic.y)}, alpha, &workers))
-        return;
-    }
-    if (!turned && pic.img) {
-      // A frame whose blank inside holds the whole clip shows nothing.
-      if (pic.hollow && pic.hasCore() && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
-      const double w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
-      cairo_surface_flush(pic.img);
-      // A hollow one is only its rim: too little to share out.
-      if (!pic.hollow && banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
-            cairo_surface_t* own = aliasOf(pic.img, 0, int(h));
-            cairo_set_source_surface(band, own, pic.x, pic.y);
-            copyPicture(band, pic, alpha);
-            cairo_surface_destroy(own);
-          }))
-        return;
-      cairo_set_source_surface(cr, pic.img, pic.x, pic.y);
-      return copyPicture(cr, pic, alpha);
-    }
-    cairo_set_source_surface(cr, src, pic.x, pic.y);
-    // Turned smoothly; a near-invisible zone (a hit box the player never
-    // sees) is turned the cheap way, its jagged edge a level of colour.
-    if (turned)
-      cairo_pattern_set_filter(cairo_get_source(cr),
-                               alpha * 255 < policy::kFaintAlpha ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    if (alpha < 1)
-      cairo_paint_with_alpha(cr, alpha);
-    else
-      cairo_paint(cr);
+    // A frame whose blank inside holds the whole clip shows nothing.
+    if (pic.hollow && pic.hasCore() && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1)) return;
+    const double w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
+    cairo_surface_flush(pic.img);
+    // A hollow one is only its rim: too little to share out.
+    if (!pic.hollow && banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
+          cairo_surface_t* own = aliasOf(pic.img, 0, int(h));
+          cairo_set_source_surface(band, own, pic.x, pic.y);
+          copyPicture(band, pic, alpha);
+          cairo_surface_destroy(own);
+        }))
+      return;
+    cairo_set_source_surface(cr, pic.img, pic.x, pic.y);
+    copyPicture(cr, pic, alpha);
   }
 
   // Copies an upright picture, cr's source, at its place.
@@ -509,30 +471,7 @@ struct Renderer::Impl : rt::DrawSink {
   // now unless `make` is false; null when n is drawn as vectors.
   Picture pictureFor(const Node& n, bool make) {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-    const Bitmaps::Make how = make ? Bitmaps::Make::First : Bitmaps::Make::Never;
-    // One resizing is copied from an upright picture at a size step.
-    if (n.m.b == 0 && n.m.c == 0 && !n.resized) return bitmaps.get(rec, n.art->box, n.m, clip, frame, how);
-    rt::Matrix from;
-    return q == 0 ? Picture{} : uprightPicture(rec, *n.art, n.m, from, make);
-  }
-
-  // The upright picture a drawing under m is turned or scaled from, and its
-  // matrix in from: the one a step above when that is kept and its own is
-  // not, so that a shrinking glow makes one picture rather than one at every
-  // step it passes (shrunk by at most 29 % then); or else any kept upright
-  // one between its size and the step above (a carrier pictured as it came on,
-  // turned by its script since). Made when missing unless `make` is false.
-  Picture uprightPicture(cairo_surface_t* rec, const Art& art, const rt::Matrix& m, rt::Matrix& from, bool make) {
-    if (!Bitmaps::uprightOf(m, from)) return {};
-    Picture pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::Never);
-    rt::Matrix above;
-    if (!pic.img && Bitmaps::uprightOf(m, above, 1)) {
-      pic = bitmaps.get(rec, art.box, above, rt::Rect{}, frame, Bitmaps::Make::Never);
-      if (pic.img) from = above;
-    }
-    if (!pic.img) pic = bitmaps.keptNear(rec, m, from, frame);
-    if (!pic.img && make) pic = bitmaps.get(rec, art.box, from, rt::Rect{}, frame, Bitmaps::Make::First);
-    return pic;
+    return bitmaps.get(rec, n.art->box, n.m, clip, frame, make ? Bitmaps::Make::First : Bitmaps::Make::Never);
   }
 
   bool prepare(rt::Player& player, double budgetMs) {
@@ -561,7 +500,7 @@ struct Renderer::Impl : rt::DrawSink {
     bool left = false, made = false;
     auto afford = [&] {
       const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (made && spent >= budgetMs) return left = true, false;
+      if (!policy::affords(made, spent, budgetMs)) return left = true, false;
       return made = true;
     };
     // What this frame did not paint for being hidden comes first: a cover
@@ -569,12 +508,19 @@ struct Renderer::Impl : rt::DrawSink {
     for (int i = 0; i < hiddenBelow; ++i)
       if (hidden(i) && pictured(nodes[i]) && shown(nodes[i]) && !pictureFor(nodes[i], false).img && afford())
         pictureFor(nodes[i], true);
-    for (const Node& n : ahead)
-      if (pictured(n) && shown(n) && !pictureFor(n, false).img && afford()) pictureFor(n, true);
+    std::vector<const void*> told;  // their next places are known, not guessed
+    for (const Node& n : ahead) {
+      if (!pictured(n) || !shown(n)) continue;
+      told.push_back(q == 0 ? n.art->crisp : n.art->smooth);
+      if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
+    }
     for (auto& [field, t] : aheadTexts)
       if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
-    // Then the phases this frame only borrowed, for when they come back.
+    // Then where what moves will be next, and what this frame drew from
+    // its vectors for want of time.
+    bitmaps.makeNext(frame, clip, told, afford);
     bitmaps.makeWanted(frame, afford);
+    bitmaps.sweep(frame, screenSince);
     return left;
   }
 
@@ -658,7 +604,9 @@ struct Renderer::Impl : rt::DrawSink {
       screen = now;
       screenSince = frame;
     }
-    bitmaps.sweep(frame, screenSince);
+    // Forgetting (freeing big pictures costs the system milliseconds) waits
+    // for spare time when there is some.
+    if (!bitmaps.spareTime(frame)) bitmaps.sweep(frame, screenSince);
     q = style.quality >= 0 ? std::min(style.quality, 2) : qualityLevel(player.quality());
     gameFrame = player.framesDone();
     cairo_save(cr);
@@ -668,6 +616,7 @@ struct Renderer::Impl : rt::DrawSink {
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     clip = base.map(rt::Rect::of(cx0, cx1, cy0, cy1));
+    base = policy::stageOnPixels(base, player.root().x(), player.root().y());
     bitmaps.setStage(clip.xmax - clip.xmin, clip.ymax - clip.ymin);
     cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : q == 1 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_GOOD);
     nodes.clear();

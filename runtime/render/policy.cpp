@@ -1,0 +1,96 @@
+#include "runtime/render/policy.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace render::policy {
+
+namespace {
+
+// Past this a translation is not rounded (llround of anything bigger, or
+// not finite, is undefined): nothing that far off is seen.
+constexpr double kFar = 1e12;
+
+}  // namespace
+
+double onGrid(double t) {
+  if (!(std::fabs(t) < kFar)) return t;
+  return double(std::llround(t * kPhases)) / kPhases;
+}
+
+double onLinearGrid(double v) {
+  constexpr double kSteps = double(1 << 24);
+  if (!(std::fabs(v) < 1e6)) return v;
+  return std::round(v * kSteps) / kSteps;
+}
+
+bool nextOf(const std::vector<rt::Matrix>& last, rt::Matrix& next) {
+  if (last.size() < 2) return false;
+  const rt::Matrix& m0 = last[0];
+  const rt::Matrix& m1 = last[1];
+  if (m0.a == m1.a && m0.b == m1.b && m0.c == m1.c && m0.d == m1.d && m0.tx == m1.tx && m0.ty == m1.ty) return false;
+  // The change from the frame before, once more: m0 (m1^-1 m0) in the
+  // linear part.
+  const rt::Matrix l0{m0.a, m0.b, m0.c, m0.d, 0, 0}, l1{m1.a, m1.b, m1.c, m1.d, 0, 0};
+  if (l1.a * l1.d - l1.b * l1.c == 0) return false;
+  const rt::Matrix l = l0 * (l1.inverse() * l0);
+  // The translation on along the line, parabola or cubic through the last
+  // two, three or four.
+  static constexpr double kAlong[3][4] = {{2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
+  const double* w = kAlong[std::min<size_t>(last.size(), 4) - 2];
+  double tx = 0, ty = 0;
+  for (size_t i = 0; i < std::min<size_t>(last.size(), 4); ++i) tx += w[i] * last[i].tx, ty += w[i] * last[i].ty;
+  next = rt::Matrix{onLinearGrid(l.a), onLinearGrid(l.b), onLinearGrid(l.c), onLinearGrid(l.d), onGrid(tx), onGrid(ty)};
+  for (double v : {next.a, next.b, next.c, next.d, next.tx, next.ty})
+    if (!(std::fabs(v) < kFar)) return false;
+  return true;
+}
+
+rt::Matrix stageOnPixels(const rt::Matrix& base, double x, double y) {
+  double ox, oy;
+  base.apply(x, y, ox, oy);
+  if (!(std::fabs(ox) < kFar && std::fabs(oy) < kFar)) return base;
+  rt::Matrix out = base;
+  out.tx += std::round(ox) - ox;
+  out.ty += std::round(oy) - oy;
+  return out;
+}
+
+bool extentOf(const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, const Output& out, Extent& e) {
+  if (box.empty || !(std::fabs(m.tx) < kFar && std::fabs(m.ty) < kFar)) return false;
+  for (double v : {m.a, m.b, m.c, m.d})
+    if (!std::isfinite(v)) return false;
+  // Whole pixels, rounded down, and the phase above them.
+  const long long qx = std::llround(m.tx * kPhases), qy = std::llround(m.ty * kPhases);
+  if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return false;
+  auto down = [](long long q) { return q >= 0 ? q / kPhases : -((-q + kPhases - 1) / kPhases); };
+  e.ix = down(qx), e.iy = down(qy);
+  e.px = int(qx - e.ix * kPhases), e.py = int(qy - e.iy * kPhases);
+  const rt::Rect r = rt::Matrix{m.a, m.b, m.c, m.d, double(e.px) / kPhases, double(e.py) / kPhases}.map(box);
+  // One pixel round for the anti-aliased edge.
+  double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
+  double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;
+  if (!(x1 - x0 < 1e9 && y1 - y0 < 1e9)) return false;
+  e.cut = false;
+  if (!keptWhole((x1 - x0) * (y1 - y0), out.stagePixels)) {
+    // Too big whole: only the clip, a pixel round, and a margin for a shake.
+    if (clip.empty || !(std::fabs(double(e.ix)) < 1e9 && std::fabs(double(e.iy)) < 1e9)) return false;
+    const double nx0 = std::max(x0, std::floor(clip.xmin - double(e.ix)) - 1);
+    const double ny0 = std::max(y0, std::floor(clip.ymin - double(e.iy)) - 1);
+    const double nx1 = std::min(x1, std::ceil(clip.xmax - double(e.ix)) + 1);
+    const double ny1 = std::min(y1, std::ceil(clip.ymax - double(e.iy)) + 1);
+    if (nx1 <= nx0 || ny1 <= ny0) return false;
+    e.cut = true;
+    e.need0x = int(nx0), e.need0y = int(ny0), e.need1x = int(nx1), e.need1y = int(ny1);
+    const double margin = std::round(kCutMarginStage * out.stageScale);
+    x0 = std::max(x0, nx0 - margin), y0 = std::max(y0, ny0 - margin);
+    x1 = std::min(x1, nx1 + margin), y1 = std::min(y1, ny1 + margin);
+    // Still too big: a clip far bigger than the stage.
+    if (!keptWhole((x1 - x0) * (y1 - y0), out.stagePixels)) return false;
+  }
+  e.x0 = int(x0), e.y0 = int(y0), e.x1 = int(x1), e.y1 = int(y1);
+  return true;
+}
+
+}  // namespace render::policy
