@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "runtime/render/policy.h"
 
@@ -98,6 +100,44 @@ TEST(RenderPolicy, WhereAPictureStandsAndWhatOfItIsKept) {
     EXPECT_TRUE(e.cut);
     EXPECT_EQ(e.need0x, int(1000 * scale) - 1);
     EXPECT_EQ(e.x0, e.need0x - int(std::round(13 * scale))) << "the margin is in stage pixels";
+  }
+}
+
+TEST(RenderPolicy, WhereWhatMovesWillBeNext) {
+  auto turned = [](double deg, double x, double y) { return rt::Matrix::fromTransform(x, y, 216, 216, deg); };
+  struct Case {
+    const char* what;
+    std::vector<rt::Matrix> last;  // the last frame first
+    std::vector<rt::Matrix> want;
+  };
+  const Case cases[] = {
+      {"held still", {turned(30, 10, 10), turned(30, 10, 10)}, {}},
+      {"seen once", {turned(30, 10, 10)}, {}},
+      {"scrolling", {{2.4, 0, 0, 2.4, 237.6, 403}, {2.4, 0, 0, 2.4, 300, 403}}, {{2.4, 0, 0, 2.4, 175.25, 403}}},
+      {"spinning in place", {turned(31, 50, 60), turned(30, 50, 60), turned(29, 50, 60)}, {turned(32, 50, 60)}},
+      {"falling along a parabola, or on as last frame",
+       {turned(0, 0, 9), turned(0, 0, 4), turned(0, 0, 1), turned(0, 0, 0)},
+       {turned(0, 0, 14), turned(0, 0, 16)}},
+      // Just back from the end of its patrol: the line through the last two
+      // goes where it now heads; the cubic is thrown by the turn.
+      {"turned back",
+       {turned(0, 10, 0), turned(0, 12, 0), turned(0, 11, 0), turned(0, 10, 0)},
+       {turned(0, 8, 0), turned(0, 2, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::Matrix next[2];
+    const int n = policy::nextOf(c.last, next);
+    ASSERT_EQ(n, int(c.want.size()));
+    for (int k = 0; k < n; ++k) {
+      const rt::Matrix& w = c.want[size_t(k)];
+      // The linear part on its grid, the translation on the quarter pixel.
+      for (auto [got, want] : {std::pair{next[k].a, w.a}, {next[k].b, w.b}, {next[k].c, w.c}, {next[k].d, w.d}}) {
+        EXPECT_EQ(got, policy::onLinearGrid(want));
+      }
+      EXPECT_EQ(next[k].tx, policy::onGrid(w.tx));
+      EXPECT_EQ(next[k].ty, policy::onGrid(w.ty));
+    }
   }
 }
 

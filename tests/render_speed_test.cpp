@@ -564,6 +564,34 @@ TEST(RenderKept, ADrawingResizingOrTurningIsItsVectorsEveryFrame) {
   }
 }
 
+// With spare time given, a drawing spinning and moving steadily is pictured
+// there where it will be next, and each frame looks as a cold renderer
+// draws it.
+TEST(RenderAhead, ASteadySpinIsPicturedWhereItWillBeNext) {
+  const double scale = 2.4;
+  const int w = int(550 * scale) + 20, h = int(450 * scale);
+  auto pose = [](rt::Ref r, int i) {
+    r.setX(120 + 1.3 * i);
+    r.setY(150 + 0.01 * i * i);
+    r.set("_rotation", 3 * i);
+  };
+  Window win(scale, w, h);
+  win.lib.drawing("tile", "tile");
+  win.place("tile", 1, 0, 0);
+  rt::Ref tile = win.at("tile1");
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    pose(tile, i);
+    const auto drawn = win.frame();
+    win.renderer.prepare(*win.player, 100);
+    Window cold(scale, w, h);
+    cold.lib.drawing("tile", "tile");
+    cold.place("tile", 1, 0, 0);
+    pose(cold.at("tile1"), i);
+    EXPECT_EQ(worstChannel(drawn, cold.frame()), 0);
+  }
+}
+
 // A drawing held at an angle is drawn from its vectors until the angle has
 // come back, then from a picture of its own made at that angle: the two
 // look the same.
@@ -608,6 +636,37 @@ struct Recording {
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 };
+
+// The guess itself: from the third frame on, the picture at where the
+// drawing is comes from the spare time before.
+TEST(RenderKept, WhatMovesSteadilyFindsItsPictureMadeAhead) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  Recording r(40, 30, true);
+  render::Bitmaps b;
+  auto at = [](int i) { return rt::Matrix::fromTransform(120 + 1.3 * i, 150 + 0.01 * i * i, 120, 120, 3 * i); };
+  auto onGrid = [](rt::Matrix m) {
+    namespace policy = render::policy;
+    return rt::Matrix{policy::onLinearGrid(m.a), policy::onLinearGrid(m.b), policy::onLinearGrid(m.c),
+                      policy::onLinearGrid(m.d), policy::onGrid(m.tx),       policy::onGrid(m.ty)};
+  };
+  const std::vector<const void*> told;
+  for (uint64_t i = 0; i < 8; ++i) {
+    b.giveSpareTime(i);
+    b.sweep(i);
+    const bool made = b.get(r.rec, r.box, onGrid(at(int(i))), stage, i, render::Bitmaps::Make::Never).img != nullptr;
+    EXPECT_EQ(made, i >= 2) << "frame " << i;
+    b.drawn(r.rec, r.box, at(int(i)), i);
+    b.makeNext(i, stage, told, [] { return true; });
+  }
+  // Told ahead where it goes instead, it is not guessed.
+  render::Bitmaps toldAhead;
+  const std::vector<const void*> itself{r.rec};
+  for (uint64_t i = 0; i < 4; ++i) {
+    toldAhead.drawn(r.rec, r.box, at(int(i)), i);
+    toldAhead.makeNext(i, stage, itself, [] { return true; });
+  }
+  EXPECT_EQ(toldAhead.count(), 0u);
+}
 
 TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
   const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);

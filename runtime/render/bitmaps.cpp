@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "runtime/render/policy.h"
@@ -172,6 +173,21 @@ void Bitmaps::drawn(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix&
     mo.box = box;
   }
   mo.m[0].push_back(m);
+}
+
+const std::vector<rt::Matrix>& Bitmaps::pathOf(const Motion& mo, const rt::Matrix& now, std::vector<rt::Matrix>& path) {
+  path.assign(1, now);
+  for (size_t k = 1; k < std::size(mo.m) && !mo.m[k].empty(); ++k) {
+    const rt::Matrix& after = path.back();
+    auto apart = [&](const rt::Matrix& m) {
+      return std::fabs(m.tx - after.tx) + std::fabs(m.ty - after.ty) +
+             1e3 * (std::fabs(m.a - after.a) + std::fabs(m.b - after.b) + std::fabs(m.c - after.c) +
+                    std::fabs(m.d - after.d));
+    };
+    path.push_back(*std::min_element(mo.m[k].begin(), mo.m[k].end(),
+                                     [&](const rt::Matrix& x, const rt::Matrix& y) { return apart(x) < apart(y); }));
+  }
+  return path;
 }
 
 void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {

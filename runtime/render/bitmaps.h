@@ -76,17 +76,12 @@ class Bitmaps {
     std::vector<rt::Matrix> last;
     for (auto& [rec, mo] : motion_) {
       if (mo.frame != frame || std::find(told.begin(), told.end(), rec) != told.end()) continue;
-      for (size_t i = 0; i < mo.m[0].size(); ++i) {
-        // The i-th drawing of rec in each frame is taken for the same one,
-        // back to a frame that drew it fewer times.
-        last.clear();
-        for (const auto& older : mo.m) {
-          if (older.size() != mo.m[0].size()) break;
-          last.push_back(older[i]);
-        }
-        rt::Matrix next;
-        if (policy::nextOf(last, next) && !get(rec, mo.box, next, clip, frame, Make::Never).img && afford())
-          get(rec, mo.box, next, clip, frame, Make::First);
+      for (const rt::Matrix& now : mo.m[0]) {
+        rt::Matrix next[2];
+        const int n = policy::nextOf(pathOf(mo, now, last), next);
+        for (int k = 0; k < n; ++k)
+          if (!get(rec, mo.box, next[k], clip, frame, Make::Never).img && afford())
+            get(rec, mo.box, next[k], clip, frame, Make::First);
       }
     }
     guessing_ = false;
@@ -178,6 +173,10 @@ class Bitmaps {
     std::vector<rt::Matrix> m[4];
   };
   std::unordered_map<cairo_surface_t*, Motion> motion_;
+  // Where the drawing at `now` in the last frame was before, the last frame
+  // first: each frame's drawing of it nearest the one after (several alike
+  // move apart, and come and go).
+  static const std::vector<rt::Matrix>& pathOf(const Motion& mo, const rt::Matrix& now, std::vector<rt::Matrix>& path);
   // Pictures made on a guess, until they are copied in two frames.
   std::vector<Key> guesses_;
   bool guessing_ = false;  // in makeNext

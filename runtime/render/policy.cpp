@@ -25,26 +25,30 @@ double onLinearGrid(double v) {
   return std::round(v * kSteps) / kSteps;
 }
 
-bool nextOf(const std::vector<rt::Matrix>& last, rt::Matrix& next) {
-  if (last.size() < 2) return false;
+int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2]) {
+  if (last.size() < 2) return 0;
   const rt::Matrix& m0 = last[0];
   const rt::Matrix& m1 = last[1];
-  if (m0.a == m1.a && m0.b == m1.b && m0.c == m1.c && m0.d == m1.d && m0.tx == m1.tx && m0.ty == m1.ty) return false;
+  if (m0.a == m1.a && m0.b == m1.b && m0.c == m1.c && m0.d == m1.d && m0.tx == m1.tx && m0.ty == m1.ty) return 0;
   // The change from the frame before, once more: m0 (m1^-1 m0) in the
   // linear part.
   const rt::Matrix l0{m0.a, m0.b, m0.c, m0.d, 0, 0}, l1{m1.a, m1.b, m1.c, m1.d, 0, 0};
-  if (l1.a * l1.d - l1.b * l1.c == 0) return false;
+  if (l1.a * l1.d - l1.b * l1.c == 0) return 0;
   const rt::Matrix l = l0 * (l1.inverse() * l0);
-  // The translation on along the line, parabola or cubic through the last
-  // two, three or four.
+  // The translation on along the line through the last two places, and
+  // along the parabola or cubic through the last three or four.
   static constexpr double kAlong[3][4] = {{2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};
-  const double* w = kAlong[std::min<size_t>(last.size(), 4) - 2];
-  double tx = 0, ty = 0;
-  for (size_t i = 0; i < std::min<size_t>(last.size(), 4); ++i) tx += w[i] * last[i].tx, ty += w[i] * last[i].ty;
-  next = rt::Matrix{onLinearGrid(l.a), onLinearGrid(l.b), onLinearGrid(l.c), onLinearGrid(l.d), onGrid(tx), onGrid(ty)};
-  for (double v : {next.a, next.b, next.c, next.d, next.tx, next.ty})
-    if (!(std::fabs(v) < kFar)) return false;
-  return true;
+  int n = 0;
+  for (size_t points : {size_t(2), std::min<size_t>(last.size(), 4)}) {
+    const double* w = kAlong[points - 2];
+    double tx = 0, ty = 0;
+    for (size_t i = 0; i < points; ++i) tx += w[i] * last[i].tx, ty += w[i] * last[i].ty;
+    const rt::Matrix m{onLinearGrid(l.a), onLinearGrid(l.b), onLinearGrid(l.c), onLinearGrid(l.d), onGrid(tx), onGrid(ty)};
+    bool sane = true;
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) sane = sane && std::fabs(v) < kFar;
+    if (sane && !(n == 1 && m.tx == next[0].tx && m.ty == next[0].ty)) next[n++] = m;
+  }
+  return n;
 }
 
 rt::Matrix stageOnPixels(const rt::Matrix& base, double x, double y) {

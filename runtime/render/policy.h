@@ -144,12 +144,15 @@ constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !
 // spinning as it swings, a strip scrolling past a quarter-pixel phase each
 // frame) is pictured in spare time where it will be next if it keeps on
 // alike: its size and angle changing by the same factor, its translation
-// along the line, parabola or cubic through its last two, three or four
-// places (a swing's sway is then off by a few thousandths of a pixel).
-// `last` is where it was, the last frame first. False for one held still
-// (its picture is already there) or not worth guessing (not finite, far
-// off). A guess that misses costs only the spare time it took.
-bool nextOf(const std::vector<rt::Matrix>& last, rt::Matrix& next);
+// along the cubic through its last four places (a swing's sway is then off
+// by a few thousandths of a pixel), or fewer when it has fewer; and, where
+// that falls elsewhere, along the line through its last two (one that has
+// just turned back at the end of its patrol). `last` is where it was, the
+// last frame first. Returns how many places it may be at, in `next`: none
+// for one held still (its picture is already there) or not worth guessing
+// (not finite, far off). A guess that misses costs only the spare time it
+// took.
+int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2]);
 // A picture made on such a guess and not copied in two frames (a spinning
 // drawing's angle, met once) is forgotten this many frames after its use;
 // one copied twice (a strip's phase, met again) is kept as any other.
