@@ -66,8 +66,19 @@ TEST(RenderPolicy, WhereAPictureStandsAndWhatOfItIsKept) {
       {"mirrored", box, {-1, 0, 0, 1, 50, 0}, true, 50, 0, 0, 0, -41, -1, 1, 31, false},
       // 3000 x 2000 is far past 3.4 stage areas: the stage and a pixel round,
       // and 13 pixels of margin, within the drawing.
-      {"too big: cut to the stage", rt::Rect::of(0, 3000, 0, 2000), {1, 0, 0, 1, -1000, -500}, true, -1000, -500, 0,
-       0, 1000 - 14, 500 - 14, 1000 + 551 + 13, 500 + 451 + 13, true},
+      {"too big: cut to the stage",
+       rt::Rect::of(0, 3000, 0, 2000),
+       {1, 0, 0, 1, -1000, -500},
+       true,
+       -1000,
+       -500,
+       0,
+       0,
+       1000 - 14,
+       500 - 14,
+       1000 + 551 + 13,
+       500 + 451 + 13,
+       true},
       {"too big and off the stage", rt::Rect::of(0, 3000, 0, 2000), {1, 0, 0, 1, 2000, 0}, false},
       {"nothing drawn", rt::Rect{}, {1, 0, 0, 1, 0, 0}, false},
       {"not finite", box, {std::nan(""), 0, 0, 1, 0, 0}, false},
@@ -96,7 +107,8 @@ TEST(RenderPolicy, WhereAPictureStandsAndWhatOfItIsKept) {
     const policy::Output big{area, scale};
     policy::Extent e;
     const rt::Matrix m{scale, 0, 0, scale, -1000 * scale, -500 * scale};
-    ASSERT_TRUE(policy::extentOf(rt::Rect::of(0, 3000, 0, 2000), m, rt::Rect::of(0, 550 * scale, 0, 450 * scale), big, e));
+    ASSERT_TRUE(
+        policy::extentOf(rt::Rect::of(0, 3000, 0, 2000), m, rt::Rect::of(0, 550 * scale, 0, 450 * scale), big, e));
     EXPECT_TRUE(e.cut);
     EXPECT_EQ(e.need0x, int(1000 * scale) - 1);
     EXPECT_EQ(e.x0, e.need0x - int(std::round(13 * scale))) << "the margin is in stage pixels";
@@ -146,11 +158,10 @@ TEST(RenderPolicy, HowAFrameAsksForAPicture) {
     bool upright, resizing, spare;
     Make want;
   } const cases[] = {
-      {true, false, false, Make::First},   // held at its size: pictured at once
-      {false, false, false, Make::Again},  // turned: once its angle comes back
-      {true, true, false, Make::Never},    // growing: only one kept at its size
-      {true, true, true, Make::Never},
-      {true, false, true, Make::Spare},  // with spare time, made there
+      {true, false, false, Make::First},                                     // held at its size: pictured at once
+      {false, false, false, Make::Again},                                    // turned: once its angle comes back
+      {true, true, false, Make::Never},                                      // growing: only one kept at its size
+      {true, true, true, Make::Never},    {true, false, true, Make::Spare},  // with spare time, made there
       {false, false, true, Make::Spare},
   };
   for (const Case& c : cases)
@@ -206,12 +217,9 @@ TEST(RenderPolicy, WhenPicturesAreForgottenAndSpareTimeLasts) {
     uint64_t frame, screenSince;
     bool forgotten;
   } const cases[] = {
-      {"used lately", 100, false, 150, 0, false},
-      {"unused three seconds", 100, false, 191, 0, true},
-      {"big, its screen on", 100, true, 391, 0, false},
-      {"big, ten seconds", 100, true, 401, 0, true},
-      {"big, its screen left", 100, true, 191, 150, true},
-      {"big, used on the screen on", 160, true, 251, 150, false},
+      {"used lately", 100, false, 150, 0, false},          {"unused three seconds", 100, false, 191, 0, true},
+      {"big, its screen on", 100, true, 391, 0, false},    {"big, ten seconds", 100, true, 401, 0, true},
+      {"big, its screen left", 100, true, 191, 150, true}, {"big, used on the screen on", 160, true, 251, 150, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(policy::forgotten(c.used, c.big, c.frame, c.screenSince), c.forgotten) << c.what;

@@ -647,7 +647,7 @@ TEST(RenderKept, WhatMovesSteadilyFindsItsPictureMadeAhead) {
   auto onGrid = [](rt::Matrix m) {
     namespace policy = render::policy;
     return rt::Matrix{policy::onLinearGrid(m.a), policy::onLinearGrid(m.b), policy::onLinearGrid(m.c),
-                      policy::onLinearGrid(m.d), policy::onGrid(m.tx),       policy::onGrid(m.ty)};
+                      policy::onLinearGrid(m.d), policy::onGrid(m.tx),      policy::onGrid(m.ty)};
   };
   const std::vector<const void*> told;
   for (uint64_t i = 0; i < 8; ++i) {

@@ -102,8 +102,8 @@ policy::Miss Bitmaps::sighting(const Key& key, Make make, uint64_t frame) {
 
 Bitmaps::Entry* Bitmaps::make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& ext) {
   // The picture's pixels from the drawing's own units.
-  const rt::Matrix place{m.a, m.b, m.c, m.d, double(ext.px) / policy::kPhases - ext.x0,
-                         double(ext.py) / policy::kPhases - ext.y0};
+  const rt::Matrix place{
+      m.a, m.b, m.c, m.d, double(ext.px) / policy::kPhases - ext.x0, double(ext.py) / policy::kPhases - ext.y0};
   const Raster made = rasterise(rec, place, ext.x1 - ext.x0, ext.y1 - ext.y0);
   if (!made.img) return nullptr;
   Entry& e = map_[key];  // not there: get looked
@@ -155,7 +155,8 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
 }
 
 void Bitmaps::drop(Map::iterator it) {
-  bytes_ -= size_t(cairo_image_surface_get_stride(it->second.img)) * size_t(cairo_image_surface_get_height(it->second.img));
+  bytes_ -=
+      size_t(cairo_image_surface_get_stride(it->second.img)) * size_t(cairo_image_surface_get_height(it->second.img));
   cairo_surface_destroy(it->second.img);
   map_.erase(it);
 }

@@ -129,7 +129,7 @@ class Bitmaps {
   };
   struct Entry {
     cairo_surface_t* img = nullptr;
-    int framesUsed = 0;  // frames it was copied in
+    int framesUsed = 0;          // frames it was copied in
     int ox = 0, oy = 0;          // image origin from the whole-pixel position
     int core[4] = {0, 0, 0, 0};  // opaque (or, hollow, blank) part, from the same origin
     bool hollow = false, flat = false;

@@ -110,7 +110,6 @@ struct Node {
   int end = 0;
   double alpha = 1;
   double flashScale = 1;  // a softened flash's share of its own alpha
-  bool resized = false;   // told ahead: staying, at a new size or angle
   const Art* art = nullptr;
   const rt::Symbol* sym = nullptr;
   const Laid* laid = nullptr;
@@ -488,9 +487,8 @@ struct Renderer::Impl : rt::DrawSink {
         drawText(*u.symbol, u.symbol->text, u.matrix);
         continue;
       }
-      const size_t before = nodes.size();
+      // Pictured at its exact place, whether it comes or stays at a new size.
       drawArt(*u.symbol, u.matrix, -1);
-      if (nodes.size() > before) nodes.back().resized = u.kept;
     }
     rehearsing = false;
     open.clear();
