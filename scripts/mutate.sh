@@ -50,11 +50,39 @@ sys.exit(f"no fault {sys.argv[2]}")
 EOF
 }
 
+# Says each fault asked for (all by default) that is not in the list, or
+# whose text no longer stands exactly once in its file: the list has gone
+# stale with the code, and that is said before anything is built.
+stale() {
+  python3 - "$list" "$@" <<'EOF'
+import sys
+want = sys.argv[2:]
+found, bad = set(), 0
+for block in open(sys.argv[1]).read().split("\n@ ")[1:]:
+    lines = block.split("\n")
+    head = lines[0].split()
+    if want and head[0] not in want:
+        continue
+    found.add(head[0])
+    old = "\n".join(l[2:] for l in lines[1:] if l.startswith("- "))
+    n = open(head[1]).read().count(old)
+    if n != 1:
+        print(f"{head[0]}: the text to replace is in {head[1]} {n} times")
+        bad += 1
+for name in want:
+    if name not in found:
+        print(f"no fault {name}")
+        bad += 1
+sys.exit(1 if bad else 0)
+EOF
+}
+
 if [ "${1:-}" = --list ]; then
   entries | cut -f1
   exit 0
 fi
 want=("$@")
+stale "${want[@]}"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURKVALE_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$jobs" >/dev/null
 
