@@ -16,9 +16,6 @@ namespace {
 
 using namespace game;
 
-// The body is gone once the carrier is wrecked, and the control goes on.
-constexpr Inst kBodyPath{"a.a2"};
-
 double numOr0(const rt::Ref& r, Var<double> name) {
   double v = name.of(r);
   return std::isnan(v) ? 0 : v;
@@ -62,7 +59,7 @@ void build(rt::Library& lib) {
   // up over its frames 60 to 159.
   rt::Symbol& timer = lib.clip("enemies.spinTimer", 220);
   // The blades' picture is made ahead, a few frames before they come out.
-  timer.script(50, [](rt::Ref self) { findPart(self.root(), kBodyPath).foresee(2); });
+  timer.script(50, [](rt::Ref self) { findPart(self.root(), inst::kBodyA).foresee(2); });
   timer.script(60, [](rt::Ref self) { var::kSpinning.set(self.root(), 1); });
   timer.script(160, [](rt::Ref self) { var::kSpinning.set(self.root(), 0); });
   lib.clip("enemies.spinControl", 1);
@@ -79,7 +76,9 @@ rt::Handlers carrierHandlers(const Row&, const Stage&) {
 }
 
 // Winding up adds 1 a frame and shows the blades; winding down takes 2;
-// the spin stays between 2 and 70, and the spot returns only at 2.
+// the spin stays between 2 and 70, and the spot returns only at 2. The body
+// is gone once the carrier is wrecked, and the control goes on: it is
+// reached with findPart.
 void spinEachFrame(rt::Ref self) {
   rt::Ref root = self.root();
   const double are = var::kSpinning.of(root);
@@ -87,7 +86,7 @@ void spinEachFrame(rt::Ref self) {
   if (are == 1) {
     spin += 1;
     var::kSpin.set(root, spin);
-    findPart(root, kBodyPath).gotoAndStop("fire");
+    findPart(root, inst::kBodyA).gotoAndStop("fire");
   } else if (are == 0) {
     spin -= 2;
     var::kSpin.set(root, spin);
@@ -96,7 +95,7 @@ void spinEachFrame(rt::Ref self) {
     var::kSpin.set(root, 70);
   } else if (spin <= 2) {
     var::kSpin.set(root, 2);
-    findPart(root, kBodyPath).gotoAndStop(1);
+    findPart(root, inst::kBodyA).gotoAndStop(1);
   }
 }
 

@@ -287,6 +287,8 @@ inline constexpr Inst kSpotBQ{"bq.b2.b3"};
 inline constexpr Inst kSpotA{"a.a2.a3"};
 inline constexpr Inst kSpotZ{"z.s2.s3"};
 inline constexpr Inst kSpotK{"k.k2.kx.k3"};
+inline constexpr Inst kBodyA{"a.a2"};          // the body of `a` that spins
+inline constexpr Inst kBladesA{"a.a2.zarbe"};  // its hurt zone, swinging round with it
 inline constexpr Inst kChaser{"jogh"};
 inline constexpr Inst kBeamTurret{"ena"};            // stage 5's turret
 inline constexpr Inst kChaserStrike{"ow"};           // the chaser's part that strikes, on its frame 2

@@ -126,7 +126,7 @@ class Foot {
     for (game::Inst hazard : hero::footHazards()) look(hazard.name);
     // The `a` body spins up to 70 degrees a frame, its hurt zone swinging
     // round with it: the whole body's box stands for the zone.
-    if (!now_["a.a2.zarbe"].empty) now_["a.a2.zarbe"] = grown(p_.box("a.a2"), 4);
+    if (!now_[in::kBladesA.name].empty) now_[in::kBladesA.name] = grown(p_.box(in::kBodyA.name), 4);
     for (const char* path : kCarriers) look(path);
     look(kAwakeChaser);
     for (const Cycle& c : kCycles)
