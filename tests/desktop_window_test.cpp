@@ -1169,7 +1169,9 @@ TEST_F(Menus, AKeyBoundInTheSettingsMenuSurvivesARestartAndAClashIsRefused) {
     Geometry g = ready();
     ASSERT_NE(g.window, 0u) << readFile(err_);
     keys({"f"});
-    pause(300);
+    // A close that comes in the same poll as the key ends the run before the
+    // key reaches a frame: wait until the record has it (synced each second).
+    EXPECT_TRUE(waitForLine(rec, "keyup 32")) << readFile(rec);
     ASSERT_TRUE(Xlib(x_.display()).askToClose(g.window));
     EXPECT_EQ(game.wait(20), 0) << readFile(err_);
   }
