@@ -303,26 +303,28 @@ struct Renderer::Impl : rt::DrawSink {
   // rectangle says so; another's picture is made to know, and one growing
   // or turned is not looked at.
   int coverIndex() {
-    for (int i = int(nodes.size()) - 1; i > 0; --i) {
-      const Node& n = nodes[size_t(i)];
-      if (n.kind != Node::Drawing || !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) ||
-          !policy::mayCover(n.m.b == 0 && n.m.c == 0, n.tint >= 0, n.flashScale < 1, heldAlpha(i)))
-        continue;
-      if (n.art->solid.is()) {
-        for (const Solid::Fill& f : n.art->solid.fills) {
-          if (f.rings.size() != 1 || f.alpha < 1) continue;
-          const rt::Rect r = n.m.map(f.rings[0].r);
-          if (holdsClip(r.xmin, r.ymin, r.xmax, r.ymax)) return i;
-        }
-        continue;
-      }
-      cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
-      if (bitmaps.resizing(rec, n.m, frame)) continue;
-      const Picture pic = pictureFor(n, false);
-      if (pic.img && pic.hasCore() && !pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1))
-        return i;
-    }
+    for (int i = int(nodes.size()) - 1; i > 0; --i)
+      if (covers(i)) return i;
     return 0;
+  }
+  // Whether node i is such a cover, by its kept picture.
+  bool covers(int i) {
+    const Node& n = nodes[size_t(i)];
+    if (n.kind != Node::Drawing || !holdsClip(n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax) ||
+        !policy::mayCover(n.m.b == 0 && n.m.c == 0, n.tint >= 0, n.flashScale < 1, heldAlpha(i)))
+      return false;
+    if (n.art->solid.is()) {
+      for (const Solid::Fill& f : n.art->solid.fills) {
+        if (f.rings.size() != 1 || f.alpha < 1) continue;
+        const rt::Rect r = n.m.map(f.rings[0].r);
+        if (holdsClip(r.xmin, r.ymin, r.xmax, r.ymax)) return true;
+      }
+      return false;
+    }
+    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    if (bitmaps.resizing(rec, n.m, frame)) return false;
+    const Picture pic = pictureFor(n, false);
+    return pic.img && pic.hasCore() && !pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1);
   }
   int next(int i) const { return nodes[i].kind == Node::Group ? nodes[i].end : i + 1; }
 
@@ -622,12 +624,13 @@ struct Renderer::Impl : rt::DrawSink {
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
     hiddenBelow = exact ? 0 : coverIndex();
-    // A drawing that covers the whole stage leaves nothing of what is under.
+    // A drawing that covers the whole stage leaves nothing of what is under
+    // (the first, a backdrop, as well as one that hides others).
     auto black = [](cairo_t* c) {
       cairo_set_source_rgb(c, 0, 0, 0);
       cairo_paint(c);
     };
-    if (blackUnder && hiddenBelow == 0 &&
+    if (blackUnder && hiddenBelow == 0 && (exact || nodes.empty() || !covers(0)) &&
         (exact || !banded(cr, workers, clip.xmin, clip.ymin, clip.xmax, clip.ymax, black)))
       black(cr);
     paintRange(cr, 0, int(nodes.size()), 1);
