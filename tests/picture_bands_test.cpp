@@ -1,5 +1,5 @@
 // Big copies and blends shared out to threads by rows give the picture a
-// single thread gives, byte for byte: the game's screens drawn at full HD
+// single thread gives, byte for byte: the game's screens drawn at 2560 x 1440
 // and 4K by a renderer with helpers and by one without, frame after frame.
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ TEST(PictureBands, ThreadsGiveTheSamePixelsAsOne) {
     int frame;
   } screens[] = {
       {"stage 1", game::kStage1}, {"stage 2", game::kStage2}, {"flight", game::kFlight}, {"stage 7", game::kStage7}};
-  const struct { int w, h; } sizes[] = {{1920, 1080}, {3840, 2160}};
+  const struct { int w, h; } sizes[] = {{2560, 1440}, {3840, 2160}};
   testsupport::Game g;
   for (const auto& z : sizes) {
     cairo_surface_t* a = cairo_image_surface_create(CAIRO_FORMAT_RGB24, z.w, z.h);

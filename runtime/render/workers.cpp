@@ -69,14 +69,16 @@ void Workers::run(int parts, const std::function<void(int)>& part) {
 }
 
 int splitFor(const Workers& w, int width, int height) {
-  // Below about a quarter of a million pixels (the stage at its own size)
-  // handing out costs more than it saves; a part is at least 64 rows.
-  // Twice as many parts as lanes, so that a thread the system holds back
-  // holds up only a small part, which the others take in the meantime.
-  constexpr long long kMinPixels = 1ll << 18;
+  // Only past two million pixels, about the stage at 2560 x 1440: below it
+  // a frame is within its time on one thread, and handing out costs more
+  // than it saves once the machine is busy (a helper woken late holds the
+  // frame up). Four parts a lane, so that a helper the system holds back
+  // holds up only a small part while the others take the rest; a part is
+  // at least 64 rows.
+  constexpr long long kMinPixels = 1ll << 21;
   constexpr int kMinRows = 64;
   if (w.lanes() < 2 || width <= 0 || height <= 0 || (long long)width * height < kMinPixels) return 1;
-  return std::max(1, std::min(2 * w.lanes(), height / kMinRows));
+  return std::max(1, std::min(4 * w.lanes(), height / kMinRows));
 }
 
 }  // namespace render
