@@ -67,7 +67,7 @@ TEST(PictureBands, ThreadsGiveTheSamePixelsAsOne) {
       ASSERT_TRUE(one.load(g.lib, art, err)) << err;
       ASSERT_TRUE(many.load(g.lib, art, err)) << err;
       one.setHelpers(0);
-      many.setHelpers(3);
+      many.setHelpers(3, 0);  // from the start of every frame
       g.enter(s.frame);
       int differing = 0, first = -1;
       std::string where;

@@ -57,10 +57,13 @@ cairo_surface_t* aliasOf(cairo_surface_t* img, int firstRow, int rows) {
 // rows shared out to the workers: paint(band) draws each band with a
 // context of its own, its matrix the identity, clipped to its rows and to
 // the rectangle and cr's clip. A band's pixels are those the whole would
-// have. False, with nothing done, for a small one or where it cannot (a
-// target not an image, a clip not one rectangle): the caller paints it.
+// have. False, with nothing done, without helpers, for a small one or
+// where it cannot (a target not an image, a clip not one rectangle): the
+// caller paints it.
 template <class F>
-bool banded(cairo_t* cr, Workers& workers, double x0, double y0, double x1, double y1, F paint) {
+bool banded(cairo_t* cr, Workers* helpers, double x0, double y0, double x1, double y1, F paint) {
+  if (!helpers) return false;
+  Workers& workers = *helpers;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   int cx0, cy0, cx1, cy1;
@@ -161,8 +164,17 @@ struct Renderer::Impl : rt::DrawSink {
     return s.err.empty();
   }
   TextCache text;
-  // Big copies and blends are shared out by rows (not in exact mode).
+  // Big copies and blends are shared out by rows once a frame has taken
+  // shareAfterMs (kShareAfterMs), never in exact mode.
   Workers workers{int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1};
+  double shareAfterMs = kShareAfterMs;
+  std::chrono::steady_clock::time_point frameStart;
+  Workers* helpers() {
+    if (exact) return nullptr;
+    const double spent =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    return spent >= shareAfterMs ? &workers : nullptr;
+  }
   std::vector<const rt::Symbol*> fields;  // text fields whose fonts are still to find
   Bitmaps bitmaps;
 
@@ -335,9 +347,8 @@ struct Renderer::Impl : rt::DrawSink {
     // stage) may ink next to nothing of a big box.
     const bool plain = std::all_of(n.art->solid.fills.begin(), n.art->solid.fills.end(),
                                    [](const Solid::Fill& f) { return f.rings.size() == 1; });
-    if (!exact && plain && banded(cr, workers, n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, [&](cairo_t* band) {
-          fillSolid(band, n, alpha);
-        }))
+    if (plain && banded(cr, helpers(), n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax,
+                        [&](cairo_t* band) { fillSolid(band, n, alpha); }))
       return;
     fillSolid(cr, n, alpha);
   }
@@ -414,7 +425,7 @@ struct Renderer::Impl : rt::DrawSink {
     const double w = cairo_image_surface_get_width(pic.img), h = cairo_image_surface_get_height(pic.img);
     cairo_surface_flush(pic.img);
     // A hollow one is only its rim: too little to share out.
-    if (!pic.hollow && banded(cr, workers, pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
+    if (!pic.hollow && banded(cr, helpers(), pic.x, pic.y, pic.x + w, pic.y + h, [&](cairo_t* band) {
           cairo_surface_t* own = aliasOf(pic.img, 0, int(h));
           cairo_set_source_surface(band, own, pic.x, pic.y);
           copyPicture(band, pic, alpha);
@@ -595,6 +606,7 @@ struct Renderer::Impl : rt::DrawSink {
   }
 
   void draw(rt::Player& player, cairo_t* cr, bool blackUnder) {
+    frameStart = std::chrono::steady_clock::now();
     ++frame;
     if (exact)
       text.clear();
@@ -631,7 +643,7 @@ struct Renderer::Impl : rt::DrawSink {
       cairo_paint(c);
     };
     if (blackUnder && hiddenBelow == 0 && (exact || nodes.empty() || !covers(0)) &&
-        (exact || !banded(cr, workers, clip.xmin, clip.ymin, clip.xmax, clip.ymax, black)))
+        !banded(cr, helpers(), clip.xmin, clip.ymin, clip.xmax, clip.ymax, black))
       black(cr);
     paintRange(cr, 0, int(nodes.size()), 1);
     cairo_restore(cr);
@@ -710,7 +722,10 @@ void Renderer::setExact(bool exact) {
 }
 
 bool Renderer::prepare(rt::Player& player, double budgetMs) { return impl_->prepare(player, budgetMs); }
-void Renderer::setHelpers(int helpers) { impl_->workers.setHelpers(helpers); }
+void Renderer::setHelpers(int helpers, double afterMs) {
+  impl_->workers.setHelpers(helpers);
+  impl_->shareAfterMs = afterMs;
+}
 void Renderer::stopWarming() { impl_->text.stopWarming(); }
 
 size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }

@@ -36,6 +36,13 @@ void mapBigBlocksApart();
 // whatever the budget).
 constexpr double kSpareMarginMs = 3;
 
+// A frame that has taken this long is a heavy one (a glow over the stage, a
+// portal's swirls turning over a dimmed stage, at 4K), and the rest of it is
+// shared out to threads so that it stays within 16 ms; a light one stays on
+// one thread, as sharing costs some of a core (4K, stage 2: 31 % of a core
+// on one thread, 37 % shared throughout).
+constexpr double kShareAfterMs = 6;
+
 class Renderer {
  public:
   Renderer();
@@ -77,9 +84,10 @@ class Renderer {
   // What is made is kept while this is called.
   bool prepare(rt::Player& player, double budgetMs);
   // Threads that share a frame's big copies and blends with the caller, by
-  // rows: by default one fewer than the machine's cores, at most three; 0
-  // draws on the caller alone. The picture is the same whatever the number.
-  void setHelpers(int helpers);
+  // rows, once the frame has taken afterMs: by default one fewer than the
+  // machine's cores, at most three; 0 draws on the caller alone. The
+  // picture is the same whatever the number.
+  void setHelpers(int helpers, double afterMs = kShareAfterMs);
   // Stops finding fonts in the background, which the first frame starts.
   void stopWarming();
   // How many pictures are kept, for measuring the caches.
