@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "runtime/render/render.h"
 #include "runtime/render/workers.h"
 #include "tests/support/game.h"
+#include "tests/support/threads.h"
 
 namespace {
 
@@ -25,22 +24,7 @@ constexpr int kFrames = 75;
 constexpr int kFrames = 12;
 #endif
 
-int paintThreads() {
-  int n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (!std::getline(comm, name) || name != render::Workers::kName) continue;
-    // One joined a moment ago may still be listed while the kernel lets it go.
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-    if (state != 'Z' && state != 'X' && state != 'x') ++n;
-  }
-  return n;
-}
+int paintThreads() { return testsupport::liveThreads(render::Workers::kName); }
 
 TEST(PictureBands, ThreadsGiveTheSamePixelsAsOne) {
   const std::string art = std::string(MURKVALE_ASSETS) + "/art";

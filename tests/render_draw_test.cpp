@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "runtime/player.h"
 #include "runtime/render/render.h"
 #include "runtime/render/text.h"
+#include "tests/support/threads.h"
 
 namespace {
 
@@ -607,23 +606,7 @@ TEST(RenderScreenshot, WritesTheStageAsPng) {
 // it may still be finding fonts then: the text libraries free what it reads
 // as the program ends.
 TEST(RenderScreenshot, LeavesNoThreadBehind) {
-  auto warming = [] {
-    int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-      std::ifstream comm(task.path() / "comm");
-      std::string name;
-      if (!std::getline(comm, name) || name != render::TextCache::kWarmerName) continue;
-      // A thread joined a moment ago can still be listed while the kernel
-      // lets it go; only one not yet exiting counts.
-      std::ifstream stat(task.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const size_t close = line.rfind(')');
-      const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-      if (state != 'Z' && state != 'X' && state != 'x') ++n;
-    }
-    return n;
-  };
+  auto warming = [] { return testsupport::liveThreads(render::TextCache::kWarmerName); };
   Scene s;
   // Many sizes, each a font to find: a while of finding.
   for (int size = 8; size < 48; ++size) {
