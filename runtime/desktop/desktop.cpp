@@ -486,7 +486,6 @@ class Session {
     return firstPicture();
   }
 
-  // Before any other thread runs: setenv is not safe beside them.
   static void hints() {
     // Without a GPU, SDL's default on X11 probes OpenGL with a hidden window
     // before it settles for the shared-memory buffer; the probe alone costs a
@@ -496,10 +495,6 @@ class Session {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "Murkvale");
-    // The names a desktop matches against the menu entry to show the window
-    // with its icon: the X11 class and the Wayland app id.
-    ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
   }
 
   bool openDisplay() {
@@ -1246,7 +1241,19 @@ class Session {
 
 }  // namespace
 
-int run(const rt::Library& lib, const Options& opts) { return Session(lib, opts).run(); }
+// The names a desktop matches against the menu entry to show the window with
+// its icon: the X11 class and the Wayland app id. Set before the session
+// exists, as its renderer's font map starts a thread that reads the
+// environment, and setenv beside a reader can crash it.
+static void nameTheWindowClass() {
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "murkvale", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.murkvale.Murkvale", 0);
+}
+
+int run(const rt::Library& lib, const Options& opts) {
+  nameTheWindowClass();
+  return Session(lib, opts).run();
+}
 
 std::map<int, Binding> defaultBindings() {
   return {{SDLK_p, {Binding::Pause, 0}},
