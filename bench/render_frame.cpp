@@ -287,6 +287,7 @@ struct FrameTimes {
   double cycleUs;
   double ms[kSizes] = {};
   double spareMs[kSizes] = {};  // picturing what the next frame brings, after it
+  double pictureMb[kSizes] = {};  // the pictures kept once it is drawn and prepared
 };
 
 int replay(const std::string& file, const std::string& csv, const bool (&drawAt)[kSizes], long long from,
@@ -334,6 +335,7 @@ int replay(const std::string& file, const std::string& csv, const bool (&drawAt)
       renderers[k]->prepare(p, kFrameMs - ms(t1, t2) - render::kSpareMarginMs);
       t.ms[k] = ms(t1, t2);
       t.spareMs[k] = ms(t2, clock::now());
+      t.pictureMb[k] = double(renderers[k]->pictureBytes()) / (1 << 20);
     }
     times.push_back(t);
   };
@@ -374,15 +376,18 @@ int replay(const std::string& file, const std::string& csv, const bool (&drawAt)
     for (FrameTimes* x : {&w, &all}) {
       x->cycleUs = std::max(x->cycleUs, t.cycleUs);
       for (size_t k = 0; k < kSizes; ++k) x->ms[k] = std::max(x->ms[k], t.ms[k]);
+      for (size_t k = 0; k < kSizes; ++k) x->pictureMb[k] = std::max(x->pictureMb[k], t.pictureMb[k]);
     }
   }
   std::printf("%d frames of %s\nscreen  worst cycle us", int(times.size()), file.c_str());
   for (const ReplaySize& z : kReplaySizes)
     std::printf("  %9s ms", (std::to_string(z.w) + "x" + std::to_string(z.h)).c_str());
-  std::printf("  (at frame)\n");
+  std::printf("  pictures MB, peak at each  (at frame)\n");
   auto row = [](const FrameTimes& w) {
     std::printf("  %14.1f", w.cycleUs);
     for (double v : w.ms) std::printf("  %12.2f", v);
+    std::printf("  ");
+    for (double v : w.pictureMb) std::printf(" %5.0f", v);
   };
   for (auto& [screen, w] : worst) {
     std::printf("%6d", screen);

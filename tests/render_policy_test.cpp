@@ -17,14 +17,27 @@ using policy::Answer;
 using policy::Make;
 using policy::Miss;
 
-TEST(RenderPolicy, DrawingsStandOnAQuarterPixelAndTheStageOnWholeOnes) {
+TEST(RenderPolicy, DrawingsStandOnAQuarterPixelOrAWholeOneAndTheStageOnWholeOnes) {
   struct Case {
-    double t, want;
-  } const grid[] = {{10, 10}, {10.1, 10}, {10.125, 10.25}, {10.3, 10.25}, {10.9, 11}, {-3.3, -3.25}, {-0.1, 0}};
-  for (const Case& c : grid) EXPECT_EQ(policy::onGrid(c.t), c.want) << c.t;
+    double t, quarter, whole;
+  } const grid[] = {{10, 10, 10},         {10.1, 10, 10},   {10.125, 10.25, 10}, {10.3, 10.25, 10},
+                    {10.5, 10.5, 11},     {10.9, 11, 11},   {-3.3, -3.25, -3},   {-0.1, 0, 0}};
+  for (const Case& c : grid) {
+    EXPECT_EQ(policy::onGrid(c.t, policy::kPhases), c.quarter) << c.t;
+    EXPECT_EQ(policy::onGrid(c.t, 1), c.whole) << c.t;
+  }
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(policy::onGrid(inf), inf) << "left for the vectors";
-  EXPECT_TRUE(std::isnan(policy::onGrid(std::nan(""))));
+  EXPECT_EQ(policy::onGrid(inf, policy::kPhases), inf) << "left for the vectors";
+  EXPECT_TRUE(std::isnan(policy::onGrid(std::nan(""), 1)));
+  // Quarter pixels on outputs under twice the stage's size, whole ones from it.
+  struct Scale {
+    double scale;
+    int phases;
+  } const scales[] = {{1, 4}, {1.99, 4}, {2, 1}, {2.4, 1}, {4.8, 1}};
+  for (const Scale& s : scales) {
+    EXPECT_EQ(policy::phasesAt(s.scale), s.phases) << s.scale;
+    EXPECT_EQ((policy::Output{550 * s.scale * 450 * s.scale, s.scale}.phases), s.phases) << s.scale;
+  }
 
   // A stage at 2.4 times its size, 300 pixels in: shaken by 3 stage
   // pixels, it moves by 7 whole ones; at rest it is not moved.
@@ -139,7 +152,7 @@ TEST(RenderPolicy, WhereWhatMovesWillBeNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rt::Matrix next[2];
-    const int n = policy::nextOf(c.last, next);
+    const int n = policy::nextOf(c.last, next, policy::kPhases);
     ASSERT_EQ(n, int(c.want.size()));
     for (int k = 0; k < n; ++k) {
       const rt::Matrix& w = c.want[size_t(k)];
@@ -147,8 +160,8 @@ TEST(RenderPolicy, WhereWhatMovesWillBeNext) {
       for (auto [got, want] : {std::pair{next[k].a, w.a}, {next[k].b, w.b}, {next[k].c, w.c}, {next[k].d, w.d}}) {
         EXPECT_EQ(got, policy::onLinearGrid(want));
       }
-      EXPECT_EQ(next[k].tx, policy::onGrid(w.tx));
-      EXPECT_EQ(next[k].ty, policy::onGrid(w.ty));
+      EXPECT_EQ(next[k].tx, policy::onGrid(w.tx, policy::kPhases));
+      EXPECT_EQ(next[k].ty, policy::onGrid(w.ty, policy::kPhases));
     }
   }
 }

@@ -528,6 +528,25 @@ TEST(RenderAhead, ATweenComingToRestIsCopiedAtEachExactSize) {
   }
 }
 
+// The pictures of a zoom's passing sizes, made ahead and copied once, go
+// a few frames after: only the size it rests at is kept.
+TEST(RenderAhead, APassingSizeIsForgottenSoonAfter) {
+  Window win(2.4, 1340, 1080);
+  win.lib.clip("grower", 30)
+      .place(rt::Placement{.symbol = "disc",
+                           .last = 30,
+                           .keys = {{1, {.xscale = 100, .yscale = 100}}, {8, {.xscale = 170, .yscale = 170}}}});
+  win.place("grower", 1, 200, 150);
+  win.frame();
+  const size_t atStart = win.renderer.picturesKept();
+  for (int i = 0; i < 20; ++i) {
+    win.renderer.prepare(*win.player, 100);
+    win.player->step();
+    win.frame();
+  }
+  EXPECT_LE(win.renderer.picturesKept(), atStart + 1) << "the first size and the last kept, not the seven between";
+}
+
 // A drawing shrinking a little every frame (the portal's glow) or turning
 // (a carrier's spin) meets a new size or angle every frame: it is drawn
 // from its vectors, exactly as a renderer seeing it for the first time
@@ -647,7 +666,7 @@ TEST(RenderKept, WhatMovesSteadilyFindsItsPictureMadeAhead) {
   auto onGrid = [](rt::Matrix m) {
     namespace policy = render::policy;
     return rt::Matrix{policy::onLinearGrid(m.a), policy::onLinearGrid(m.b), policy::onLinearGrid(m.c),
-                      policy::onLinearGrid(m.d), policy::onGrid(m.tx),      policy::onGrid(m.ty)};
+                      policy::onLinearGrid(m.d), policy::onGrid(m.tx, 4),   policy::onGrid(m.ty, 4)};
   };
   const std::vector<const void*> told;
   for (uint64_t i = 0; i < 8; ++i) {
@@ -764,21 +783,27 @@ TEST(RenderKept, APictureIsCopiedOnlyAtItsOwnPhase) {
   const rt::Matrix at{1, 0, 0, 1, 10, 20};
   struct Case {
     const char* what;
+    double scale;  // the output's, in stage sizes
     int w, h;
     double dx, dy;
     bool samePicture;
   };
+  // From twice the stage's size on, drawings stand on whole pixels.
   const Case cases[] = {
-      {"whole pixels on", 40, 30, 3, -2, true},
-      {"a quarter right", 40, 30, 0.25, 0, false},
-      {"three quarters down", 40, 30, 0, 0.75, false},
-      {"a quarter up and a whole pixel left", 40, 30, -1.25, -0.25, false},
-      {"a backdrop half a pixel on", 500, 420, 0.5, 0, false},
+      {"whole pixels on", 1, 40, 30, 3, -2, true},
+      {"a quarter right", 1, 40, 30, 0.25, 0, false},
+      {"three quarters down", 1, 40, 30, 0, 0.75, false},
+      {"a quarter up and a whole pixel left", 1, 40, 30, -1.25, -0.25, false},
+      {"a backdrop half a pixel on", 1, 500, 420, 0.5, 0, false},
+      {"a quarter right, at 1.9 times", 1.9, 40, 30, 0.25, 0, false},
+      {"a quarter right, at twice", 2, 40, 30, 0.25, 0, true},
+      {"a quarter up and a whole pixel left, at 4.8 times", 4.8, 40, 30, -1.25, -0.25, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recording r(c.w, c.h, true);
     render::Bitmaps b;
+    b.setStage(550 * c.scale, 450 * c.scale);
     const render::Picture kept = b.get(r.rec, r.box, at, stage, 1, render::Bitmaps::Make::First);
     ASSERT_NE(kept.img, nullptr);
     const rt::Matrix moved{1, 0, 0, 1, 10 + c.dx, 20 + c.dy};

@@ -40,7 +40,7 @@ void Bitmaps::clear() {
   seen_.clear();
   sizes_.clear();
   motion_.clear();
-  guesses_.clear();
+  trials_.clear();
   wanted_.clear();
   bytes_ = 0;
 }
@@ -80,7 +80,7 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     }
   }
   if (!e) return {};
-  if (e->used != frame && !guessing_) ++e->framesUsed;
+  if (e->used != frame && !trial_) ++e->framesUsed;
   e->used = frame;
   return picture(*e, ext.ix, ext.iy);
 }
@@ -103,18 +103,18 @@ policy::Miss Bitmaps::sighting(const Key& key, Make make, uint64_t frame) {
 Bitmaps::Entry* Bitmaps::make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& ext) {
   // The picture's pixels from the drawing's own units.
   const rt::Matrix place{
-      m.a, m.b, m.c, m.d, double(ext.px) / policy::kPhases - ext.x0, double(ext.py) / policy::kPhases - ext.y0};
+      m.a, m.b, m.c, m.d, double(ext.px) / output_.phases - ext.x0, double(ext.py) / output_.phases - ext.y0};
   const Raster made = rasterise(rec, place, ext.x1 - ext.x0, ext.y1 - ext.y0);
   if (!made.img) return nullptr;
   Entry& e = map_[key];  // not there: get looked
   e.img = made.img;
   std::copy(made.core, made.core + 4, e.core);
   e.hollow = made.hollow, e.flat = made.flat, e.colour = made.colour;
-  e.big = double(ext.x1 - ext.x0) * double(ext.y1 - ext.y0) > kBigPixels;
+  e.big = policy::big(double(ext.x1 - ext.x0) * double(ext.y1 - ext.y0), output_);
   e.ox = ext.x0 + made.ox;
   e.oy = ext.y0 + made.oy;
   bytes_ += made.bytes();
-  if (guessing_) guesses_.push_back(key);
+  if (trial_) trials_.push_back(key);
   if (ext.cut) {
     Key whole = key;
     whole.cut = Cut{};
@@ -193,14 +193,14 @@ const std::vector<rt::Matrix>& Bitmaps::pathOf(const Motion& mo, const rt::Matri
 
 void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
   wanted_.clear();
-  for (auto k = guesses_.begin(); k != guesses_.end();) {
+  for (auto k = trials_.begin(); k != trials_.end();) {
     auto it = map_.find(*k);
     const bool gone = it == map_.end() || it->second.framesUsed >= 2;  // forgotten, or kept as any other
-    if (!gone && policy::guessForgotten(it->second.used, it->second.framesUsed, frame)) {
+    if (!gone && policy::trialForgotten(it->second.used, it->second.framesUsed, frame)) {
       drop(it);
-      k = guesses_.erase(k);
+      k = trials_.erase(k);
     } else {
-      k = gone ? guesses_.erase(k) : std::next(k);
+      k = gone ? trials_.erase(k) : std::next(k);
     }
   }
   if (policy::sweepsAt(frame)) {

@@ -72,19 +72,16 @@ class Bitmaps {
   // keeps on alike (policy::nextOf).
   template <class Afford>
   void makeNext(uint64_t frame, const rt::Rect& clip, const std::vector<const void*>& told, Afford afford) {
-    guessing_ = true;
-    std::vector<rt::Matrix> last;
-    for (auto& [rec, mo] : motion_) {
-      if (mo.frame != frame || std::find(told.begin(), told.end(), rec) != told.end()) continue;
-      for (const rt::Matrix& now : mo.m[0]) {
-        rt::Matrix next[2];
-        const int n = policy::nextOf(pathOf(mo, now, last), next);
-        for (int k = 0; k < n; ++k)
-          if (!get(rec, mo.box, next[k], clip, frame, Make::Never).img && afford())
-            get(rec, mo.box, next[k], clip, frame, Make::First);
-      }
-    }
-    guessing_ = false;
+    onTrial([&] { makeGuesses(frame, clip, told, afford); });
+  }
+  // Runs f with what it makes on trial: made for a frame to come, whose
+  // lookups are no copies, and forgotten soon unless that frame and one
+  // after copy it (policy::trialForgotten).
+  template <class F>
+  void onTrial(F f) {
+    trial_ = true;
+    f();
+    trial_ = false;
   }
   // Forgets what the policy says is unused for too long (the screen on
   // began at frame `screenSince`), the oldest beyond the budget, and the
@@ -93,11 +90,26 @@ class Bitmaps {
   // The stage's width and height in output pixels, for the limits that are
   // about the output; the stage's own size until told.
   void setStage(double width, double height) { output_ = policy::Output{width * height, width / 550}; }
+  const policy::Output& output() const { return output_; }
   void clear();
   size_t bytes() const { return bytes_; }
   size_t count() const { return map_.size(); }
 
  private:
+  template <class Afford>
+  void makeGuesses(uint64_t frame, const rt::Rect& clip, const std::vector<const void*>& told, Afford afford) {
+    std::vector<rt::Matrix> last;
+    for (auto& [rec, mo] : motion_) {
+      if (mo.frame != frame || std::find(told.begin(), told.end(), rec) != told.end()) continue;
+      for (const rt::Matrix& now : mo.m[0]) {
+        rt::Matrix next[2];
+        const int n = policy::nextOf(pathOf(mo, now, last), next, output_.phases);
+        for (int k = 0; k < n; ++k)
+          if (!get(rec, mo.box, next[k], clip, frame, Make::Never).img && afford())
+            get(rec, mo.box, next[k], clip, frame, Make::First);
+      }
+    }
+  }
   // A drawing's size and angle on the output: its recording and the linear
   // part of its device matrix.
   struct Shape {
@@ -177,9 +189,9 @@ class Bitmaps {
   // first: each frame's drawing of it nearest the one after (several alike
   // move apart, and come and go).
   static const std::vector<rt::Matrix>& pathOf(const Motion& mo, const rt::Matrix& now, std::vector<rt::Matrix>& path);
-  // Pictures made on a guess, until they are copied in two frames.
-  std::vector<Key> guesses_;
-  bool guessing_ = false;  // in makeNext
+  // Pictures made on trial, until they are copied in two frames.
+  std::vector<Key> trials_;
+  bool trial_ = false;  // in onTrial
   struct Wanted {
     cairo_surface_t* rec;
     rt::Rect box, clip;

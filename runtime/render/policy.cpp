@@ -14,9 +14,9 @@ constexpr double kFar = 1e12;
 
 }  // namespace
 
-double onGrid(double t) {
+double onGrid(double t, int phases) {
   if (!(std::fabs(t) < kFar)) return t;
-  return double(std::llround(t * kPhases)) / kPhases;
+  return double(std::llround(t * phases)) / phases;
 }
 
 double onLinearGrid(double v) {
@@ -25,7 +25,7 @@ double onLinearGrid(double v) {
   return std::round(v * kSteps) / kSteps;
 }
 
-int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2]) {
+int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases) {
   if (last.size() < 2) return 0;
   const rt::Matrix& m0 = last[0];
   const rt::Matrix& m1 = last[1];
@@ -44,7 +44,7 @@ int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2]) {
     double tx = 0, ty = 0;
     for (size_t i = 0; i < points; ++i) tx += w[i] * last[i].tx, ty += w[i] * last[i].ty;
     const rt::Matrix m{onLinearGrid(l.a), onLinearGrid(l.b), onLinearGrid(l.c),
-                       onLinearGrid(l.d), onGrid(tx),        onGrid(ty)};
+                       onLinearGrid(l.d), onGrid(tx, phases), onGrid(ty, phases)};
     bool sane = true;
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) sane = sane && std::fabs(v) < kFar;
     if (sane && !(n == 1 && m.tx == next[0].tx && m.ty == next[0].ty)) next[n++] = m;
@@ -67,12 +67,13 @@ bool extentOf(const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, co
   for (double v : {m.a, m.b, m.c, m.d})
     if (!std::isfinite(v)) return false;
   // Whole pixels, rounded down, and the phase above them.
-  const long long qx = std::llround(m.tx * kPhases), qy = std::llround(m.ty * kPhases);
+  const int k = out.phases;
+  const long long qx = std::llround(m.tx * k), qy = std::llround(m.ty * k);
   if (std::llabs(qx) > (1ll << 40) || std::llabs(qy) > (1ll << 40)) return false;
-  auto down = [](long long q) { return q >= 0 ? q / kPhases : -((-q + kPhases - 1) / kPhases); };
+  auto down = [k](long long q) { return q >= 0 ? q / k : -((-q + k - 1) / k); };
   e.ix = down(qx), e.iy = down(qy);
-  e.px = int(qx - e.ix * kPhases), e.py = int(qy - e.iy * kPhases);
-  const rt::Rect r = rt::Matrix{m.a, m.b, m.c, m.d, double(e.px) / kPhases, double(e.py) / kPhases}.map(box);
+  e.px = int(qx - e.ix * k), e.py = int(qy - e.iy * k);
+  const rt::Rect r = rt::Matrix{m.a, m.b, m.c, m.d, double(e.px) / k, double(e.py) / k}.map(box);
   // One pixel round for the anti-aliased edge.
   double x0 = std::floor(r.xmin) - 1, y0 = std::floor(r.ymin) - 1;
   double x1 = std::ceil(r.xmax) + 1, y1 = std::ceil(r.ymax) + 1;

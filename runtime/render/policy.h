@@ -30,7 +30,13 @@ namespace render::policy {
 // picture made at one of the 16 phases is, copied at any whole pixel, what
 // the vectors draw there; a quarter pixel (an eighth at most off where the
 // drawing would be) does not show in motion.
-constexpr int kPhases = 4;  // per pixel, each way
+constexpr int kPhases = 4;  // per pixel, each way, at most
+// From twice the stage's size on, an output pixel is half a stage pixel or
+// less, finer than the drawings' own detail: there they stand on whole
+// pixels, and one moving at any speed keeps a single picture rather than
+// one for each of 16 phases, each as costly to make as the stage is big.
+constexpr double kWholePixelsFrom = 2;
+constexpr int phasesAt(double stageScale) { return stageScale >= kWholePixelsFrom ? 1 : kPhases; }
 
 // The stage itself is placed on whole output pixels: `base` (stage to
 // output) moved by less than half a pixel so that the stage's own origin,
@@ -39,10 +45,10 @@ constexpr int kPhases = 4;  // per pixel, each way
 // whole pixels, to the phases it had at rest, rather than by 7.2 to new ones.
 rt::Matrix stageOnPixels(const rt::Matrix& base, double x, double y);
 
-// The translation t of a drawing on the output, on that grid; t as it is
-// when it is not a finite, sane number (such a drawing is drawn from its
-// vectors, as the caller would anyway).
-double onGrid(double t);
+// The translation t of a drawing on the output, on that grid of `phases`
+// steps a pixel; t as it is when it is not a finite, sane number (such a
+// drawing is drawn from its vectors, as the caller would anyway).
+double onGrid(double t, int phases);
 
 // The linear part of its matrix (its size and angle) stands on a grid of
 // 2^-24 too, far below what shows (a ten-thousandth of a pixel across the
@@ -54,7 +60,7 @@ double onLinearGrid(double v);
 // pixels and a phase, and the picture's pixels from that whole pixel.
 struct Extent {
   long long ix = 0, iy = 0;
-  int px = 0, py = 0;                  // 0 to kPhases - 1
+  int px = 0, py = 0;                  // 0 to the output's phases - 1
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the picture, x1 and y1 past its end
   // Only its part in the clip is kept (x0... are that part, and a margin);
   // any part at the same phase that holds need0... serves.
@@ -66,7 +72,9 @@ struct Extent {
 struct Output {
   double stagePixels = 550.0 * 450.0;  // the stage's area in output pixels
   double stageScale = 1;               // output pixels a stage pixel
+  int phases = phasesAt(stageScale);   // grid steps a pixel, each way
 };
+
 
 // ---- Limits ----------------------------------------------------------------
 
@@ -98,12 +106,14 @@ bool extentOf(const rt::Rect& box, const rt::Matrix& m, const rt::Rect& clip, co
 
 // A picture unused this many frames (three seconds) is forgotten.
 constexpr uint64_t kIdleFrames = 90;
-// A picture as big as this, in output pixels, costs most of a frame's time
-// to make (a glow over the stage is tens of ms at full HD) and comes back
-// with the next hit or beam: kept unused for ten seconds while the screen it
-// was used on lasts.
-constexpr double kBigPixels = 400.0 * 400.0;
+// A picture past a tenth of the stage's area (400 x 400 pixels at full
+// HD) costs most of a frame's time to make (a glow over the stage is tens
+// of ms there) and comes back with the next hit or beam: kept unused for
+// ten seconds while the screen it was used on lasts.
+constexpr double kBigStages = 0.1;
 constexpr uint64_t kBigIdleFrames = 300;
+
+constexpr bool big(double pixels, const Output& out) { return pixels > kBigStages * out.stagePixels; }
 // How often, in frames, unused pictures are looked for.
 constexpr uint64_t kSweepEvery = 30;
 
@@ -152,13 +162,15 @@ constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !
 // for one held still (its picture is already there) or not worth guessing
 // (not finite, far off). A guess that misses costs only the spare time it
 // took.
-int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2]);
-// A picture made on such a guess and not copied in two frames (a spinning
-// drawing's angle, met once) is forgotten this many frames after its use;
-// one copied twice (a strip's phase, met again) is kept as any other.
-constexpr uint64_t kGuessIdle = 4;
-constexpr bool guessForgotten(uint64_t used, int framesUsed, uint64_t frame) {
-  return framesUsed < 2 && used + kGuessIdle < frame;
+int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases);
+// A picture made ahead, on such a guess or for a drawing the next frame is
+// told to place, is on trial: not copied in two frames (a spinning
+// drawing's angle met once, a step of a zoom) it is forgotten this many
+// frames after its use; one copied twice (a strip's phase met again, a
+// drawing come to stay) is kept as any other.
+constexpr uint64_t kTrialIdle = 4;
+constexpr bool trialForgotten(uint64_t used, int framesUsed, uint64_t frame) {
+  return framesUsed < 2 && used + kTrialIdle < frame;
 }
 
 // ---- Copying ---------------------------------------------------------------

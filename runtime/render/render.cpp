@@ -265,7 +265,8 @@ struct Renderer::Impl : rt::DrawSink {
     if (!n.art->solid.is()) {
       n.m.a = policy::onLinearGrid(n.m.a), n.m.b = policy::onLinearGrid(n.m.b);
       n.m.c = policy::onLinearGrid(n.m.c), n.m.d = policy::onLinearGrid(n.m.d);
-      n.m.tx = policy::onGrid(n.m.tx), n.m.ty = policy::onGrid(n.m.ty);
+      const int phases = bitmaps.output().phases;
+      n.m.tx = policy::onGrid(n.m.tx, phases), n.m.ty = policy::onGrid(n.m.ty, phases);
     }
     n.box = n.m.map(n.art->box);
     if (!n.box.empty) {
@@ -520,11 +521,13 @@ struct Renderer::Impl : rt::DrawSink {
       if (hidden(i) && pictured(nodes[i]) && shown(nodes[i]) && !pictureFor(nodes[i], false).img && afford())
         pictureFor(nodes[i], true);
     std::vector<const void*> told;  // their next places are known, not guessed
-    for (const Node& n : ahead) {
-      if (!pictured(n) || !shown(n)) continue;
-      told.push_back(q == 0 ? n.art->crisp : n.art->smooth);
-      if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
-    }
+    bitmaps.onTrial([&] {
+      for (const Node& n : ahead) {
+        if (!pictured(n) || !shown(n)) continue;
+        told.push_back(q == 0 ? n.art->crisp : n.art->smooth);
+        if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
+      }
+    });
     for (auto& [field, t] : aheadTexts)
       if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
     // Then where what moves will be next, and what this frame drew from
@@ -729,6 +732,7 @@ void Renderer::setHelpers(int helpers, double afterMs) {
 void Renderer::stopWarming() { impl_->text.stopWarming(); }
 
 size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }
+size_t Renderer::pictureBytes() const { return impl_->bitmaps.bytes(); }
 
 namespace {
 

@@ -92,6 +92,8 @@ class Renderer {
   void stopWarming();
   // How many pictures are kept, for measuring the caches.
   size_t picturesKept() const;
+  // And the bytes they take.
+  size_t pictureBytes() const;
 
  private:
   struct Impl;
