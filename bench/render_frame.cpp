@@ -286,7 +286,7 @@ struct FrameTimes {
   int screen;  // the main timeline's frame
   double cycleUs;
   double ms[kSizes] = {};
-  double spareMs[kSizes] = {};  // picturing what the next frame brings, after it
+  double spareMs[kSizes] = {};    // picturing what the next frame brings, after it
   double pictureMb[kSizes] = {};  // the pictures kept once it is drawn and prepared
 };
 

@@ -20,8 +20,8 @@ using policy::Miss;
 TEST(RenderPolicy, DrawingsStandOnAQuarterPixelOrAWholeOneAndTheStageOnWholeOnes) {
   struct Case {
     double t, quarter, whole;
-  } const grid[] = {{10, 10, 10},         {10.1, 10, 10},   {10.125, 10.25, 10}, {10.3, 10.25, 10},
-                    {10.5, 10.5, 11},     {10.9, 11, 11},   {-3.3, -3.25, -3},   {-0.1, 0, 0}};
+  } const grid[] = {{10, 10, 10},     {10.1, 10, 10}, {10.125, 10.25, 10}, {10.3, 10.25, 10},
+                    {10.5, 10.5, 11}, {10.9, 11, 11}, {-3.3, -3.25, -3},   {-0.1, 0, 0}};
   for (const Case& c : grid) {
     EXPECT_EQ(policy::onGrid(c.t, policy::kPhases), c.quarter) << c.t;
     EXPECT_EQ(policy::onGrid(c.t, 1), c.whole) << c.t;

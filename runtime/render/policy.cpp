@@ -43,7 +43,7 @@ int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phase
     const double* w = kAlong[points - 2];
     double tx = 0, ty = 0;
     for (size_t i = 0; i < points; ++i) tx += w[i] * last[i].tx, ty += w[i] * last[i].ty;
-    const rt::Matrix m{onLinearGrid(l.a), onLinearGrid(l.b), onLinearGrid(l.c),
+    const rt::Matrix m{onLinearGrid(l.a), onLinearGrid(l.b),  onLinearGrid(l.c),
                        onLinearGrid(l.d), onGrid(tx, phases), onGrid(ty, phases)};
     bool sane = true;
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) sane = sane && std::fabs(v) < kFar;

@@ -75,7 +75,6 @@ struct Output {
   int phases = phasesAt(stageScale);   // grid steps a pixel, each way
 };
 
-
 // ---- Limits ----------------------------------------------------------------
 
 // One picture may be this many stage areas before only its part in the
