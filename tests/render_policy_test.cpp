@@ -130,6 +130,15 @@ TEST(RenderPolicy, WhereAPictureStandsAndWhatOfItIsKept) {
 
 TEST(RenderPolicy, WhereWhatMovesWillBeNext) {
   auto turned = [](double deg, double x, double y) { return rt::Matrix::fromTransform(x, y, 216, 216, deg); };
+  // As the player makes a carrier's spinning body: the stage at full HD, a
+  // mirrored and squashed parent, the body's angle kept within a half turn.
+  auto carried = [](double deg, double x = 50, double y = 60) {
+    deg = std::fmod(deg, 360.0);
+    if (deg > 180) deg -= 360;
+    if (deg < -180) deg += 360;
+    const rt::Matrix stage{2.4, 0, 0, 2.4, 316, 0};
+    return stage * rt::Matrix::fromTransform(300, 200, -100, 80, 0) * rt::Matrix::fromTransform(x, y, 75, 75, deg);
+  };
   struct Case {
     const char* what;
     std::vector<rt::Matrix> last;  // the last frame first
@@ -148,6 +157,16 @@ TEST(RenderPolicy, WhereWhatMovesWillBeNext) {
       {"turned back",
        {turned(0, 10, 0), turned(0, 12, 0), turned(0, 11, 0), turned(0, 10, 0)},
        {turned(0, 8, 0), turned(0, 2, 0)}},
+      // A spin winding up turns a degree more each frame (44, 45, then 46),
+      // one winding down two less, past the half turn; at its top speed it
+      // turns as much as last frame.
+      {"winding up", {carried(99), carried(54), carried(10)}, {carried(145)}},
+      {"winding down past the half turn", {carried(188), carried(170), carried(150)}, {carried(204)}},
+      {"at its top speed", {carried(209), carried(139), carried(69), carried(0)}, {carried(279)}},
+      // One that has just stopped turning or just started goes on as it
+      // did last frame.
+      {"stopped turning, still moving", {carried(31, 52), carried(31, 51), carried(30, 50)}, {carried(31, 53)}},
+      {"started turning", {carried(31), carried(30), carried(30)}, {carried(32)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -583,31 +583,57 @@ TEST(RenderKept, ADrawingResizingOrTurningIsItsVectorsEveryFrame) {
   }
 }
 
-// With spare time given, a drawing spinning and moving steadily is pictured
-// there where it will be next, and each frame looks as a cold renderer
-// draws it.
-TEST(RenderAhead, ASteadySpinIsPicturedWhereItWillBeNext) {
+// With spare time given, a drawing spinning and moving, steadily or winding
+// up as a carrier's blades do, is pictured there where it will be next, as
+// well under a flash that hides the stage for a frame: from the frame its
+// turn can be told on it is copied, and each frame looks as a cold
+// renderer draws it.
+TEST(RenderAhead, ASpinIsPicturedWhereItWillBeNext) {
   const double scale = 2.4;
   const int w = int(550 * scale) + 20, h = int(450 * scale);
-  auto pose = [](rt::Ref r, int i) {
-    r.setX(120 + 1.3 * i);
-    r.setY(150 + 0.01 * i * i);
-    r.set("_rotation", 3 * i);
+  struct Case {
+    const char* what;
+    double (*angle)(int frame);
+    int copiedFrom;  // two frames tell a speed, three a speed changing
+    int flashAt;     // the frame a flash covers the stage on, or none
   };
-  Window win(scale, w, h);
-  win.lib.drawing("tile", "tile");
-  win.place("tile", 1, 0, 0);
-  rt::Ref tile = win.at("tile1");
-  for (int i = 0; i < 8; ++i) {
-    SCOPED_TRACE(i);
-    pose(tile, i);
-    const auto drawn = win.frame();
-    win.renderer.prepare(*win.player, 100);
-    Window cold(scale, w, h);
-    cold.lib.drawing("tile", "tile");
-    cold.place("tile", 1, 0, 0);
-    pose(cold.at("tile1"), i);
-    EXPECT_EQ(worstChannel(drawn, cold.frame()), 0);
+  auto steady = [](int i) { return 3.0 * i; };
+  auto windingUp = [](int i) { return 44.0 * i + i * (i - 1) / 2.0; };  // 44, 45, 46... a frame
+  const Case cases[] = {
+      {"steady", steady, 2, -1},
+      {"winding up", windingUp, 3, -1},
+      {"steady, under a flash", steady, 2, 4},
+      {"winding up, under a flash", windingUp, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pose = [&](Window& win, int i) {
+      rt::Ref tile = win.at("tile1");
+      tile.setX(120 + 1.3 * i);
+      tile.setY(150 + 0.01 * i * i);
+      tile.set("_rotation", c.angle(i));
+      win.at("cover2").setVisible(i == c.flashAt);
+    };
+    auto make = [&] {
+      auto win = std::make_unique<Window>(scale, w, h);
+      win->lib.drawing("tile", "tile");
+      win->lib.clip("cover", 1).place(rt::Placement{.symbol = "flash"});
+      win->place("tile", 1, 0, 0);
+      win->place("cover", 2, 0, 0);
+      return win;
+    };
+    auto win = make();
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(i);
+      pose(*win, i);
+      const auto drawn = win->frame();
+      // The first, upright, is pictured at once.
+      EXPECT_EQ(win->renderer.vectorsDrawn(), i > 0 && i < c.copiedFrom ? 1u : 0u);
+      win->renderer.prepare(*win->player, 100);
+      auto cold = make();
+      pose(*cold, i);
+      EXPECT_EQ(worstChannel(drawn, cold->frame()), 0);
+    }
   }
 }
 

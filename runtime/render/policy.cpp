@@ -27,14 +27,29 @@ double onLinearGrid(double v) {
 
 int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases) {
   if (last.size() < 2) return 0;
+  auto linear = [](const rt::Matrix& m) { return rt::Matrix{m.a, m.b, m.c, m.d, 0, 0}; };
+  auto same = [](const rt::Matrix& x, const rt::Matrix& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
+  };
+  auto invertible = [](const rt::Matrix& m) { return m.a * m.d - m.b * m.c != 0; };
   const rt::Matrix& m0 = last[0];
   const rt::Matrix& m1 = last[1];
-  if (m0.a == m1.a && m0.b == m1.b && m0.c == m1.c && m0.d == m1.d && m0.tx == m1.tx && m0.ty == m1.ty) return 0;
-  // The change from the frame before, once more: m0 (m1^-1 m0) in the
-  // linear part.
-  const rt::Matrix l0{m0.a, m0.b, m0.c, m0.d, 0, 0}, l1{m1.a, m1.b, m1.c, m1.d, 0, 0};
-  if (l1.a * l1.d - l1.b * l1.c == 0) return 0;
-  const rt::Matrix l = l0 * (l1.inverse() * l0);
+  if (same(m0, m1) && m0.tx == m1.tx && m0.ty == m1.ty) return 0;
+  const rt::Matrix l0 = linear(m0), l1 = linear(m1);
+  if (!invertible(l1)) return 0;
+  // The linear part: held when it held last frame; else changed by last
+  // frame's change (l1^-1 l0, in the drawing's own terms, so that a turn
+  // inside a scaled or mirrored parent stays one), and that change changed
+  // as it did from the frame before when there is one that changed too.
+  rt::Matrix l = l0;
+  if (!same(l0, l1)) {
+    const rt::Matrix d0 = l1.inverse() * l0;
+    l = l0 * d0;
+    if (last.size() >= 3 && !same(l1, linear(last[2])) && invertible(last[2])) {
+      const rt::Matrix d1 = linear(last[2]).inverse() * l1;
+      l = l * (d1.inverse() * d0);
+    }
+  }
   // The translation on along the line through the last two places, and
   // along the parabola or cubic through the last three or four.
   static constexpr double kAlong[3][4] = {{2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}};

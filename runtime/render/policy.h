@@ -152,15 +152,22 @@ constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !
 // A drawing that moved, turned or grew over its last frames (a carrier
 // spinning as it swings, a strip scrolling past a quarter-pixel phase each
 // frame) is pictured in spare time where it will be next if it keeps on
-// alike: its size and angle changing by the same factor, its translation
+// alike. Its size and angle change by last frame's change, and that change
+// changes as it did the frame before: a spin winding up turns a degree
+// more each frame, one winding down two less, and one at its top speed as
+// much as last frame. Only one that has just begun or ceased to turn goes
+// on as it did last frame. The changes are taken in the drawing's own
+// terms (the last linear part times the one before's inverse), so that
+// they hold inside a mirrored or squashed parent and meet the frame's own
+// matrix on its grid, as a guess must to be copied. Its translation goes
 // along the cubic through its last four places (a swing's sway is then off
 // by a few thousandths of a pixel), or fewer when it has fewer; and, where
 // that falls elsewhere, along the line through its last two (one that has
 // just turned back at the end of its patrol). `last` is where it was, the
-// last frame first. Returns how many places it may be at, in `next`: none
+// last frame first; under a flash that hides the stage for a frame it goes
+// on being noted. Returns how many places it may be at, in `next`: none
 // for one held still (its picture is already there) or not worth guessing
-// (not finite, far off). A guess that misses costs only the spare time it
-// took.
+// (not finite, far off). A guess that misses costs the spare time it took.
 int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases);
 // A picture made ahead, on such a guess or for a drawing the next frame is
 // told to place, is on trial: not copied in two frames (a spinning

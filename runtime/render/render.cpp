@@ -185,6 +185,7 @@ struct Renderer::Impl : rt::DrawSink {
   bool rehearsing = false;
   // The nodes before this one, but those holding it, are hidden this frame.
   int hiddenBelow = 0;
+  size_t vectorsDrawn = 0;  // drawings painted from their vectors
   std::vector<int> open;
   rt::Matrix base;
   rt::Rect clip;
@@ -389,6 +390,7 @@ struct Renderer::Impl : rt::DrawSink {
   // Exact: the drawing's vectors, under its own matrix. (A solid's are its
   // rectangles, filled above.)
   void paintVectors(cairo_t* cr, const Node& n, double alpha) {
+    ++vectorsDrawn;
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     cairo_matrix_t cm = toCairo(n.m);
     cairo_set_matrix(cr, &cm);
@@ -636,9 +638,15 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_set_antialias(cr, q == 0 ? CAIRO_ANTIALIAS_NONE : q == 1 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_GOOD);
     nodes.clear();
     open.clear();
+    vectorsDrawn = 0;
     player.draw(*this);
     while (!open.empty()) endGroup();  // a sink left unbalanced still paints
     hiddenBelow = exact ? 0 : coverIndex();
+    // What a cover hides goes on moving under it: noted as if drawn, so
+    // that where it will be is still foreseen when a flash lifts.
+    for (int i = 0; i < hiddenBelow; ++i)
+      if (hidden(i) && pictured(nodes[i]) && shown(nodes[i]))
+        bitmaps.drawn(q == 0 ? nodes[i].art->crisp : nodes[i].art->smooth, nodes[i].art->box, nodes[i].raw, frame);
     // A drawing that covers the whole stage leaves nothing of what is under
     // (the first, a backdrop, as well as one that hides others).
     auto black = [](cairo_t* c) {
@@ -733,6 +741,7 @@ void Renderer::stopWarming() { impl_->text.stopWarming(); }
 
 size_t Renderer::picturesKept() const { return impl_->bitmaps.count(); }
 size_t Renderer::pictureBytes() const { return impl_->bitmaps.bytes(); }
+size_t Renderer::vectorsDrawn() const { return impl_->vectorsDrawn; }
 
 namespace {
 

@@ -94,6 +94,9 @@ class Renderer {
   size_t picturesKept() const;
   // And the bytes they take.
   size_t pictureBytes() const;
+  // How many drawings the last frame drew from their vectors (no picture
+  // kept at their exact size, angle and phase).
+  size_t vectorsDrawn() const;
 
  private:
   struct Impl;
