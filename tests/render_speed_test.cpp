@@ -669,7 +669,8 @@ struct Recording {
     rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
     cairo_t* cr = cairo_create(rec);
     cairo_set_source_rgb(cr, 0.2, 0.6, 0.3);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, w, h);  // soft on a side not on whole pixels
+    cairo_fill(cr);
     if (twoColours) {
       cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
       cairo_rectangle(cr, 0, 0, w / 2, h);
@@ -1039,12 +1040,14 @@ TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
     bool twoColours;
     double tx;  // a quarter pixel softens the rim
     bool core, flat;
+    bool hardTopLeft = false;  // its top left edge on whole pixels, the other two soft
   };
   const Case cases[] = {
       {"one colour on whole pixels", 200, 100, false, 10, true, true},
       {"one colour, soft rim", 200, 100, false, 10.25, true, true},
       {"two colours", 200, 100, true, 10.25, true, false},
       {"too small to bother", 20, 20, false, 10.25, false, false},
+      {"soft on two sides only", 200.5, 100.5, true, 10, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1064,6 +1067,14 @@ TEST(RenderKept, OpaquePicturesSayWhereTheyAreOpaqueAndOfOneColour) {
       // The opaque part is all of the picture but a rim of at most two.
       EXPECT_GE(p.coreX1 - p.coreX0, int(c.w) - 4);
       EXPECT_GE(p.coreY1 - p.coreY0, int(c.h) - 4);
+    }
+    if (c.hardTopLeft) {
+      // A rim only where the edge is soft: a backdrop at the stage's top
+      // left then says it covers the stage, and nothing is painted under it.
+      EXPECT_EQ(p.coreX0, 10);
+      EXPECT_EQ(p.coreY0, 5);
+      EXPECT_EQ(p.coreX1, 210);
+      EXPECT_EQ(p.coreY1, 105);
     }
   }
 }

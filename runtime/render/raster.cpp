@@ -63,6 +63,18 @@ cairo_surface_t* trim(cairo_surface_t* img, int& cx, int& cy, int core[4], bool&
           hollow = alpha == 0;
           break;
         }
+  if (core[2] > 0 && core[0] > 0) {
+    // A rim only where the edge is soft: a side inked to its last pixel (a
+    // backdrop on whole pixels at the stage's left and top) is core, so
+    // that the picture can say it covers the whole stage.
+    const uint32_t alpha = hollow ? 0 : 255;
+    int l = x0 + core[0], t = y0 + core[1], r = x0 + core[2] - 1, b = y0 + core[3] - 1;
+    while (l > x0 && alphaIn(d, stride, l - 1, t, l - 1, b, alpha)) --l;
+    while (r < x1 && alphaIn(d, stride, r + 1, t, r + 1, b, alpha)) ++r;
+    while (t > y0 && alphaIn(d, stride, l, t - 1, r, t - 1, alpha)) --t;
+    while (b < y1 && alphaIn(d, stride, l, b + 1, r, b + 1, alpha)) ++b;
+    core[0] = l - x0, core[1] = t - y0, core[2] = r - x0 + 1, core[3] = b - y0 + 1;
+  }
   if (!opaque && core[2] == 0 && nw >= kCoreMinSide && nh >= kCoreMinSide) {
     // A frame with a wide rim (the stage mask cut with a margin): the blank
     // rectangle its centre row and column reach.
