@@ -714,6 +714,50 @@ TEST(RenderKept, WhatMovesSteadilyFindsItsPictureMadeAhead) {
   EXPECT_EQ(toldAhead.count(), 0u);
 }
 
+// A drawing told to come where another moving one is drawn now (a wreck
+// taking its spinning carrier's place) is pictured where that one would be
+// next, and its own guesses go on along that path until it has one of its
+// own: copied from its first frame on.
+TEST(RenderAhead, WhatComesInAMovingDrawingsPlaceGoesOnAsItMoves) {
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  Recording carrier(40, 30, true), wreck(36, 36, false);
+  auto at = [](int i) { return rt::Matrix::fromTransform(120 + 1.3 * i, 150 + 0.01 * i * i, 120, 120, 3 * i); };
+  auto onGrid = [](rt::Matrix m) {
+    namespace policy = render::policy;
+    return rt::Matrix{policy::onLinearGrid(m.a), policy::onLinearGrid(m.b), policy::onLinearGrid(m.c),
+                      policy::onLinearGrid(m.d), policy::onGrid(m.tx, 4),   policy::onGrid(m.ty, 4)};
+  };
+  struct Case {
+    const char* what;
+    bool moving;  // the carrier moves, or holds still at frame 0's place
+  };
+  for (const Case& c : {Case{"moving", true}, Case{"held still", false}}) {
+    SCOPED_TRACE(c.what);
+    auto place = [&](int i) { return c.moving ? at(i) : at(0); };
+    render::Bitmaps b;
+    const std::vector<const void*> told;
+    auto kept = [&](const Recording& r, int i) {
+      return b.get(r.rec, r.box, onGrid(place(i)), stage, uint64_t(i), render::Bitmaps::Make::Never).img != nullptr;
+    };
+    // The carrier for four frames, the wreck told at its place in the last.
+    for (int i = 0; i < 4; ++i) {
+      b.giveSpareTime(uint64_t(i));
+      b.sweep(uint64_t(i));
+      b.drawn(carrier.rec, carrier.box, place(i), uint64_t(i));
+      b.makeNext(uint64_t(i), stage, told, [] { return true; });
+    }
+    b.makeFollowing(wreck.rec, wreck.box, place(3), 3, stage, [] { return true; });
+    // Then the wreck alone, where the carrier would have been.
+    for (int i = 4; i < 8; ++i) {
+      b.giveSpareTime(uint64_t(i));
+      b.sweep(uint64_t(i));
+      EXPECT_EQ(kept(wreck, i), c.moving) << "frame " << i << ": nothing to guess for one held still";
+      b.drawn(wreck.rec, wreck.box, place(i), uint64_t(i));
+      b.makeNext(uint64_t(i), stage, told, [] { return true; });
+    }
+  }
+}
+
 TEST(RenderKept, PicturesAreMadeForWhatHoldsStill) {
   const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
   const rt::Matrix upright{1, 0, 0, 1, 10, 20};

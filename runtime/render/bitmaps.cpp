@@ -40,6 +40,7 @@ void Bitmaps::clear() {
   seen_.clear();
   sizes_.clear();
   motion_.clear();
+  followed_.clear();
   trials_.clear();
   wanted_.clear();
   bytes_ = 0;
@@ -215,6 +216,8 @@ void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
       it = policy::stale(it->second.frame, frame) ? sizes_.erase(it) : std::next(it);
     for (auto it = motion_.begin(); it != motion_.end();)
       it = policy::stale(it->second.frame, frame) ? motion_.erase(it) : std::next(it);
+    for (auto it = followed_.begin(); it != followed_.end();)
+      it = policy::stale(it->second.frame, frame) ? followed_.erase(it) : std::next(it);
     for (auto it = parts_.begin(); it != parts_.end();) {
       auto& keys = it->second;
       keys.erase(std::remove_if(keys.begin(), keys.end(), [this](const Key& k) { return !map_.count(k); }), keys.end());

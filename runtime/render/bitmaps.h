@@ -74,6 +74,29 @@ class Bitmaps {
   void makeNext(uint64_t frame, const rt::Rect& clip, const std::vector<const void*>& told, Afford afford) {
     onTrial([&] { makeGuesses(frame, clip, told, afford); });
   }
+  // Makes, while `afford` says there is time, the pictures of rec (told to
+  // come at m, its device matrix as the display list gives it) where the
+  // drawing drawn at m in the last frame will be next: a wreck told to
+  // take its carrier's place, or a part of a clip that a script moves,
+  // goes on as that one moves.
+  template <class Afford>
+  void makeFollowing(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame,
+                     const rt::Rect& clip, Afford afford) {
+    std::vector<rt::Matrix> last;
+    for (auto& [drawn, mo] : motion_) {
+      if (mo.frame != frame) continue;
+      for (const rt::Matrix& now : mo.m[0]) {
+        if (!sameMatrix(now, m)) continue;
+        rt::Matrix next[2];
+        const int n = policy::nextOf(pathOf(mo, now, last), next, output_.phases);
+        if (n > 0) followed_[rec] = Followed{frame, last};
+        for (int k = 0; k < n; ++k)
+          if (!get(rec, box, next[k], clip, frame, Make::Never).img && afford())
+            get(rec, box, next[k], clip, frame, Make::First);
+        return;
+      }
+    }
+  }
   // Runs f with what it makes on trial: made for a frame to come, whose
   // lookups are no copies, and forgotten soon unless that frame and one
   // after copy it (policy::trialForgotten).
@@ -103,12 +126,16 @@ class Bitmaps {
       if (mo.frame != frame || std::find(told.begin(), told.end(), rec) != told.end()) continue;
       for (const rt::Matrix& now : mo.m[0]) {
         rt::Matrix next[2];
-        const int n = policy::nextOf(pathOf(mo, now, last), next, output_.phases);
+        pathOf(mo, now, last);
+        const int n = policy::nextOf(followOn(rec, frame, last), next, output_.phases);
         for (int k = 0; k < n; ++k)
           if (!get(rec, mo.box, next[k], clip, frame, Make::Never).img && afford())
             get(rec, mo.box, next[k], clip, frame, Make::First);
       }
     }
+  }
+  static bool sameMatrix(const rt::Matrix& x, const rt::Matrix& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
   }
   // A drawing's size and angle on the output: its recording and the linear
   // part of its device matrix.
@@ -189,6 +216,21 @@ class Bitmaps {
   // first: each frame's drawing of it nearest the one after (several alike
   // move apart, and come and go).
   static const std::vector<rt::Matrix>& pathOf(const Motion& mo, const rt::Matrix& now, std::vector<rt::Matrix>& path);
+  // The path of the drawing each one told to come was made to follow, as
+  // it was the frame before that one came: its own path, still short, goes
+  // on from there.
+  struct Followed {
+    uint64_t frame = 0;
+    std::vector<rt::Matrix> path;
+  };
+  std::unordered_map<const void*, Followed> followed_;
+  std::vector<rt::Matrix>& followOn(const void* rec, uint64_t frame, std::vector<rt::Matrix>& path) const {
+    auto f = followed_.find(rec);
+    if (f == followed_.end() || f->second.frame + path.size() != frame) return path;
+    for (const rt::Matrix& m : f->second.path)
+      if (path.size() < 4) path.push_back(m);
+    return path;
+  }
   // Pictures made on trial, until they are copied in two frames.
   std::vector<Key> trials_;
   bool trial_ = false;  // in onTrial

@@ -169,6 +169,9 @@ constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !
 // for one held still (its picture is already there) or not worth guessing
 // (not finite, far off). A guess that misses costs the spare time it took.
 int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases);
+// A drawing told to come where another stands now (a wreck in place of its
+// spinning carrier) is guessed along that one's last places, after its own:
+// it goes on as the one it replaces moved.
 // A picture made ahead, on such a guess or for a drawing the next frame is
 // told to place, is on trial: not copied in two frames (a spinning
 // drawing's angle met once, a step of a zoom) it is forgotten this many

@@ -526,8 +526,11 @@ struct Renderer::Impl : rt::DrawSink {
     bitmaps.onTrial([&] {
       for (const Node& n : ahead) {
         if (!pictured(n) || !shown(n)) continue;
-        told.push_back(q == 0 ? n.art->crisp : n.art->smooth);
+        cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+        told.push_back(rec);
         if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
+        // Told where a drawing stands now, it may yet move as that one does.
+        bitmaps.makeFollowing(rec, n.art->box, n.raw, frame, clip, afford);
       }
     });
     for (auto& [field, t] : aheadTexts)
