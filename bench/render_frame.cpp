@@ -15,7 +15,8 @@
 // the frames A to B, to profile one stretch; with N threads sharing the big
 // copies), then names the slowest frames, so that the worst of the real
 // game can be found and added here. Frame 0 is the picture the window puts
-// up at start-up, before the first cycle.
+// up at start-up, before the first cycle. The CSV has each frame's draw
+// and spare time and the pictures kept after it at each size.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -355,11 +356,13 @@ int replay(const std::string& file, const std::string& csv, const bool (&drawAt)
     f << "frame,screen,cycle_us";
     for (const ReplaySize& z : kReplaySizes) f << "," << z.name << "_ms";
     for (const ReplaySize& z : kReplaySizes) f << "," << z.name << "_spare_ms";
+    for (const ReplaySize& z : kReplaySizes) f << "," << z.name << "_pictures_mb";
     f << "\n";
     for (auto& t : times) {
       f << t.frame << "," << t.screen << "," << t.cycleUs;
       for (double v : t.ms) f << "," << v;
       for (double v : t.spareMs) f << "," << v;
+      for (double v : t.pictureMb) f << "," << v;
       f << "\n";
     }
   }

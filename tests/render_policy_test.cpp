@@ -1,6 +1,7 @@
 // The picture policy as the pure decisions it is: the grid drawings stand
 // on, where a picture stands and what of it is kept, how a frame asks for a
-// picture, what is done for one not kept, and when one is forgotten.
+// picture, what is done for one not kept, when one is forgotten, and what
+// gives way when memory is short.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,9 +250,15 @@ TEST(RenderPolicy, WhenPicturesAreForgottenAndSpareTimeLasts) {
     uint64_t frame, screenSince;
     bool forgotten;
   } const cases[] = {
-      {"used lately", 100, false, 150, 0, false},          {"unused three seconds", 100, false, 191, 0, true},
-      {"big, its screen on", 100, true, 391, 0, false},    {"big, ten seconds", 100, true, 401, 0, true},
-      {"big, its screen left", 100, true, 191, 150, true}, {"big, used on the screen on", 160, true, 251, 150, false},
+      {"used lately", 100, false, 150, 0, false},
+      {"unused three seconds", 100, false, 191, 0, true},
+      {"big, its screen on", 100, true, 391, 0, false},
+      {"big, ten seconds", 100, true, 401, 0, true},
+      {"big, its screen left", 100, true, 191, 150, true},
+      {"big, used on the screen on", 160, true, 251, 150, false},
+      {"left behind, the next screen's first frame drawn", 140, false, 151, 150, true},
+      {"left behind, the next screen's first frame not yet drawn", 140, false, 150, 150, false},
+      {"used on the next screen's first frame", 150, false, 151, 150, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(policy::forgotten(c.used, c.big, c.frame, c.screenSince), c.forgotten) << c.what;
@@ -263,6 +270,62 @@ TEST(RenderPolicy, WhenPicturesAreForgottenAndSpareTimeLasts) {
   EXPECT_TRUE(policy::affords(false, 100, 1)) << "the first whatever the budget";
   EXPECT_TRUE(policy::affords(true, 0.5, 1));
   EXPECT_FALSE(policy::affords(true, 1, 1));
+}
+
+TEST(RenderPolicy, WhatGivesWayWhenMemoryIsShort) {
+  using policy::Held;
+  // Held: used, made at, order, frames copied, made ahead, bytes.
+  const Held leftBehind{90, 10, 1, 5, false, 100};
+  const Held copied{180, 10, 2, 5, false, 100};
+  const Held untried{199, 150, 3, 0, true, 100};
+  const Held aheadCopied{199, 150, 4, 1, true, 100};
+  EXPECT_EQ(policy::standingOf(leftBehind, 100), policy::Standing::LeftBehind);
+  EXPECT_EQ(policy::standingOf(copied, 100), policy::Standing::Copied);
+  EXPECT_EQ(policy::standingOf(untried, 100), policy::Standing::Untried);
+  EXPECT_EQ(policy::standingOf(aheadCopied, 100), policy::Standing::Copied);
+  struct Case {
+    const char* what;
+    Held h;
+    bool forNow;
+    uint64_t frame;
+    bool mayGo;
+  } const cases[] = {
+      {"left behind, for one made now", leftBehind, true, 200, true},
+      {"left behind, for one made ahead", leftBehind, false, 200, true},
+      {"left behind, in the new screen's first frame", leftBehind, true, 100, false},
+      {"copied a second ago, for one made now", copied, true, 211, true},
+      {"copied a second ago, for one made ahead", copied, false, 211, true},
+      {"copied within the second", copied, true, 210, false},
+      {"copied within the second, for one made ahead", copied, false, 210, false},
+      {"untried, for one made now", untried, true, 200, true},
+      {"untried, for one made now in the frame it was made for", Held{150, 150, 3, 0, true, 100}, true, 151, false},
+      {"untried, for another made ahead", untried, false, 300, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(policy::mayGo(c.h, c.forNow, c.frame, 100), c.mayGo) << c.what;
+
+  struct Order {
+    const char* what;
+    Held first, then;
+  } const orders[] = {
+      {"the least lately used first", Held{120, 1, 9, 1, false, 1}, Held{121, 1, 1, 1, false, 1}},
+      {"an untried one by its last look-up, as any", Held{120, 1, 9, 0, true, 1}, Held{121, 1, 1, 1, false, 1}},
+      {"last used together, the bigger", Held{120, 1, 9, 1, false, 2}, Held{120, 1, 1, 1, false, 1}},
+      {"last used together and as big, the older", Held{120, 1, 1, 1, false, 1}, Held{120, 1, 2, 1, false, 1}},
+  };
+  for (const Order& o : orders) {
+    EXPECT_TRUE(policy::goesBefore(o.first, o.then)) << o.what;
+    EXPECT_FALSE(policy::goesBefore(o.then, o.first)) << o.what;
+  }
+  EXPECT_FALSE(policy::goesBefore(copied, copied)) << "nothing before itself";
+}
+
+TEST(RenderPolicy, ADrawingBigOnTheOutputIsDrawnFromItsVectorsInBands) {
+  EXPECT_EQ(policy::layerBands(0), 0);
+  EXPECT_EQ(policy::layerBands(550 * 450), 1) << "the stage at its own size";
+  EXPECT_EQ(policy::layerBands(policy::kLayerBytes / 4), 1);
+  EXPECT_EQ(policy::layerBands(policy::kLayerBytes / 4 + 1), 2);
+  EXPECT_EQ(policy::layerBands(1320 * 1080), 2) << "the stage at full HD";
+  EXPECT_EQ(policy::layerBands(2640 * 2160), 6) << "the stage at 4K";
 }
 
 TEST(RenderPolicy, OnlyAnUprightOpaquePictureMayCoverTheStage) {

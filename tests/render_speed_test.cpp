@@ -237,6 +237,36 @@ TEST(RenderKept, ShortcutsDrawWhatTheVectorsDraw) {
   }
 }
 
+// Drawn from its vectors, a drawing whose layer would be big on a 4K
+// output is drawn in bands of rows: what they draw together is the picture
+// made whole, without a seam or a row missed.
+TEST(RenderKept, ADrawingBigOnTheOutputIsDrawnInBandsAsWhole) {
+  const double scale = 4.8;
+  struct Case {
+    const char* what;
+    const char* drawing;
+    double x, y, alpha;
+  } const cases[] = {
+      {"a gradient sky with faint stars, under alpha", "backdrop", 30, 40, 50},
+      {"one colour over the stage, under alpha", "flash", 0, 0, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto drawn = [&](bool exact) {
+      Window win(scale, int(550 * scale) + 20, int(450 * scale));
+      win.renderer.setExact(exact);
+      win.place("disc", 1, 200, 200);
+      win.place(c.drawing, 2, c.x, c.y, c.alpha);
+      if (!exact) win.frame();  // makes the picture
+      return win.frame();
+    };
+    EXPECT_LE(worstChannel(drawn(true), drawn(false)), 2);
+  }
+  // Each in bands: the sky's layer in two, the stage's in six.
+  EXPECT_EQ(render::policy::layerBands(size_t(300 * scale) * size_t(200 * scale)), 2);
+  EXPECT_EQ(render::policy::layerBands(size_t(550 * scale) * size_t(450 * scale)), 6);
+}
+
 // --- solids: upright rectangles of one colour, filled --------------------------
 
 TEST(RenderSolid, FilesOfUprightRectanglesInPlainColoursAreKnown) {
@@ -988,6 +1018,100 @@ TEST(RenderKept, ABigPictureOutlivesOthersOnlyOnItsOwnScreen) {
     ASSERT_NE(b.get(r.rec, r.box, m, stage, 2).img, nullptr);
     b.sweep(150, c.screenSince);  // 148 frames unused: long for a small one, not for a big one
     EXPECT_EQ(b.get(r.rec, r.box, m, stage, 151, Make::Never).img != nullptr, c.kept);
+  }
+}
+
+// What the screen left behind used goes once the next screen's first frame
+// is drawn, not three seconds into it; what that frame used stays.
+TEST(RenderKept, WhatAScreenLeftBehindUsedGoesOnceTheNextIsDrawn) {
+  using Make = render::Bitmaps::Make;
+  const rt::Matrix m{1, 0, 0, 1, 10, 10};
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  Recording left(100, 100, true), stays(100, 100, false);
+  render::Bitmaps b;
+  b.get(left.rec, left.box, m, stage, 1, Make::First);
+  b.get(stays.rec, stays.box, m, stage, 1, Make::First);
+  b.onScreen(5);
+  ASSERT_NE(b.get(stays.rec, stays.box, m, stage, 5, Make::Never).img, nullptr);
+  b.sweep(5);
+  EXPECT_EQ(b.count(), 2u) << "the new screen's first frame is not drawn yet";
+  b.sweep(6);
+  EXPECT_EQ(b.count(), 1u);
+  EXPECT_NE(b.get(stays.rec, stays.box, m, stage, 6, Make::Never).img, nullptr);
+}
+
+// Pictures of 200 x 200 in a budget of three and a half: three fit, a
+// fourth takes the place of what the policy lets go, if anything.
+TEST(RenderKept, BeyondTheBudgetWhatIsNotInUseGoesLeastLatelyUsedFirst) {
+  using Make = render::Bitmaps::Make;
+  constexpr size_t kPicture = 200 * 200 * 4;
+  const rt::Matrix m{1, 0, 0, 1, 10, 10};
+  const rt::Rect stage = rt::Rect::of(0, 550, 0, 450);
+  Recording a(198, 198, true), b(198, 198, true), c(198, 198, true), d(198, 198, true), e(198, 198, true);
+  struct Kept {
+    render::Bitmaps bm{kPicture * 7 / 2};
+    rt::Matrix m;
+    rt::Rect stage;
+    Kept(const rt::Matrix& mm, const rt::Rect& s) : m(mm), stage(s) {}
+    bool make(Recording& r, uint64_t frame) { return bm.get(r.rec, r.box, m, stage, frame, Make::First).img; }
+    bool ahead(Recording& r, uint64_t frame) {
+      bool made = false;
+      bm.onTrial([&] { made = bm.get(r.rec, r.box, m, stage, frame, Make::First).img; });
+      return made;
+    }
+    bool has(Recording& r, uint64_t frame) { return bm.get(r.rec, r.box, m, stage, frame, Make::Never).img; }
+  };
+  Recording big(198, 208, true);
+  struct Idle {
+    const char* what;
+    Recording *first, *second;  // made at frame 1, and at `secondAt`; a third at 2
+    uint64_t secondAt;
+    Recording *gone, *kept;
+  } const idle[] = {
+      {"idle ones go, the least lately used first", &a, &b, 2, &a, &b},
+      {"of two last used together, the bigger goes", &a, &big, 1, &big, &a},
+      {"of two last used together and as big, the older goes", &a, &b, 1, &a, &b},
+  };
+  for (const Idle& t : idle) {
+    SCOPED_TRACE(t.what);
+    Kept k(m, stage);
+    k.make(*t.first, 1), k.make(*t.second, t.secondAt), k.make(c, 2);
+    EXPECT_TRUE(k.make(d, 100));
+    EXPECT_EQ(k.bm.count(), 3u);
+    EXPECT_FALSE(k.has(*t.gone, 101));
+    EXPECT_TRUE(k.has(*t.kept, 101) && k.has(c, 101) && k.has(d, 101));
+  }
+  {
+    SCOPED_TRACE("what was used within a second stays, beyond the budget, until it is idle");
+    Kept k(m, stage);
+    k.make(a, 80), k.make(b, 81), k.make(c, 82);
+    EXPECT_TRUE(k.make(d, 100));
+    EXPECT_EQ(k.bm.count(), 4u);
+    k.bm.sweep(110);
+    EXPECT_EQ(k.bm.count(), 4u) << "all used within the second";
+    k.bm.sweep(111);
+    EXPECT_EQ(k.bm.count(), 3u) << "a idle a second";
+    EXPECT_FALSE(k.has(a, 112));
+  }
+  {
+    SCOPED_TRACE("made ahead, it takes the place of an idle one, never of one in use");
+    Kept k(m, stage);
+    k.make(a, 1), k.make(b, 80), k.make(c, 81);
+    EXPECT_TRUE(k.ahead(d, 100));
+    EXPECT_FALSE(k.has(a, 101));
+    EXPECT_FALSE(k.ahead(e, 101)) << "nothing idle left: not made";
+    EXPECT_EQ(k.bm.count(), 3u);
+  }
+  {
+    SCOPED_TRACE("one made ahead and not yet copied gives way to what a frame shows, not to another made ahead");
+    Kept k(m, stage);
+    k.make(a, 80), k.make(b, 81);
+    EXPECT_TRUE(k.ahead(c, 82));
+    EXPECT_FALSE(k.ahead(d, 100));
+    EXPECT_EQ(k.bm.count(), 3u);
+    EXPECT_TRUE(k.make(d, 100));
+    EXPECT_FALSE(k.has(c, 101));
+    EXPECT_EQ(k.bm.count(), 3u);
   }
 }
 

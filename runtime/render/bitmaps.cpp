@@ -77,12 +77,12 @@ Picture Bitmaps::get(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix
     switch (decide(sighting(key, make, frame))) {
       case Answer::Vectors: break;
       case Answer::Want: wanted_.push_back({rec, box, clip, m}); break;
-      case Answer::Make: e = this->make(key, rec, m, ext); break;
+      case Answer::Make: e = this->make(key, rec, m, ext, frame); break;
     }
   }
   if (!e) return {};
-  if (e->used != frame && !trial_) ++e->framesUsed;
-  e->used = frame;
+  if (e->held.used != frame && !trial_) ++e->held.framesUsed;
+  e->held.used = frame;
   return picture(*e, ext.ix, ext.iy);
 }
 
@@ -101,7 +101,10 @@ policy::Miss Bitmaps::sighting(const Key& key, Make make, uint64_t frame) {
   return miss;
 }
 
-Bitmaps::Entry* Bitmaps::make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& ext) {
+Bitmaps::Entry* Bitmaps::make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& ext,
+                              uint64_t frame) {
+  // Room first, so that memory never holds the budget and the picture too.
+  if (!makeRoom(size_t(ext.x1 - ext.x0) * size_t(ext.y1 - ext.y0) * 4, !trial_, frame)) return nullptr;
   // The picture's pixels from the drawing's own units.
   const rt::Matrix place{
       m.a, m.b, m.c, m.d, double(ext.px) / output_.phases - ext.x0, double(ext.py) / output_.phases - ext.y0};
@@ -114,6 +117,7 @@ Bitmaps::Entry* Bitmaps::make(const Key& key, cairo_surface_t* rec, const rt::Ma
   e.big = policy::big(double(ext.x1 - ext.x0) * double(ext.y1 - ext.y0), output_);
   e.ox = ext.x0 + made.ox;
   e.oy = ext.y0 + made.oy;
+  e.held = policy::Held{frame, frame, ++made_, 0, trial_, made.bytes()};
   bytes_ += made.bytes();
   if (trial_) trials_.push_back(key);
   if (ext.cut) {
@@ -156,10 +160,31 @@ Picture Bitmaps::picture(const Entry& e, long long ix, long long iy) {
 }
 
 void Bitmaps::drop(Map::iterator it) {
-  bytes_ -=
-      size_t(cairo_image_surface_get_stride(it->second.img)) * size_t(cairo_image_surface_get_height(it->second.img));
+  bytes_ -= it->second.held.bytes;
   cairo_surface_destroy(it->second.img);
   map_.erase(it);
+}
+
+bool Bitmaps::makeRoom(size_t bytes, bool forNow, uint64_t frame) {
+  if (bytes_ + bytes <= budget_) return true;
+  std::vector<Map::iterator> may;
+  size_t freed = 0;
+  for (auto it = map_.begin(); it != map_.end(); ++it)
+    if (policy::mayGo(it->second.held, forNow, frame, screenSince_)) {
+      may.push_back(it);
+      freed += it->second.held.bytes;
+    }
+  // One made ahead that would not fit anyway takes nothing from the others.
+  if (!forNow && bytes_ - freed + bytes > budget_) return false;
+  std::sort(may.begin(), may.end(),
+            [](Map::iterator a, Map::iterator b) { return policy::goesBefore(a->second.held, b->second.held); });
+  for (Map::iterator it : may) {
+    if (bytes_ + bytes <= budget_) break;
+    drop(it);
+  }
+  // What a frame shows is made even beyond the budget; the sweep after it
+  // brings memory back within.
+  return forNow || bytes_ + bytes <= budget_;
 }
 
 void Bitmaps::drawn(cairo_surface_t* rec, const rt::Rect& box, const rt::Matrix& m, uint64_t frame) {
@@ -192,22 +217,25 @@ const std::vector<rt::Matrix>& Bitmaps::pathOf(const Motion& mo, const rt::Matri
   return path;
 }
 
-void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
+void Bitmaps::sweep(uint64_t frame) {
   wanted_.clear();
   for (auto k = trials_.begin(); k != trials_.end();) {
     auto it = map_.find(*k);
-    const bool gone = it == map_.end() || it->second.framesUsed >= 2;  // forgotten, or kept as any other
-    if (!gone && policy::trialForgotten(it->second.used, it->second.framesUsed, frame)) {
+    const bool gone = it == map_.end() || it->second.held.framesUsed >= 2;  // forgotten, or kept as any other
+    if (!gone && policy::trialForgotten(it->second.held.used, it->second.held.framesUsed, frame)) {
       drop(it);
       k = trials_.erase(k);
     } else {
       k = gone ? trials_.erase(k) : std::next(k);
     }
   }
-  if (policy::sweepsAt(frame)) {
+  // A screen's first frame drawn, what it did not use goes at once.
+  const bool leftBehind = screenSince_ > leftBehindFor_ && frame > screenSince_;
+  if (leftBehind) leftBehindFor_ = screenSince_;
+  if (policy::sweepsAt(frame) || leftBehind) {
     for (auto it = map_.begin(); it != map_.end();) {
       auto next = std::next(it);
-      if (policy::forgotten(it->second.used, it->second.big, frame, screenSince)) drop(it);
+      if (policy::forgotten(it->second.held.used, it->second.big, frame, screenSince_)) drop(it);
       it = next;
     }
     for (auto it = seen_.begin(); it != seen_.end();)
@@ -224,15 +252,9 @@ void Bitmaps::sweep(uint64_t frame, uint64_t screenSince) {
       it = keys.empty() ? parts_.erase(it) : std::next(it);
     }
   }
-  if (bytes_ <= kBudgetBytes) return;
-  // Over budget: the least recently used go first.
-  std::vector<std::pair<uint64_t, Key>> byAge;
-  for (auto& [k, e] : map_) byAge.emplace_back(e.used, k);
-  std::sort(byAge.begin(), byAge.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [used, k] : byAge) {
-    if (bytes_ <= kTrimmedBytes) break;
-    drop(map_.find(k));
-  }
+  // Beyond the budget for a frame that needed more: back within, as far as
+  // the frames to come let it.
+  makeRoom(0, true, frame);
 }
 
 }  // namespace render

@@ -36,7 +36,11 @@ struct Picture {
 
 class Bitmaps {
  public:
+  // Pictures beyond `budgetBytes` give way as the policy says.
+  explicit Bitmaps(size_t budgetBytes = policy::kBudgetBytes) : budget_(budgetBytes) {}
   ~Bitmaps();
+  Bitmaps(const Bitmaps&) = delete;
+  Bitmaps& operator=(const Bitmaps&) = delete;
 
   // The picture of rec under device matrix m (its translation on the
   // policy's grid), kept at exactly that size, angle and phase; null when
@@ -106,10 +110,16 @@ class Bitmaps {
     f();
     trial_ = false;
   }
-  // Forgets what the policy says is unused for too long (the screen on
-  // began at frame `screenSince`), the oldest beyond the budget, and the
-  // last frame's wanted pictures.
-  void sweep(uint64_t frame, uint64_t screenSince = 0);
+  // The screen on (the main timeline's frame) began at frame `since`: what
+  // was last used before is left behind.
+  void onScreen(uint64_t since) { screenSince_ = since; }
+  // Forgets what the policy says is unused for too long, what goes first
+  // beyond the budget, and the last frame's wanted pictures.
+  void sweep(uint64_t frame);
+  void sweep(uint64_t frame, uint64_t screenSince) {
+    onScreen(screenSince);
+    sweep(frame);
+  }
   // The stage's width and height in output pixels, for the limits that are
   // about the output; the stage's own size until told.
   void setStage(double width, double height) { output_ = policy::Output{width * height, width / 550}; }
@@ -117,6 +127,8 @@ class Bitmaps {
   void clear();
   size_t bytes() const { return bytes_; }
   size_t count() const { return map_.size(); }
+  // Pictures made so far.
+  uint64_t made() const { return made_; }
 
  private:
   template <class Afford>
@@ -174,14 +186,18 @@ class Bitmaps {
     bool hollow = false, flat = false;
     bool big = false;  // kept longer unused
     uint32_t colour = 0;
-    uint64_t used = 0;
+    policy::Held held;  // used, made, its bytes, as the budget sees them
   };
   using Map = std::unordered_map<Key, Entry, KeyHash>;
   static Picture picture(const Entry& e, long long ix, long long iy);
   // What the policy is told of a key not kept; counts the sighting.
   policy::Miss sighting(const Key& key, Make make, uint64_t frame);
-  // Makes and keeps the picture of key; null when it cannot be made.
-  Entry* make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& e);
+  // Makes and keeps the picture of key; null when it cannot be made, or
+  // when one made ahead finds no room.
+  Entry* make(const Key& key, cairo_surface_t* rec, const rt::Matrix& m, const policy::Extent& e, uint64_t frame);
+  // Lets pictures go, in the policy's order, until `bytes` more fit in the
+  // budget, as far as it lets them; false when they would not fit.
+  bool makeRoom(size_t bytes, bool forNow, uint64_t frame);
   // A part kept at key's shape and phase that holds the extent's needed
   // part; null when none.
   Entry* partHolding(const Key& key, const policy::Extent& e);
@@ -198,6 +214,10 @@ class Bitmaps {
   };
   std::unordered_map<Key, Seen, KeyHash> seen_;
   size_t bytes_ = 0;
+  size_t budget_;
+  uint64_t made_ = 0;           // pictures made so far
+  uint64_t screenSince_ = 0;    // the frame the screen on began
+  uint64_t leftBehindFor_ = 0;  // the screen whose left-behind pictures went
   // The sizes each drawing was drawn at in its last two frames.
   struct Sizes {
     uint64_t frame = 0;

@@ -85,10 +85,6 @@ constexpr double kWholeStages = 3.4;
 // The part of a picture cut to the stage reaches this far past it, in stage
 // pixels, so that the stage shaking after a hit still finds it.
 constexpr double kCutMarginStage = 13;
-// Memory for all pictures together, in bytes, and what an overflow trims it
-// to, the least recently used first.
-constexpr size_t kBudgetBytes = size_t(160) << 20;
-constexpr size_t kTrimmedBytes = kBudgetBytes / 4 * 3;
 
 // Whether a picture of `pixels` output pixels may be kept whole on an
 // output whose stage is `stagePixels`; past that only its part in the
@@ -120,8 +116,12 @@ constexpr bool sweepsAt(uint64_t frame) { return frame % kSweepEvery == 0; }
 
 // Whether a picture last used at `used` is forgotten at `frame`; a big one
 // lasts longer while the screen it was used on (begun at `screenSince`)
-// lasts, so that a backdrop of the screen left behind goes as soon as any.
+// lasts. One not used on the screen on is left behind with its screen once
+// that screen's first frame is drawn: it would otherwise stay three seconds
+// into the next, whose own pictures are being made then (a backdrop at
+// full HD is 6 MB, at 4K 22 MB).
 constexpr bool forgotten(uint64_t used, bool big, uint64_t frame, uint64_t screenSince) {
+  if (used < screenSince && frame > screenSince) return true;
   return used + (big && used >= screenSince ? kBigIdleFrames : kIdleFrames) < frame;
 }
 
@@ -182,11 +182,89 @@ constexpr bool trialForgotten(uint64_t used, int framesUsed, uint64_t frame) {
   return framesUsed < 2 && used + kTrialIdle < frame;
 }
 
+// ---- Memory ----------------------------------------------------------------
+
+// Memory for all pictures together, in bytes (a limit of the machine's,
+// so absolute). What a screen keeps using may take more (below): the
+// budget is what its pictures kept for later, made ahead or unused lately,
+// give way to. A stage's steady set at 3840 x 2160 with the next screen
+// told ahead is some 100 MB, the flight's 130: a budget below that makes a
+// stage at 4K draw twice as slowly, its movers' guesses finding no room.
+constexpr size_t kBudgetBytes = size_t(160) << 20;
+
+// A kept picture as the budget sees it.
+struct Held {
+  uint64_t used = 0;    // the last frame it was looked up in
+  uint64_t madeAt = 0;  // the frame it was made in (or ahead of)
+  uint64_t order = 0;   // the order it was made in, among all
+  int framesUsed = 0;   // frames it was copied in
+  bool ahead = false;   // made for a frame to come, not for one drawn
+  size_t bytes = 0;
+};
+
+// What a kept picture stands for when memory is short: one of a screen
+// left behind; one made ahead for a frame that has not come yet (a guess,
+// or the next screen told while this one lasts); one the screen on has
+// copied.
+enum class Standing { LeftBehind, Untried, Copied };
+
+constexpr Standing standingOf(const Held& h, uint64_t screenSince) {
+  if (h.used < screenSince) return Standing::LeftBehind;
+  if (h.ahead && h.framesUsed == 0) return Standing::Untried;
+  return Standing::Copied;
+}
+
+// What was copied within the last second is the screen's steady set (its
+// backdrop, the sprites of an animation cycle, a strip scrolling by at
+// 4K): it never goes for the budget, or the screen would make it again and
+// again.
+constexpr uint64_t kInUseFrames = 30;
+
+// Whether `h` may go to make room, at `frame`, for a picture made for a
+// drawing the frame shows (forNow), or ahead of it. What is left behind
+// goes for any once the new screen's first frame is drawn (that frame may
+// yet use it); what the screen uses, for none. What is untried goes only
+// for what a frame shows, and not in the frame it was made for: two told
+// ahead that do not fit together would otherwise push each other out every
+// frame.
+constexpr bool mayGo(const Held& h, bool forNow, uint64_t frame, uint64_t screenSince) {
+  switch (standingOf(h, screenSince)) {
+    case Standing::LeftBehind: return frame > screenSince || h.used + kInUseFrames < frame;
+    case Standing::Untried: return forNow && h.madeAt + 1 < frame;
+    case Standing::Copied: return h.used + kInUseFrames < frame;
+  }
+  return false;
+}
+
+// Whether `a` goes before `b` when memory is short: the least recently
+// used (so what is left behind, and what the screen on has not used lately
+// before the next screen told ahead, which is looked up every frame), then
+// the bigger, the older. Nothing is left to the order pictures happen to be
+// kept in, so the same frames keep the same pictures.
+constexpr bool goesBefore(const Held& a, const Held& b) {
+  if (a.used != b.used) return a.used < b.used;
+  if (a.bytes != b.bytes) return a.bytes > b.bytes;
+  return a.order < b.order;
+}
+
 // ---- Copying ---------------------------------------------------------------
 
 // Only a picture this big on each side is looked over for an opaque or
 // blank inside (copied, or skipped, rather than blended).
 constexpr int kCoreMinSide = 64;
+
+// ---- Layers ------------------------------------------------------------------
+
+// cairo replays a drawing drawn from its vectors onto a layer of its own
+// as big as it shows, then blends that: for a glow over the stage at
+// 3840 x 2160 it is 22 MB more for that moment. One whose layer would be
+// bigger than this is drawn in bands of rows, one after another, each on
+// its own layer; a band's pixels are those the whole would have.
+constexpr size_t kLayerBytes = size_t(4) << 20;
+
+// How many bands a drawing from its vectors showing over `pixels` output
+// pixels is drawn in.
+constexpr int layerBands(size_t pixels) { return int((pixels * 4 + kLayerBytes - 1) / kLayerBytes); }
 
 // ---- Decisions ---------------------------------------------------------------
 

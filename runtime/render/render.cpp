@@ -191,9 +191,9 @@ struct Renderer::Impl : rt::DrawSink {
   rt::Rect clip;
   int q = 2;
   uint64_t frame = 0;
-  // The main timeline's frame (the screen) and the draw it was first seen.
+  // The main timeline's frame (the screen), told to the pictures as it
+  // changes.
   int screen = 0;
-  uint64_t screenSince = 0;
   Style style;
   bool exact = false;
   // Reduced flashing counts in game frames, so a picture drawn twice in one
@@ -387,10 +387,26 @@ struct Renderer::Impl : rt::DrawSink {
     cairo_restore(cr);
   }
 
-  // Exact: the drawing's vectors, under its own matrix. (A solid's are its
-  // rectangles, filled above.)
+  // Exact: the drawing's vectors, under its own matrix, in bands of rows
+  // when cairo's layer for it would be big (policy::layerBands). (A
+  // solid's are its rectangles, filled above.)
   void paintVectors(cairo_t* cr, const Node& n, double alpha) {
     ++vectorsDrawn;
+    const double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
+    const double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
+    const int bands = x1 > x0 && y1 > y0 ? policy::layerBands(size_t(x1 - x0) * size_t(y1 - y0)) : 1;
+    if (bands <= 1) return paintVectorsAll(cr, n, alpha);
+    for (int i = 0; i < bands; ++i) {
+      const double ya = y0 + std::floor((y1 - y0) * i / bands), yb = y0 + std::floor((y1 - y0) * (i + 1) / bands);
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      cairo_rectangle(cr, x0, ya, x1 - x0, yb - ya);
+      cairo_clip(cr);
+      paintVectorsAll(cr, n, alpha);
+      cairo_restore(cr);
+    }
+  }
+  void paintVectorsAll(cairo_t* cr, const Node& n, double alpha) {
     cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
     cairo_matrix_t cm = toCairo(n.m);
     cairo_set_matrix(cr, &cm);
@@ -511,11 +527,13 @@ struct Renderer::Impl : rt::DrawSink {
     std::swap(nodes, ahead);
     // Each pass keeps what is made from being forgotten before it is used;
     // the first missing is made whatever the budget, the rest while it lasts.
-    bool left = false, made = false;
+    // One the memory budget turns away is not made, and took no time.
+    const uint64_t madeBefore = bitmaps.made();
+    bool left = false, textMade = false;
     auto afford = [&] {
       const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (!policy::affords(made, spent, budgetMs)) return left = true, false;
-      return made = true;
+      if (!policy::affords(textMade || bitmaps.made() != madeBefore, spent, budgetMs)) return left = true, false;
+      return true;
     };
     // What this frame did not paint for being hidden comes first: a cover
     // lifting shows it next (the intro's sky under its black).
@@ -534,12 +552,13 @@ struct Renderer::Impl : rt::DrawSink {
       }
     });
     for (auto& [field, t] : aheadTexts)
-      if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame);
-    // Then where what moves will be next, and what this frame drew from
-    // its vectors for want of time.
-    bitmaps.makeNext(frame, clip, told, afford);
+      if (!text.has(*field, t, q, frame) && afford()) text.get(*field, t, q, frame), textMade = true;
+    // Then what this frame drew from its vectors for want of time (sure to
+    // be drawn again, and what made ahead finds no room for), and where
+    // what moves will be next.
     bitmaps.makeWanted(frame, afford);
-    bitmaps.sweep(frame, screenSince);
+    bitmaps.makeNext(frame, clip, told, afford);
+    bitmaps.sweep(frame);
     return left;
   }
 
@@ -622,11 +641,11 @@ struct Renderer::Impl : rt::DrawSink {
       text.sweep(frame);
     if (const int now = player.root().currentFrame(); now != screen) {
       screen = now;
-      screenSince = frame;
+      bitmaps.onScreen(frame);
     }
     // Forgetting (freeing big pictures costs the system milliseconds) waits
     // for spare time when there is some.
-    if (!bitmaps.spareTime(frame)) bitmaps.sweep(frame, screenSince);
+    if (!bitmaps.spareTime(frame)) bitmaps.sweep(frame);
     q = style.quality >= 0 ? std::min(style.quality, 2) : qualityLevel(player.quality());
     gameFrame = player.framesDone();
     cairo_save(cr);
