@@ -495,7 +495,9 @@ std::vector<Upcoming> Player::upcoming() const {
   std::vector<std::pair<const Clip*, Matrix>> foreseen;
   upcomingOf(*root_, Matrix{}, out, foreseen);
   // Foreseen jumps last: they come later than the next frame.
+  const size_t next = out.size();
   for (auto& [c, m] : foreseen) placedOn(*c->sym, c->foreseen, c->frame, m, out, 0);
+  for (size_t i = next; i < out.size(); ++i) out[i].foreseen = true;
   return out;
 }
 

@@ -67,6 +67,8 @@ struct Upcoming {
   // A drawing kept from the current frame that the next one tweens to
   // another size or angle; otherwise a new instance.
   bool kept = false;
+  // On a frame a script foresaw, later than the next.
+  bool foreseen = false;
 };
 
 class Player {

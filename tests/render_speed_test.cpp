@@ -667,6 +667,48 @@ TEST(RenderAhead, ASpinIsPicturedWhereItWillBeNext) {
   }
 }
 
+// A clip spinning and moving steadily that shows a new drawing (an
+// explosion's next picture) has it pictured, in the spare time before,
+// where the clip will be, and it goes on as the one before it: no frame
+// after the second draws vectors, and each looks as a cold renderer draws
+// it.
+TEST(RenderAhead, ANewPictureOfASpinningClipComesWhereTheClipWillBe) {
+  const double scale = 2.4;
+  const int w = int(550 * scale) + 20, h = int(450 * scale);
+  auto make = [&] {
+    auto win = std::make_unique<Window>(scale, w, h);
+    win->lib.drawing("tile", "tile");
+    rt::Symbol& effect = win->lib.clip("effect", 6);
+    effect.place(rt::Placement{.depth = 1, .symbol = "tile", .last = 3});
+    effect.place(rt::Placement{.depth = 1, .symbol = "disc", .first = 4, .last = 6});
+    win->place("effect", 1, 0, 0);
+    return win;
+  };
+  auto pose = [](Window& win, int i) {
+    rt::Ref effect = win.at("effect1");
+    effect.setX(200 + 2 * i);
+    effect.setY(150);
+    effect.set("_rotation", 3 * i);
+  };
+  auto win = make();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    pose(*win, i);
+    const auto drawn = win->frame();
+    // The first, upright, is pictured at once; the second, turned, has no
+    // frame before to tell its turn from. The new drawing comes on the
+    // fourth.
+    EXPECT_EQ(win->renderer.vectorsDrawn(), i == 1 ? 1u : 0u);
+    win->renderer.prepare(*win->player, 100);
+    auto cold = make();
+    cold->start();
+    for (int k = 0; k < i; ++k) cold->player->step();
+    pose(*cold, i);
+    EXPECT_EQ(worstChannel(drawn, cold->frame()), 0);
+    win->player->step();
+  }
+}
+
 // A drawing held at an angle is drawn from its vectors until the angle has
 // come back, then from a picture of its own made at that angle: the two
 // look the same.

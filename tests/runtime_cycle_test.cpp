@@ -311,6 +311,11 @@ TEST(Upcoming, IsWhatTheNextFrameAdds) {
   p.root().foresee(3);
   Ahead foreseen(p);
   ASSERT_EQ(foreseen.items.size(), ahead.items.size() + 1) << "frame 3 adds the holder's inner drawing to frame 1";
+  // Those of the foreseen frame come as later than the next.
+  const std::vector<rt::Upcoming> flagged = p.upcoming();
+  const size_t next = ahead.items.size() + ahead.resized.size();
+  ASSERT_GT(flagged.size(), next);
+  for (size_t i = 0; i < flagged.size(); ++i) EXPECT_EQ(flagged[i].foreseen, i >= next) << i;
   p.root().gotoAndStop(3);
   Seen third;
   p.draw(third);

@@ -171,7 +171,10 @@ constexpr bool affords(bool madeOne, double spentMs, double budgetMs) { return !
 int nextOf(const std::vector<rt::Matrix>& last, rt::Matrix (&next)[2], int phases);
 // A drawing told to come where another stands now (a wreck in place of its
 // spinning carrier) is guessed along that one's last places, after its own:
-// it goes on as the one it replaces moved.
+// it goes on as the one it replaces moved. Not one told for a frame a
+// script foresaw, later than the next (a carrier's blades, ten frames
+// ahead): the other will have moved on by then, and each guess would be a
+// picture of a spinning drawing made for nothing.
 // A picture made ahead, on such a guess or for a drawing the next frame is
 // told to place, is on trial: not copied in two frames (a spinning
 // drawing's angle met once, a step of a zoom) it is forgotten this many

@@ -116,9 +116,10 @@ struct Node {
   const Art* art = nullptr;
   const rt::Symbol* sym = nullptr;
   const Laid* laid = nullptr;
-  rt::Matrix m;    // on the policy's grid, for a pictured drawing
-  rt::Matrix raw;  // as the display list gave it
-  rt::Rect box;    // device box of everything it inks; empty when nothing
+  rt::Matrix m;        // on the policy's grid, for a pictured drawing
+  rt::Matrix raw;      // as the display list gave it
+  bool later = false;  // told to come later than the next frame
+  rt::Rect box;        // device box of everything it inks; empty when nothing
 };
 
 }  // namespace
@@ -521,6 +522,7 @@ struct Renderer::Impl : rt::DrawSink {
       }
       // Pictured at its exact place, whether it comes or stays at a new size.
       drawArt(*u.symbol, u.matrix, -1);
+      if (u.foreseen && !nodes.empty() && nodes.back().sym == u.symbol) nodes.back().later = true;
     }
     rehearsing = false;
     open.clear();
@@ -547,8 +549,10 @@ struct Renderer::Impl : rt::DrawSink {
         cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
         told.push_back(rec);
         if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
-        // Told where a drawing stands now, it may yet move as that one does.
-        bitmaps.makeFollowing(rec, n.art->box, n.raw, frame, clip, afford);
+        // Told where a drawing stands now, it may yet move as that one does;
+        // not when it comes later than the next frame: that one will have
+        // moved on by then.
+        if (!n.later) bitmaps.makeFollowing(rec, n.art->box, n.raw, frame, clip, afford);
       }
     });
     for (auto& [field, t] : aheadTexts)
