@@ -508,15 +508,21 @@ TEST(RenderAhead, WhatAnOpaqueCoverHidesIsPicturedInSpareTime) {
   EXPECT_GT(worstChannel(lifted, coverOnly), 0) << "the backdrop shows";
 }
 
+// Places at (200, 150) a disc on a clip of `frames` frames, tweened from
+// its own size to `scale` per cent by frame `until`.
+void placeGrower(Window& win, int frames, int until, double scale) {
+  win.lib.clip("grower", frames)
+      .place(rt::Placement{.symbol = "disc",
+                           .last = frames,
+                           .keys = {{1, {.xscale = 100, .yscale = 100}}, {until, {.xscale = scale, .yscale = scale}}}});
+  win.place("grower", 1, 200, 150);
+}
+
 // A drawing tweened to grow (the portal's glow) has the picture of each
 // size step it reaches made in the spare time before.
 TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {
   Window win(1, 570, 450);
-  win.lib.clip("grower", 20)
-      .place(rt::Placement{.symbol = "disc",
-                           .last = 20,
-                           .keys = {{1, {.xscale = 100, .yscale = 100}}, {20, {.xscale = 400, .yscale = 400}}}});
-  win.place("grower", 1, 200, 150);
+  placeGrower(win, 20, 20, 400);
   win.frame();
   size_t made = 0;
   for (int i = 0; i < 18; ++i) {
@@ -535,11 +541,7 @@ TEST(RenderAhead, AGrowingTweenIsPicturedAhead) {
 TEST(RenderAhead, ATweenComingToRestIsCopiedAtEachExactSize) {
   auto make = [] {
     auto win = std::make_unique<Window>(2.4, 1340, 1080);
-    win->lib.clip("grower", 20)
-        .place(rt::Placement{.symbol = "disc",
-                             .last = 20,
-                             .keys = {{1, {.xscale = 100, .yscale = 100}}, {6, {.xscale = 150, .yscale = 150}}}});
-    win->place("grower", 1, 200, 150);
+    placeGrower(*win, 20, 6, 150);
     return win;
   };
   auto win = make();
@@ -562,11 +564,7 @@ TEST(RenderAhead, ATweenComingToRestIsCopiedAtEachExactSize) {
 // a few frames after: only the size it rests at is kept.
 TEST(RenderAhead, APassingSizeIsForgottenSoonAfter) {
   Window win(2.4, 1340, 1080);
-  win.lib.clip("grower", 30)
-      .place(rt::Placement{.symbol = "disc",
-                           .last = 30,
-                           .keys = {{1, {.xscale = 100, .yscale = 100}}, {8, {.xscale = 170, .yscale = 170}}}});
-  win.place("grower", 1, 200, 150);
+  placeGrower(win, 30, 8, 170);
   win.frame();
   const size_t atStart = win.renderer.picturesKept();
   for (int i = 0; i < 20; ++i) {

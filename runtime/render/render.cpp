@@ -295,6 +295,13 @@ struct Renderer::Impl : rt::DrawSink {
 
   // --- painting ---------------------------------------------------------------
   bool shown(const Node& n) const { return n.box.overlaps(clip); }
+  // The recording a drawing is drawn from at this frame's quality.
+  cairo_surface_t* recOf(const Node& n) const { return q == 0 ? n.art->crisp : n.art->smooth; }
+  // The whole output pixels of n's box within the clip.
+  rt::Rect pixelsShown(const Node& n) const {
+    return rt::Rect::of(std::floor(std::max(n.box.xmin, clip.xmin)), std::ceil(std::min(n.box.xmax, clip.xmax)),
+                        std::floor(std::max(n.box.ymin, clip.ymin)), std::ceil(std::min(n.box.ymax, clip.ymax)));
+  }
   bool hidden(int i) const { return i < hiddenBelow && !(nodes[i].kind == Node::Group && nodes[i].end > hiddenBelow); }
 
   // Whether the device rectangle holds the whole clip.
@@ -336,7 +343,7 @@ struct Renderer::Impl : rt::DrawSink {
       }
       return false;
     }
-    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_surface_t* rec = recOf(n);
     if (bitmaps.resizing(rec, n.m, frame)) return false;
     const Picture pic = pictureFor(n, false);
     return pic.img && pic.hasCore() && !pic.hollow && holdsClip(pic.coreX0, pic.coreY0, pic.coreX1, pic.coreY1);
@@ -393,8 +400,8 @@ struct Renderer::Impl : rt::DrawSink {
   // solid's are its rectangles, filled above.)
   void paintVectors(cairo_t* cr, const Node& n, double alpha) {
     ++vectorsDrawn;
-    const double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
-    const double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
+    const rt::Rect px = pixelsShown(n);
+    const double x0 = px.xmin, y0 = px.ymin, x1 = px.xmax, y1 = px.ymax;
     const int bands = x1 > x0 && y1 > y0 ? policy::layerBands(size_t(x1 - x0) * size_t(y1 - y0)) : 1;
     if (bands <= 1) return paintVectorsAll(cr, n, alpha);
     for (int i = 0; i < bands; ++i) {
@@ -408,7 +415,7 @@ struct Renderer::Impl : rt::DrawSink {
     }
   }
   void paintVectorsAll(cairo_t* cr, const Node& n, double alpha) {
-    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_surface_t* rec = recOf(n);
     cairo_matrix_t cm = toCairo(n.m);
     cairo_set_matrix(cr, &cm);
     if (n.tint >= 0) {
@@ -424,7 +431,7 @@ struct Renderer::Impl : rt::DrawSink {
     alpha *= n.flashScale;
     if (n.art->solid.is()) return paintSolid(cr, n, alpha);
     if (exact) return paintVectors(cr, n, alpha);
-    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_surface_t* rec = recOf(n);
     // How its picture is asked for is the policy's (askFor); without one
     // kept at its exact key it is drawn from its vectors.
     const bool upright = n.m.b == 0 && n.m.c == 0;
@@ -502,7 +509,7 @@ struct Renderer::Impl : rt::DrawSink {
   // The picture paintArt would copy n from, when it would copy one: made
   // now unless `make` is false; null when n is drawn as vectors.
   Picture pictureFor(const Node& n, bool make) {
-    cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+    cairo_surface_t* rec = recOf(n);
     return bitmaps.get(rec, n.art->box, n.m, clip, frame, make ? Bitmaps::Make::First : Bitmaps::Make::Never);
   }
 
@@ -546,7 +553,7 @@ struct Renderer::Impl : rt::DrawSink {
     bitmaps.onTrial([&] {
       for (const Node& n : ahead) {
         if (!pictured(n) || !shown(n)) continue;
-        cairo_surface_t* rec = q == 0 ? n.art->crisp : n.art->smooth;
+        cairo_surface_t* rec = recOf(n);
         told.push_back(rec);
         if (!pictureFor(n, false).img && afford()) pictureFor(n, true);
         // Told where a drawing stands now, it may yet move as that one does;
@@ -570,11 +577,10 @@ struct Renderer::Impl : rt::DrawSink {
   // (within the clip), then composites the layer at the given alpha.
   template <class F>
   void layer(cairo_t* cr, const Node& n, double alpha, F inside) {
-    double x0 = std::floor(std::max(n.box.xmin, clip.xmin)), y0 = std::floor(std::max(n.box.ymin, clip.ymin));
-    double x1 = std::ceil(std::min(n.box.xmax, clip.xmax)), y1 = std::ceil(std::min(n.box.ymax, clip.ymax));
+    const rt::Rect px = pixelsShown(n);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_rectangle(cr, px.xmin, px.ymin, px.xmax - px.xmin, px.ymax - px.ymin);
     cairo_clip(cr);
     cairo_push_group(cr);
     inside();
@@ -672,7 +678,7 @@ struct Renderer::Impl : rt::DrawSink {
     // that where it will be is still foreseen when a flash lifts.
     for (int i = 0; i < hiddenBelow; ++i)
       if (hidden(i) && pictured(nodes[i]) && shown(nodes[i]))
-        bitmaps.drawn(q == 0 ? nodes[i].art->crisp : nodes[i].art->smooth, nodes[i].art->box, nodes[i].raw, frame);
+        bitmaps.drawn(recOf(nodes[i]), nodes[i].art->box, nodes[i].raw, frame);
     // A drawing that covers the whole stage leaves nothing of what is under
     // (the first, a backdrop, as well as one that hides others).
     auto black = [](cairo_t* c) {
